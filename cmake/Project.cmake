@@ -1,0 +1,38 @@
+# Shared build settings: warnings, sanitizers and the helpers every module uses.
+
+add_library(hx_options INTERFACE)
+target_compile_options(hx_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+  # Same floating-point results on every build: no fused multiply-add contraction.
+  -ffp-contract=off)
+if(HX_WERROR)
+  target_compile_options(hx_options INTERFACE -Werror)
+endif()
+if(HX_SANITIZE)
+  target_compile_options(hx_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(hx_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(hx_options INTERFACE HX_ASSETS_DIR="${HX_ASSETS_DIR}")
+
+# hx_add_library(NAME SOURCES... [DEPS ...])
+# A static library with public headers in <folder>/include, registered for the benchmarks and the app.
+function(hx_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PUBLIC hx_options ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY HX_LIBRARIES ${name})
+endfunction()
+
+# hx_add_tests(NAME SOURCES... DEPS ...)
+# One GoogleTest binary; every test is discovered for ctest.
+function(hx_add_tests name)
+  if(NOT HX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE hx_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "HX_ASSETS_DIR=${HX_ASSETS_DIR}")
+endfunction()
