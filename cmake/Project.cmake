@@ -36,3 +36,21 @@ function(hx_add_tests name)
   target_link_libraries(${name} PRIVATE hx_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "HX_ASSETS_DIR=${HX_ASSETS_DIR}")
 endfunction()
+
+# hx_glob_library(NAME DIR DEPS ...): a library of every .cpp below DIR (recursively); nothing when empty.
+function(hx_glob_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(sources)
+    hx_add_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  endif()
+endfunction()
+
+# hx_glob_tests(NAME DIR DEPS ...): one test binary of every .cpp in DIR; nothing when empty.
+function(hx_glob_tests name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(sources)
+    hx_add_tests(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  endif()
+endfunction()
