@@ -174,6 +174,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool pendingDestroy_ = false;
+    bool pendingDestroyNow_ = false;  // queued for this frame's destroy step
     bool destroying_ = false;
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;

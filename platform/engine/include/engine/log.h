@@ -94,6 +94,7 @@ public:
 
 private:
     std::vector<LogLine> lines_;
+    void* state_ = nullptr;  // the log it attached to
 };
 
 }  // namespace Engine

@@ -30,6 +30,7 @@
 #include "engine/event.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/random.h"
 
 namespace Engine {
 
@@ -119,6 +120,9 @@ public:
     Event<Object&>& objectDestroyed();
     /// Raised just before each component's Awake (injection point). Handlers must not destroy the component.
     Event<Component&>& beforeAwake();
+
+    /// This runtime's shared random generator (seeded 0; current for Engine::Random while this runtime is).
+    RandomGenerator& random();
 
     /// Internal state; for the engine's own sources.
     detail::World& world() { return *world_; }
