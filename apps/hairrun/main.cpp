@@ -1,0 +1,75 @@
+// hairrun: the game on the command line. `hairrun play` boots the engine, opens the first scene of the build
+// list and runs frames of simulated time.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "play_options.h"
+
+namespace {
+
+constexpr double kDefaultMaxSeconds = 120.0;
+
+int Play(const HairRun::PlayOptions& options) {
+    Engine::Runtime runtime;
+    Engine::Random::InitState(options.seed);
+
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        if (ec) {
+            std::cerr << "hairrun: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
+            return 1;
+        }
+        Engine::Application::SetPersistentDataPath(options.dataDir);
+    }
+    if (options.offline) Engine::AppFacts::Current().internetReachability = Engine::NetworkReachability::NotReachable;
+
+    const float dt = 1.0f / static_cast<float>(options.fps);
+    const double seconds = options.seconds.value_or(kDefaultMaxSeconds);
+    const auto frames = static_cast<long long>(std::ceil(seconds * options.fps - 1e-9));
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    long long ran = 0;
+    for (; ran < frames && !runtime.quitRequested(); ++ran) runtime.Step(dt);
+    runtime.SendApplicationQuit();
+    const auto wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart);
+
+    std::printf("hairrun: %lld frames, %.3f simulated seconds, %.1f ms wall time\n", ran,
+                runtime.frameTime().unscaledTime, wall.count());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::cout << "usage: hairrun play [options]   (hairrun play --help lists them)\n";
+        return args.empty() ? 2 : 0;
+    }
+    if (args[0] != "play") {
+        std::cerr << "hairrun: unknown command: " << args[0] << "\n";
+        return 2;
+    }
+    auto parsed = HairRun::ParsePlayOptions({args.begin() + 1, args.end()});
+    if (!parsed.ok()) {
+        std::cerr << "hairrun play: " << parsed.error << "\n" << HairRun::PlayUsage();
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::cout << HairRun::PlayUsage();
+        return 0;
+    }
+    return Play(parsed.options);
+}

@@ -1,0 +1,87 @@
+#include "play_options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace HairRun {
+namespace {
+
+bool ParseInt(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+}  // namespace
+
+std::string PlayUsage() {
+    return "usage: hairrun play [options]\n"
+           "  --data-dir DIR   folder for the save file and preferences (default: per-user folder)\n"
+           "  --seconds S      simulated seconds to run (default: until the game quits, at most 120)\n"
+           "  --fps N          frames per simulated second (default 60)\n"
+           "  --seed N         seed of the shared random generator (default 0)\n"
+           "  --offline        the device reports no network\n"
+           "  --scene NAME     open this scene instead of the build list's first\n"
+           "  --verbose        print an account of the run\n"
+           "  --help           this text\n";
+}
+
+ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    PlayOptions& o = result.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                result.error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--offline") {
+            o.offline = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
+        } else if (arg == "--data-dir") {
+            if (!value(o.dataDir)) return result;
+        } else if (arg == "--scene") {
+            if (!value(o.scene)) return result;
+        } else if (arg == "--seconds") {
+            if (!value(text)) return result;
+            double s = 0;
+            if (!ParseDouble(text, s) || s < 0) {
+                result.error = "--seconds: not a non-negative number: " + text;
+                return result;
+            }
+            o.seconds = s;
+        } else if (arg == "--fps") {
+            if (!value(text)) return result;
+            if (!ParseInt(text, o.fps) || o.fps < 1 || o.fps > 1000) {
+                result.error = "--fps: not a whole number from 1 to 1000: " + text;
+                return result;
+            }
+        } else if (arg == "--seed") {
+            if (!value(text)) return result;
+            if (!ParseInt(text, o.seed)) {
+                result.error = "--seed: not a whole number: " + text;
+                return result;
+            }
+        } else {
+            result.error = "unknown option: " + arg;
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace HairRun

@@ -1,0 +1,33 @@
+#pragma once
+// Options of `hairrun play`, parsed without side effects so tests can check them.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace HairRun {
+
+struct PlayOptions {
+    std::string dataDir;          ///< empty: the per-user default folder
+    std::optional<double> seconds;///< simulated seconds to run; unset: until the game quits, at most 120 s
+    int fps = 60;                 ///< frames per simulated second
+    int seed = 0;                 ///< shared random generator seed
+    bool offline = false;         ///< device reports no network
+    std::string scene;            ///< scene to open instead of the build list's first
+    bool verbose = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    PlayOptions options;
+    std::string error;  ///< empty on success
+    bool ok() const { return error.empty(); }
+};
+
+/// Parses the arguments after "play". Unknown options and bad values give an error naming them.
+ParseResult ParsePlayOptions(const std::vector<std::string>& args);
+
+/// The usage text of `hairrun play`.
+std::string PlayUsage();
+
+}  // namespace HairRun

@@ -1,0 +1,48 @@
+#include "play_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using HairRun::ParsePlayOptions;
+
+TEST(PlayOptions, DefaultsWhenEmpty) {
+    auto r = ParsePlayOptions({});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.options.fps, 60);
+    EXPECT_EQ(r.options.seed, 0);
+    EXPECT_FALSE(r.options.seconds.has_value());
+    EXPECT_FALSE(r.options.offline);
+}
+
+TEST(PlayOptions, ReadsEveryOption) {
+    auto r = ParsePlayOptions({"--data-dir", "/tmp/x", "--seconds", "2.5", "--fps", "30", "--seed", "-7",
+                               "--offline", "--scene", "Demo", "--verbose"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.dataDir, "/tmp/x");
+    EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
+    EXPECT_EQ(r.options.fps, 30);
+    EXPECT_EQ(r.options.seed, -7);
+    EXPECT_TRUE(r.options.offline);
+    EXPECT_EQ(r.options.scene, "Demo");
+    EXPECT_TRUE(r.options.verbose);
+}
+
+TEST(PlayOptions, BadInputNamesTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string needle;
+    };
+    const Case cases[] = {
+        {{"--fps", "0"}, "--fps"},        {{"--fps", "abc"}, "--fps"},   {{"--seconds", "-1"}, "--seconds"},
+        {{"--seconds", "nan"}, "--seconds"}, {{"--seed"}, "--seed"},     {{"--bogus"}, "--bogus"},
+        {{"--seed", "12x"}, "--seed"},
+    };
+    for (const auto& c : cases) {
+        auto r = ParsePlayOptions(c.args);
+        EXPECT_FALSE(r.ok()) << c.needle;
+        EXPECT_NE(r.error.find(c.needle), std::string::npos) << r.error;
+    }
+}
+
+}  // namespace
