@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/text.h"
 #include "world.h"
 
 namespace Engine {
@@ -189,7 +190,7 @@ void Runtime::Step(float dt) {
         return;
     }
     if (!std::isfinite(dt) || dt < 0.0f) {
-        Debug::LogError("Runtime::Step: invalid frame length " + std::to_string(dt) + "; 0 used.");
+        Debug::LogError("Runtime::Step: invalid frame length " + ToText(dt) + "; 0 used.");
         dt = 0.0f;
     }
     w.inFrame = true;
@@ -357,7 +358,7 @@ void Time::SetTimeScale(float scale) {
     World* w = detail::CurrentWorld();
     if (!w) return;
     if (!std::isfinite(scale) || scale < 0.0f) {
-        Debug::LogError("Time scale must be a finite value >= 0; " + std::to_string(scale) + " ignored.");
+        Debug::LogError("Time scale must be a finite value >= 0; " + ToText(scale) + " ignored.");
         return;
     }
     w->time.timeScale = scale;

@@ -109,10 +109,10 @@ static Scene* LoadSceneNow(detail::World& w, int buildIndex, LoadSceneMode mode)
     w.loaded.push_back(s);
     RebuildLookup(w);
     if (mode == LoadSceneMode::Single) {
+        SetActive(w, s);
         const std::vector<Scene*> old = w.loaded;
         for (Scene* o : old)
             if (o != s) UnloadSceneNow(w, o);
-        SetActive(w, s);
     } else if (!w.active) {
         SetActive(w, s);
     }

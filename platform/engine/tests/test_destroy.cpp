@@ -1,0 +1,192 @@
+// Weak handles and destruction: deferred, delayed, immediate, cascading, repeated, component-only.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine_probes.h"
+
+using namespace Engine;
+using probes::Journal;
+using probes::Recorder;
+using ::testing::ElementsAre;
+
+namespace {
+
+struct Destruction : ::testing::Test {
+    Journal j;
+    Runtime rt;
+};
+
+TEST_F(Destruction, RefReadsNullOnlyOnceTheDestroyTakesEffect) {
+    GameObject* go = GameObject::Create("A");
+    auto* r = go->AddComponent<Recorder>(&j, "a");
+    Ref<GameObject> goRef = go;
+    Ref<Recorder> compRef = r;
+    Ref<Component> baseRef = compRef;  // derived converts to base
+    Destroy(go);
+    EXPECT_TRUE(goRef) << "still alive until the end of the frame";
+    EXPECT_TRUE(go->isPendingDestroy());
+    rt.Step();
+    EXPECT_FALSE(goRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_FALSE(baseRef);
+    EXPECT_EQ(goRef.get(), nullptr);
+    EXPECT_TRUE(goRef == nullptr);
+    EXPECT_TRUE(compRef == baseRef) << "two dead handles compare equal (both absent)";
+    rt.Step();  // memory freed: holding the refs is still fine
+    EXPECT_FALSE(IsAlive(compRef));
+}
+
+TEST_F(Destruction, InterfaceRefFollowsItsObject) {
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<probes::Marked>(7);
+    Ref<probes::IMarker> marker = go->GetComponent<probes::IMarker>();
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->mark(), 7);
+    Ref<probes::Marked> back = marker.As<probes::Marked>();
+    EXPECT_TRUE(back);
+    DestroyImmediate(go);
+    EXPECT_FALSE(marker);
+    EXPECT_FALSE(back);
+}
+
+TEST_F(Destruction, ChildrenGoAlongParentFirstDisableThenDestroy) {
+    GameObject* root = GameObject::Create("Root");
+    GameObject* child = GameObject::Create("Child", root->transform());
+    GameObject* grandChild = GameObject::Create("Grand", child->transform());
+    root->AddComponent<Recorder>(&j, "root");
+    child->AddComponent<Recorder>(&j, "child");
+    grandChild->AddComponent<Recorder>(&j, "grand");
+    Ref<GameObject> g = grandChild;
+    j.clear();
+    Destroy(root);
+    rt.Step();
+    EXPECT_FALSE(g);
+    EXPECT_THAT(probes::Only(j, "On"), ElementsAre("root.OnDisable", "child.OnDisable", "grand.OnDisable",
+                                                    "root.OnDestroy", "child.OnDestroy", "grand.OnDestroy"));
+    EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 0);
+}
+
+TEST_F(Destruction, DelayUsesScaledTime) {
+    GameObject* go = GameObject::Create("A");
+    Ref<GameObject> ref = go;
+    Destroy(go, 0.5f);
+    rt.RunFrames(29, 1.0f / 60.0f);
+    EXPECT_TRUE(ref);
+    Time::SetTimeScale(0.0f);
+    rt.RunFrames(100, 1.0f / 60.0f);
+    EXPECT_TRUE(ref) << "paused time does not advance a delayed destroy";
+    Time::SetTimeScale(1.0f);
+    rt.RunFrames(2, 1.0f / 60.0f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(Destruction, EarliestOfSeveralRequestsWins) {
+    GameObject* go = GameObject::Create("A");
+    Ref<GameObject> ref = go;
+    Destroy(go, 5.0f);
+    Destroy(go, 0.1f);
+    Destroy(go, 3.0f);
+    rt.RunFor(0.2f);
+    EXPECT_FALSE(ref);
+    rt.RunFor(6.0f);  // the remaining entries find a dead handle
+}
+
+TEST_F(Destruction, TwiceAndAfterDeathIsHarmless) {
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>(&j, "a");
+    Ref<GameObject> ref = go;
+    Destroy(go);
+    Destroy(go);
+    rt.Step();
+    Destroy(ref);           // dead: no-op
+    DestroyImmediate(ref.get());  // null: no-op
+    Destroy(nullptr);
+    rt.Step();
+    EXPECT_EQ(probes::Only(j, "OnDestroy").size(), 1u);
+}
+
+TEST_F(Destruction, ComponentAloneLeavesTheObject) {
+    GameObject* go = GameObject::Create("A");
+    auto* a = go->AddComponent<Recorder>(&j, "a");
+    auto* b = go->AddComponent<Recorder>(&j, "b");
+    Ref<Recorder> refA = a;
+    rt.Step();
+    Destroy(a);
+    rt.Step();
+    EXPECT_FALSE(refA);
+    EXPECT_EQ(go->GetComponent<Recorder>(), b);
+    EXPECT_EQ(go->componentCount(), 2);  // Transform + b
+    EXPECT_EQ(b->updates, 2);
+}
+
+TEST_F(Destruction, TransformCannotBeDestroyedAlone) {
+    LogCapture log;
+    GameObject* go = GameObject::Create("A");
+    Destroy(go->transform());
+    DestroyImmediate(go->transform());
+    rt.Step();
+    EXPECT_TRUE(IsAlive(go));
+    EXPECT_EQ(log.Count(LogType::Error), 2u);
+}
+
+TEST_F(Destruction, SelfDestroyImmediateInsideUpdateIsSafe) {
+    GameObject* go = GameObject::Create("A");
+    auto* r = go->AddComponent<Recorder>(&j, "a");
+    r->onUpdate = [](Recorder& self) {
+        DestroyImmediate(self.gameObject());
+        // Memory is kept until the end of the frame: reading the component here is fine.
+        EXPECT_FALSE(self.alive());
+    };
+    auto* other = GameObject::Create("B")->AddComponent<probes::Counter>();
+    rt.Step();
+    rt.Step();
+    EXPECT_EQ(other->updates, 2);
+    EXPECT_EQ(probes::Only(j, "Update").size(), 1u);
+}
+
+TEST_F(Destruction, ObjectDestroyedNotificationPerObjectAndComponent) {
+    std::vector<int> ids;
+    rt.objectDestroyed().Subscribe([&](Object& o) {
+        EXPECT_FALSE(o.alive());
+        ids.push_back(o.GetInstanceID());
+    });
+    GameObject* go = GameObject::Create("A");
+    auto* c = go->AddComponent<probes::Idle>();
+    const int goId = go->GetInstanceID();
+    const int tId = go->transform()->GetInstanceID();
+    const int cId = c->GetInstanceID();
+    DestroyImmediate(go);
+    EXPECT_THAT(ids, ::testing::UnorderedElementsAre(goId, tId, cId));
+}
+
+TEST_F(Destruction, DestroyFromOnDestroyCascadesWithinTheFrame) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    Ref<GameObject> refB = b;
+    auto* ra = a->AddComponent<Recorder>(&j, "a");
+    ra->onDestroy = [b](Recorder&) { Destroy(b); };
+    Destroy(a);
+    rt.Step();
+    EXPECT_FALSE(refB);
+}
+
+TEST_F(Destruction, InstanceIdsAreUniqueAndStartPerRuntime) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    EXPECT_NE(a->GetInstanceID(), b->GetInstanceID());
+    EXPECT_GT(a->GetInstanceID(), 0);
+    int firstInFresh = 0;
+    {
+        Runtime fresh;
+        firstInFresh = GameObject::Create("X")->transform()->GetInstanceID();
+    }
+    int firstAgain = 0;
+    {
+        Runtime fresh;
+        firstAgain = GameObject::Create("X")->transform()->GetInstanceID();
+    }
+    EXPECT_EQ(firstInFresh, firstAgain) << "ids are deterministic per runtime (replays)";
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// Hierarchy look-ups, sibling order, paths, and transform world/local maths.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine_probes.h"
+
+using namespace Engine;
+using probes::Marked;
+using ::testing::ElementsAre;
+
+namespace {
+
+void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+void ExpectSameRotation(const Quaternion& a, const Quaternion& b) {
+    EXPECT_GT(std::fabs(Quaternion::Dot(a, b)), 0.99999f) << "rotations differ";
+}
+
+std::vector<int> Marks(const std::vector<probes::IMarker*>& v) {
+    std::vector<int> out;
+    for (auto* m : v) out.push_back(m->mark());
+    return out;
+}
+
+struct Hierarchy : ::testing::Test {
+    Runtime rt;
+    // root(1) -> a(2) -> a1(3)
+    //         -> b(4, inactive) -> b1(5)
+    //         -> c(6)
+    GameObject *root, *a, *a1, *b, *b1, *c;
+    void SetUp() override {
+        root = GameObject::Create("root");
+        a = GameObject::Create("a", root->transform());
+        a1 = GameObject::Create("a1", a->transform());
+        b = GameObject::Create("b", root->transform());
+        b1 = GameObject::Create("b1", b->transform());
+        c = GameObject::Create("c", root->transform());
+        int m = 1;
+        for (GameObject* go : {root, a, a1, b, b1, c}) go->AddComponent<Marked>(m++);
+        b->SetActive(false);
+    }
+};
+
+TEST_F(Hierarchy, ChildrenLookupsActiveOnlyVersusInactiveIncluded) {
+    EXPECT_THAT(Marks(root->GetComponentsInChildren<probes::IMarker>()), ElementsAre(1, 2, 3, 6));
+    EXPECT_THAT(Marks(root->GetComponentsInChildren<probes::IMarker>(true)), ElementsAre(1, 2, 3, 4, 5, 6));
+    EXPECT_EQ(b->GetComponentInChildren<Marked>(), nullptr) << "inactive self";
+    EXPECT_EQ(b->GetComponentInChildren<Marked>(true)->mark(), 4);
+    EXPECT_EQ(a->GetComponentInChildren<probes::IMarker>()->mark(), 2) << "self first";
+    EXPECT_EQ(a1->GetComponentInParent<Marked>()->mark(), 3);
+    EXPECT_EQ(b1->GetComponentInParent<probes::Idle>(), nullptr);
+    auto* onRoot = root->AddComponent<probes::Idle>();
+    EXPECT_EQ(a1->GetComponentInParent<probes::Idle>(), onRoot);
+    auto* onB = b->AddComponent<probes::Idle>();
+    EXPECT_EQ(b1->GetComponentInParent<probes::Idle>(), onRoot) << "inactive ancestors skipped by default";
+    EXPECT_EQ(b1->GetComponentInParent<probes::Idle>(true), onB);
+}
+
+TEST_F(Hierarchy, ComponentOrderAndInterfacesOnOneObject) {
+    c->AddComponent<Marked>(60);
+    c->AddComponent<probes::Idle>();
+    c->AddComponent<Marked>(61);
+    EXPECT_THAT(Marks(c->GetComponents<probes::IMarker>()), ElementsAre(6, 60, 61));
+    EXPECT_EQ(c->GetComponent<Transform>(), c->transform());
+    EXPECT_EQ(c->GetComponentAt(0), c->transform());
+    auto* got = c->GetOrAddComponent<probes::Idle>();
+    EXPECT_EQ(got, c->GetComponent<probes::Idle>());
+    EXPECT_EQ(c->componentCount(), 5);
+    probes::Counter* counter = nullptr;
+    EXPECT_FALSE(c->TryGetComponent(counter));
+}
+
+TEST_F(Hierarchy, GlobalFindsRespectActivityAndOrder) {
+    b1->SetTag("Enemy");
+    c->SetTag("Enemy");
+    a1->SetTag("Enemy");
+    EXPECT_EQ(FindWithTag("Enemy"), a1);
+    EXPECT_THAT(FindGameObjectsWithTag("Enemy"), ElementsAre(a1, c));
+    EXPECT_EQ(Find("b1"), nullptr);
+    EXPECT_EQ(Find("a1"), a1);
+    EXPECT_EQ(Find("/root/a/a1"), a1);
+    EXPECT_EQ(Find("root/b/b1"), nullptr) << "paths only find active objects";
+    EXPECT_EQ(FindObjectOfType<probes::IMarker>()->mark(), 1);
+    EXPECT_THAT(Marks(FindObjectsOfType<probes::IMarker>()), ElementsAre(1, 2, 3, 6));
+    EXPECT_THAT(Marks(FindObjectsOfType<probes::IMarker>(true)), ElementsAre(1, 2, 3, 4, 5, 6));
+    Scene* other = SceneManager::CreateScene("Other");
+    SceneManager::SetActiveScene(other);
+    GameObject::Create("o")->AddComponent<Marked>(7);
+    EXPECT_THAT(Marks(FindObjectsOfType<probes::IMarker>()), ElementsAre(1, 2, 3, 6, 7)) << "scene order";
+    EXPECT_TRUE(root->CompareTag("Untagged"));
+}
+
+TEST_F(Hierarchy, SiblingOrderPathsAndFind) {
+    Transform* r = root->transform();
+    EXPECT_EQ(r->childCount(), 3);
+    EXPECT_EQ(c->transform()->GetSiblingIndex(), 2);
+    c->transform()->SetAsFirstSibling();
+    EXPECT_EQ(r->GetChild(0), c->transform());
+    a->transform()->SetSiblingIndex(99);  // clamped
+    EXPECT_EQ(r->GetChild(2), a->transform());
+    EXPECT_EQ(r->Find("a/a1"), a1->transform());
+    EXPECT_EQ(r->Find("b/b1"), b1->transform()) << "Transform::Find includes inactive children";
+    EXPECT_EQ(r->Find("a/zz"), nullptr);
+    EXPECT_EQ(a1->transform()->GetPath(), "/root/a/a1");
+    EXPECT_EQ(a1->transform()->root(), r);
+    EXPECT_TRUE(a1->transform()->IsChildOf(r));
+    EXPECT_FALSE(r->IsChildOf(a1->transform()));
+    LogCapture log;
+    EXPECT_EQ(r->GetChild(3), nullptr);
+    EXPECT_EQ(r->GetChild(-1), nullptr);
+    EXPECT_EQ(log.Count(LogType::Error), 2u);
+    GameObject* second = GameObject::Create("second");
+    EXPECT_EQ(second->transform()->GetSiblingIndex(), 1) << "roots keep root order";
+    second->transform()->SetAsFirstSibling();
+    EXPECT_EQ(SceneManager::GetActiveScene()->roots().front(), second);
+}
+
+TEST_F(Hierarchy, CyclesAreRefused) {
+    LogCapture log;
+    root->transform()->SetParent(a1->transform());
+    root->transform()->SetParent(root->transform());
+    EXPECT_EQ(root->transform()->parent(), nullptr);
+    EXPECT_EQ(log.Count(LogType::Error), 2u);
+}
+
+TEST_F(Hierarchy, ReparentingUnderInactiveParentDisablesAndWakesLater) {
+    probes::Journal j;
+    GameObject* loose = GameObject::Create("loose");
+    loose->SetActive(false);
+    loose->AddComponent<probes::Recorder>(&j, "r");
+    loose->SetActive(true);
+    loose->transform()->SetParent(b->transform());
+    EXPECT_FALSE(loose->activeInHierarchy());
+    EXPECT_THAT(j, ElementsAre("r.Awake", "r.OnEnable", "r.OnDisable"));
+    loose->transform()->SetParent(nullptr);
+    EXPECT_THAT(j, ElementsAre("r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable"));
+    DestroyImmediate(loose);  // before j goes away
+}
+
+// --- transform maths ---
+
+struct TransformMath : ::testing::Test {
+    Runtime rt;
+};
+
+TEST_F(TransformMath, WorldFromNestedLocalsAndBack) {
+    GameObject* p = GameObject::Create("p");
+    GameObject* ch = GameObject::Create("c", p->transform());
+    Transform* pt = p->transform();
+    Transform* ct = ch->transform();
+    pt->SetLocalPosition({10, 0, 0});
+    pt->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    pt->SetLocalScale({2, 2, 2});
+    ct->SetLocalPosition({0, 0, 1});
+    // Left-handed, y up: yaw 90 turns +z into +x; scale 2 doubles the offset.
+    ExpectNear(ct->position(), {12, 0, 0});
+    ExpectNear(ct->forward(), {1, 0, 0});
+    ExpectNear(ct->lossyScale(), {2, 2, 2});
+    ExpectNear(pt->InverseTransformPoint(ct->position()), {0, 0, 1});
+    ExpectNear(pt->TransformDirection({0, 0, 1}), {1, 0, 0});
+    ExpectNear(pt->InverseTransformDirection({1, 0, 0}), {0, 0, 1});
+    ExpectNear(pt->TransformVector({0, 0, 1}), {2, 0, 0});
+    ExpectNear(pt->InverseTransformVector({2, 0, 0}), {0, 0, 1});
+
+    ct->SetPosition({10, 5, -3});
+    ExpectNear(ct->position(), {10, 5, -3});
+    ct->SetRotation(Quaternion::Euler(30, 0, 0));
+    ExpectSameRotation(ct->rotation(), Quaternion::Euler(30, 0, 0));
+    ExpectNear(ct->eulerAngles(), {30, 0, 0});
+
+    // Moving the parent moves the cached child (dirty propagation).
+    pt->SetLocalPosition({0, 0, 0});
+    ExpectNear(ct->position(), {0, 5, -3});
+}
+
+TEST_F(TransformMath, SetParentKeepsWorldPoseOrLocalPose) {
+    GameObject* p = GameObject::Create("p");
+    p->transform()->SetPositionAndRotation({1, 2, 3}, Quaternion::Euler(0, 45, 0));
+    p->transform()->SetLocalScale({2, 1, 1});
+    GameObject* x = GameObject::Create("x");
+    x->transform()->SetPositionAndRotation({5, 0, 0}, Quaternion::Euler(10, 20, 30));
+    const Vector3 wp = x->transform()->position();
+    const Quaternion wr = x->transform()->rotation();
+
+    x->transform()->SetParent(p->transform(), true);
+    ExpectNear(x->transform()->position(), wp);
+    ExpectSameRotation(x->transform()->rotation(), wr);
+    x->transform()->SetParent(nullptr, true);
+    ExpectNear(x->transform()->position(), wp);
+    ExpectSameRotation(x->transform()->rotation(), wr);
+
+    x->transform()->SetLocalPosition({1, 0, 0});
+    x->transform()->SetParent(p->transform(), false);
+    ExpectNear(x->transform()->localPosition(), {1, 0, 0});
+    ExpectNear(x->transform()->position(), p->transform()->TransformPoint({1, 0, 0}));
+}
+
+TEST_F(TransformMath, MotionHelpers) {
+    Transform* t = GameObject::Create("t")->transform();
+    t->SetRotation(Quaternion::Euler(0, 90, 0));
+    t->Translate({0, 0, 1});  // self: along its forward (+x)
+    ExpectNear(t->position(), {1, 0, 0});
+    t->Translate({0, 0, 1}, Space::World);
+    ExpectNear(t->position(), {1, 0, 1});
+    t->SetPosition({0, 0, 0});
+    t->SetRotation(Quaternion::identity);
+    t->Rotate({0, 90, 0});
+    ExpectNear(t->forward(), {1, 0, 0});
+    t->Rotate(Vector3::up, -90.0f, Space::World);
+    ExpectNear(t->forward(), {0, 0, 1});
+    t->LookAt(Vector3{0, 0, -5});
+    ExpectNear(t->forward(), {0, 0, -1});
+    t->LookAt(t->position());  // zero direction: unchanged
+    ExpectNear(t->forward(), {0, 0, -1});
+    t->SetPosition({1, 0, 0});
+    t->RotateAround({0, 0, 0}, Vector3::up, 90.0f);
+    ExpectNear(t->position(), {0, 0, -1});
+}
+
+TEST_F(TransformMath, NonFiniteValuesAreRejected) {
+    LogCapture log;
+    Transform* t = GameObject::Create("t")->transform();
+    t->SetLocalPosition({1, 2, 3});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    t->SetLocalPosition({nan, 0, 0});
+    t->SetPosition({0, std::numeric_limits<float>::infinity(), 0});
+    t->SetLocalScale({nan, 1, 1});
+    ExpectNear(t->position(), {1, 2, 3});
+    ExpectNear(t->localScale(), {1, 1, 1});
+    EXPECT_EQ(log.Count(LogType::Error), 3u);
+}
+
+TEST_F(TransformMath, HasChangedFlag) {
+    Transform* t = GameObject::Create("t")->transform();
+    t->SetHasChanged(false);
+    (void)t->position();
+    EXPECT_FALSE(t->hasChanged());
+    t->SetLocalPosition({0, 1, 0});
+    EXPECT_TRUE(t->hasChanged());
+}
+
+}  // namespace
