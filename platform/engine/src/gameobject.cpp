@@ -103,6 +103,7 @@ void EngineAccess::ReconcileComponent(detail::World& w, Component* c, bool objec
     if (!c->alive() || c->destroying_) return;
     GameObject* go = c->gameObject_;
     const bool isTransform = go && c == go->transform_;
+    if (go && go->destroying_) objectActive = false;  // a dying object only winds down
     if (objectActive && !c->awoken_) {
         if (w.suspendCount > 0) {
             if (w.deferredWake.empty() || w.deferredWake.back().raw() != go) w.deferredWake.emplace_back(go);

@@ -174,10 +174,8 @@ Runtime::~Runtime() {
     w.lateList.items.clear();
     w.graveyard.clear();
     Random::SetCurrent(w.previousRandom);
+    // If another runtime became current meanwhile, it stays current.
     g_current.store(saved == this ? previous_ : saved);
-    if (saved != this && saved != nullptr) {
-        // Another runtime became current meanwhile; keep it.
-    }
     world_.reset();
 }
 

@@ -171,6 +171,33 @@ TEST_F(Destruction, DestroyFromOnDestroyCascadesWithinTheFrame) {
     EXPECT_FALSE(refB);
 }
 
+TEST_F(Destruction, ToggleDuringDestroyDoesNotResurrect) {
+    GameObject* go = GameObject::Create("A");
+    auto* a = go->AddComponent<Recorder>(&j, "a");
+    auto* b = go->AddComponent<Recorder>(&j, "b");
+    b->onDisable = [a](Recorder&) {
+        a->SetEnabled(false);
+        a->SetEnabled(true);
+    };
+    rt.Step();
+    j.clear();
+    DestroyImmediate(go);
+    EXPECT_THAT(j, ElementsAre("a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy"));
+}
+
+TEST_F(Destruction, PlainObjectsLikeDataAssetsDieThroughDestroyToo) {
+    struct Asset : Object {
+        Asset() : Object("Settings") {}
+    };
+    Asset asset;
+    Ref<Asset> ref = &asset;
+    Destroy(&asset);
+    EXPECT_TRUE(ref);
+    rt.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(asset.name(), "Settings");
+}
+
 TEST_F(Destruction, InstanceIdsAreUniqueAndStartPerRuntime) {
     GameObject* a = GameObject::Create("A");
     GameObject* b = GameObject::Create("B");

@@ -100,6 +100,20 @@ TEST_F(Scenes, UnknownOrFailingScenesAreErrorsNotCrashes) {
     EXPECT_EQ(log.Count(LogType::Error), 4u);
 }
 
+TEST_F(Scenes, WakeFollowsHierarchyOrderNotCreationOrder) {
+    SceneManager::SetSceneBuilder([this](Scene&) {
+        GameObject* child = GameObject::Create("Child");  // made first, parented later
+        child->AddComponent<Recorder>(&j, "child");
+        GameObject* root = GameObject::Create("Root");
+        root->AddComponent<Recorder>(&j, "root");
+        child->transform()->SetParent(root->transform(), false);
+        EXPECT_FALSE(root->GetComponent<Recorder>()->hasWoken()) << "nothing wakes while the scene is built";
+        return true;
+    });
+    SceneManager::LoadScene("Menu", LoadSceneMode::Additive);
+    EXPECT_THAT(probes::Only(j, "Awake"), ElementsAre("root.Awake", "child.Awake"));
+}
+
 TEST_F(Scenes, ThrowingBuilderIsLoggedAndTheSceneDiscarded) {
     LogCapture log;
     SceneManager::SetSceneBuilder([](Scene&) -> bool {

@@ -22,6 +22,10 @@
 //  - phase hooks: same; a hook added during its own phase's pass runs from the next pass on.
 //  - posting queue: swapped out before the drain; posts made while draining run next frame.
 // Exceptions thrown by component hooks, phase hooks and posted work are caught and logged as exceptions.
+//
+// Threading and re-entrance: everything runs on the main thread. Unless a doc line says otherwise, every
+// engine call may be made from inside hooks, event handlers and posted work. Only Post / MainThread::Post
+// and the log are thread safe.
 
 #include <cstdint>
 #include <functional>
