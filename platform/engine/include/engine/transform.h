@@ -1,7 +1,7 @@
 #pragma once
 // Transform: position, rotation and scale in a parent-child hierarchy. Always the first component of its
 // object. World values are cached and recomputed lazily after a change (a dirty flag per transform, pushed
-// down to the children).
+// down to the children). A Transform never receives Start / Update / LateUpdate.
 
 #include <string>
 #include <string_view>
