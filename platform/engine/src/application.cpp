@@ -144,6 +144,7 @@ DateTime DateTime::Add(TimeSpan span) const {
 }
 
 std::string DateTime::ToString(std::string_view format) const {
+    if (format.empty()) format = "G";
     if (format.size() == 1) {
         switch (format[0]) {
             case 'G': return ToString("MM/dd/yyyy HH:mm:ss");

@@ -1,5 +1,6 @@
 #include "engine/prefs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +21,10 @@ namespace Engine {
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr double kFloatMax = static_cast<double>(std::numeric_limits<float>::max());
+// Largest float plus half its spacing (2^103): doubles below this round to a finite float.
+constexpr double kFloatRoundLimit = kFloatMax + 10141204801825835211973625643008.0;
 
 PrefsStore* g_currentStore = nullptr;
 std::unique_ptr<PrefsStore> g_defaultStore;
@@ -70,14 +75,17 @@ Json FloatToJson(float f) {
     // The shortest float digits read as a double usually give a tidy file ("0.1", not
     // "0.10000000149011612"); fall back to the exact widening when that would not round-trip.
     double tidy = 0.0;
-    if (TryParseDouble(ToText(f), tidy) && static_cast<float>(tidy) == f) return tidy;
+    if (TryParseDouble(ToText(f), tidy) && std::fabs(tidy) <= kFloatMax && static_cast<float>(tidy) == f) return tidy;
     return static_cast<double>(f);
 }
 
 bool FloatFromJson(const Json& j, float& out) {
     if (j.is_number()) {
-        const double d = j.get<double>();
-        if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+        double d = j.get<double>();
+        // Values a little above the largest float still round to it; anything further is out of range
+        // (and converting it would be undefined).
+        if (!(std::fabs(d) < kFloatRoundLimit)) return false;
+        d = std::clamp(d, -kFloatMax, kFloatMax);
         out = static_cast<float>(d);
         return true;
     }

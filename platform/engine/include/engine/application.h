@@ -118,7 +118,7 @@ struct DateTime {
     friend constexpr bool operator==(DateTime a, DateTime b) { return a.ticks == b.ticks; }
     friend constexpr auto operator<=>(DateTime a, DateTime b) { return a.ticks <=> b.ticks; }
 
-    /// Invariant text. One-letter standard formats: "G" (default) "MM/dd/yyyy HH:mm:ss", "d"
+    /// Invariant text. One-letter standard formats: "G" (default, also for "") "MM/dd/yyyy HH:mm:ss", "d"
     /// "MM/dd/yyyy", "T" "HH:mm:ss", "t" "HH:mm", "s" "yyyy-MM-ddTHH:mm:ss", "o" round trip
     /// "yyyy-MM-ddTHH:mm:ss.fffffff" plus "Z" for UTC. Otherwise a custom pattern of yyyy yy MM M dd d
     /// HH H hh h mm m ss s f..fffffff F..FFFFFFF tt, 'quoted' or \escaped literals, other characters as is.
