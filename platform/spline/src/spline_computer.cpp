@@ -1,0 +1,699 @@
+#include "spline/spline_computer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/transform.h"
+#include "spline/node.h"
+
+namespace Splines {
+
+using Engine::Color;
+using Engine::Debug;
+using Engine::Vector3;
+
+namespace {
+
+constexpr float kTinyLength = 1e-6f;
+
+double Finite01(double p) { return std::isfinite(p) ? p : 0.0; }
+
+Vector3 NLerp(Vector3 a, Vector3 b, float t) {
+    const Vector3 v = Vector3::LerpUnclamped(a, b, t);
+    const float m = v.magnitude();
+    return m > kTinyLength ? v / m : a;
+}
+
+/// v made unit length and at right angles to unit tangent t; false when v (nearly) runs along t.
+bool OrthoUnit(Vector3 v, Vector3 t, Vector3& out) {
+    const Vector3 o = v - t * Vector3::Dot(v, t);
+    const float m = o.magnitude();
+    if (m < 1e-4f) return false;
+    out = o / m;
+    return true;
+}
+
+/// Any unit vector at right angles to unit t, preferring world up.
+Vector3 AnyPerpendicular(Vector3 t) {
+    Vector3 out;
+    if (OrthoUnit(Vector3::up, t, out)) return out;
+    if (OrthoUnit(Vector3::forward, t, out)) return out;
+    OrthoUnit(Vector3::right, t, out);
+    return out;
+}
+
+/// Carries normal r0 (at x0 with tangent t0) to x1 with tangent t1 without twisting (double reflection).
+Vector3 CarryNormal(Vector3 x0, Vector3 t0, Vector3 r0, Vector3 x1, Vector3 t1) {
+    const Vector3 v1 = x1 - x0;
+    const float c1 = Vector3::Dot(v1, v1);
+    Vector3 rL = r0, tL = t0;
+    if (c1 > 1e-12f) {
+        rL = r0 - v1 * (2.0f / c1 * Vector3::Dot(v1, r0));
+        tL = t0 - v1 * (2.0f / c1 * Vector3::Dot(v1, t0));
+    }
+    const Vector3 v2 = t1 - tL;
+    const float c2 = Vector3::Dot(v2, v2);
+    Vector3 r1 = c2 > 1e-12f ? rL - v2 * (2.0f / c2 * Vector3::Dot(v2, rL)) : rL;
+    Vector3 out;
+    if (OrthoUnit(r1, t1, out)) return out;
+    return AnyPerpendicular(t1);
+}
+
+Vector3 SafeUnit(Vector3 v, Vector3 fallback) {
+    const float m = v.magnitude();
+    return m > kTinyLength ? v / m : fallback;
+}
+
+}  // namespace
+
+SplineComputer::SplineComputer() = default;
+SplineComputer::~SplineComputer() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Authored data
+// ---------------------------------------------------------------------------------------------
+
+void SplineComputer::SetPoints(std::vector<SplinePoint> points) {
+    points_ = std::move(points);
+    MarkStale();
+}
+
+SplinePoint SplineComputer::GetPoint(int index, SplineSpace space) const {
+    if (index < 0 || index >= pointCount()) {
+        Debug::LogError("SplineComputer.GetPoint: point index " + std::to_string(index) + " is out of range (" +
+                        std::to_string(pointCount()) + " points) on '" + name() + "'");
+        return {};
+    }
+    SplinePoint p = points_[static_cast<std::size_t>(index)];
+    if (space == SplineSpace::World && space_ == SplineSpace::Local) {
+        const Engine::Transform* t = transform();
+        p.position = t->TransformPoint(p.position);
+        p.normal = t->TransformDirection(p.normal);
+    }
+    return p;
+}
+
+void SplineComputer::SetPoint(int index, const SplinePoint& point, SplineSpace space) {
+    if (index < 0 || index >= pointCount()) {
+        Debug::LogError("SplineComputer.SetPoint: point index " + std::to_string(index) + " is out of range (" +
+                        std::to_string(pointCount()) + " points) on '" + name() + "'");
+        return;
+    }
+    SplinePoint p = point;
+    if (space == SplineSpace::World && space_ == SplineSpace::Local) {
+        const Engine::Transform* t = transform();
+        p.position = t->InverseTransformPoint(p.position);
+        p.normal = t->InverseTransformDirection(p.normal);
+    }
+    points_[static_cast<std::size_t>(index)] = p;
+    MarkStale();
+}
+
+void SplineComputer::SetPointPosition(int index, Vector3 position, SplineSpace space) {
+    if (index < 0 || index >= pointCount()) {
+        Debug::LogError("SplineComputer.SetPointPosition: point index " + std::to_string(index) +
+                        " is out of range (" + std::to_string(pointCount()) + " points) on '" + name() + "'");
+        return;
+    }
+    if (space == SplineSpace::World && space_ == SplineSpace::Local) position = transform()->InverseTransformPoint(position);
+    points_[static_cast<std::size_t>(index)].position = position;
+    MarkStale();
+}
+
+void SplineComputer::SetType(SplineType type) {
+    if (type_ == type) return;
+    type_ = type;
+    MarkStale();
+}
+
+void SplineComputer::SetClosed(bool closed) {
+    if (closed_ == closed) return;
+    closed_ = closed;
+    MarkStale();
+}
+
+void SplineComputer::SetSampleRate(int rate) {
+    if (rate < 1 || rate > kMaxSampleRate) {
+        const int clamped = std::clamp(rate, 1, kMaxSampleRate);
+        Debug::LogWarning("SplineComputer.SetSampleRate: " + std::to_string(rate) + " is outside 1.." +
+                          std::to_string(kMaxSampleRate) + "; using " + std::to_string(clamped));
+        rate = clamped;
+    }
+    if (sampleRate_ == rate) return;
+    sampleRate_ = rate;
+    MarkStale();
+}
+
+void SplineComputer::SetSpace(SplineSpace space) {
+    if (space_ == space) return;
+    space_ = space;
+    MarkStale();
+}
+
+void SplineComputer::SetNormalMode(NormalMode mode) {
+    if (normalMode_ == mode) return;
+    normalMode_ = mode;
+    MarkStale();
+}
+
+std::uint64_t SplineComputer::revision() const {
+    EnsureFresh();
+    return revision_;
+}
+
+void SplineComputer::Awake() { EnsureFresh(); }
+
+void SplineComputer::Update() { EnsureFresh(); }
+
+void SplineComputer::OnDestroy() {
+    // Nodes keep weak references; drop ours so nothing points back at a dying path.
+    links_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+// ---------------------------------------------------------------------------------------------
+
+bool SplineComputer::TransformChanged() const {
+    if (space_ != SplineSpace::Local || !gameObject()) return false;
+    return transform()->localToWorldMatrix() != builtMatrix_;
+}
+
+void SplineComputer::Rebuild() {
+    if (building_) {
+        stale_ = true;  // asked from an onRebuild handler: picked up by the next query
+        return;
+    }
+    BuildTables();
+}
+
+void SplineComputer::EnsureFresh() const {
+    if (building_) return;  // a handler of onRebuild is querying: the tables are already new
+    if (stale_ || TransformChanged()) BuildTables();
+}
+
+int SplineComputer::SegmentsRun() const {
+    const int n = pointCount();
+    if (n < 2) return 0;
+    return runsClosed() ? n : n - 1;
+}
+
+int SplineComputer::segmentCount() const { return SegmentsRun(); }
+
+Vector3 SplineComputer::ControlPoint(int k) const {
+    const int n = static_cast<int>(worldPoints_.size());
+    if (runsClosed()) {
+        k %= n;
+        if (k < 0) k += n;
+        return worldPoints_[static_cast<std::size_t>(k)];
+    }
+    // Open ends are extended by reflection, so the curve leaves the end points along the end chords.
+    if (k < 0) {
+        const Vector3 p0 = worldPoints_[0];
+        return n > 1 ? p0 * 2.0f - worldPoints_[1] : p0;
+    }
+    if (k >= n) {
+        const Vector3 pl = worldPoints_[static_cast<std::size_t>(n - 1)];
+        return n > 1 ? pl * 2.0f - worldPoints_[static_cast<std::size_t>(n - 2)] : pl;
+    }
+    return worldPoints_[static_cast<std::size_t>(k)];
+}
+
+void SplineComputer::Basis(int segment, float t, Vector3& position, Vector3& derivative) const {
+    const Vector3 p1 = ControlPoint(segment);
+    const Vector3 p2 = ControlPoint(segment + 1);
+    if (type_ == SplineType::Linear) {
+        position = Vector3::LerpUnclamped(p1, p2, t);
+        derivative = p2 - p1;
+        return;
+    }
+    const Vector3 p0 = ControlPoint(segment - 1);
+    const Vector3 p3 = ControlPoint(segment + 2);
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    if (type_ == SplineType::BSpline) {
+        const float u = 1.0f - t;
+        const float b0 = u * u * u / 6.0f;
+        const float b1 = (3.0f * t3 - 6.0f * t2 + 4.0f) / 6.0f;
+        const float b2 = (-3.0f * t3 + 3.0f * t2 + 3.0f * t + 1.0f) / 6.0f;
+        const float b3 = t3 / 6.0f;
+        position = p0 * b0 + p1 * b1 + p2 * b2 + p3 * b3;
+        const float d0 = -0.5f * u * u;
+        const float d1 = (9.0f * t2 - 12.0f * t) / 6.0f;
+        const float d2 = (-9.0f * t2 + 6.0f * t + 3.0f) / 6.0f;
+        const float d3 = 0.5f * t2;
+        derivative = p0 * d0 + p1 * d1 + p2 * d2 + p3 * d3;
+        return;
+    }
+    // Uniform Catmull-Rom.
+    const Vector3 a = p1 * 2.0f;
+    const Vector3 b = p2 - p0;
+    const Vector3 c = p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3;
+    const Vector3 d = p1 * 3.0f - p0 - p2 * 3.0f + p3;
+    position = (a + b * t + c * t2 + d * t3) * 0.5f;
+    derivative = (b + c * (2.0f * t) + d * (3.0f * t2)) * 0.5f;
+}
+
+void SplineComputer::BuildTables() const {
+    building_ = true;
+    stale_ = false;
+    const int n = pointCount();
+    if (closed_ && n > 0 && n < 3)
+        Debug::LogWarning("SplineComputer: '" + name() + "' is closed but has " + std::to_string(n) +
+                          " points (3 needed); run as open");
+
+    const bool local = space_ == SplineSpace::Local && gameObject() != nullptr;
+    builtMatrix_ = local ? transform()->localToWorldMatrix() : Engine::Matrix4x4::identity;
+    worldPoints_.resize(static_cast<std::size_t>(n));
+    std::vector<Vector3> worldNormals(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const SplinePoint& p = points_[static_cast<std::size_t>(i)];
+        worldPoints_[static_cast<std::size_t>(i)] = builtMatrix_.MultiplyPoint3x4(p.position);
+        worldNormals[static_cast<std::size_t>(i)] = SafeUnit(builtMatrix_.MultiplyVector(p.normal), Vector3::up);
+    }
+
+    const int segs = SegmentsRun();
+    int rate = sampleRate_;
+    if (segs > 0 && static_cast<long long>(segs) * rate + 1 > kMaxSamples) {
+        rate = std::max(1, (kMaxSamples - 1) / segs);
+        Debug::LogWarning("SplineComputer: '" + name() + "' needs too many samples; sample rate lowered to " +
+                          std::to_string(rate));
+    }
+    rate_ = rate;
+
+    samples_.clear();
+    distances_.clear();
+    if (segs > 0) {
+        const std::size_t count = static_cast<std::size_t>(segs) * static_cast<std::size_t>(rate) + 1;
+        samples_.resize(count);
+        distances_.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            int seg = static_cast<int>(k / static_cast<std::size_t>(rate));
+            float t = static_cast<float>(k % static_cast<std::size_t>(rate)) / static_cast<float>(rate);
+            if (seg >= segs) {
+                seg = segs - 1;
+                t = 1.0f;
+            }
+            Sample& s = samples_[k];
+            Vector3 deriv;
+            Basis(seg, t, s.position, deriv);
+            s.tangent = deriv;  // normalised below, once neighbours are known
+            const int i0 = seg;
+            const int i1 = (seg + 1) % n;
+            const SplinePoint& a = points_[static_cast<std::size_t>(i0)];
+            const SplinePoint& b = points_[static_cast<std::size_t>(i1)];
+            s.size = a.size + (b.size - a.size) * t;
+            s.color = Color::LerpUnclamped(a.color, b.color, t);
+            s.normal = NLerp(worldNormals[static_cast<std::size_t>(i0)], worldNormals[static_cast<std::size_t>(i1)], t);
+        }
+        // Tangents: the derivative where it exists, else the chord to a neighbour, else the previous one.
+        Vector3 previous = Vector3::forward;
+        if (local) previous = SafeUnit(builtMatrix_.MultiplyVector(Vector3::forward), Vector3::forward);
+        for (std::size_t k = 0; k < count; ++k) {
+            Sample& s = samples_[k];
+            float m = s.tangent.magnitude();
+            if (m > kTinyLength) {
+                s.tangent = s.tangent / m;
+            } else {
+                Vector3 chord = k + 1 < count ? samples_[k + 1].position - s.position
+                                              : (k > 0 ? s.position - samples_[k - 1].position : Vector3());
+                m = chord.magnitude();
+                s.tangent = m > kTinyLength ? chord / m : previous;
+            }
+            previous = s.tangent;
+        }
+        // Normals.
+        for (std::size_t k = 0; k < count; ++k) {
+            Sample& s = samples_[k];
+            Vector3 up;
+            const bool carry = normalMode_ == NormalMode::RotationMinimizing && k > 0;
+            if (!carry && OrthoUnit(s.normal, s.tangent, up)) {
+                s.normal = up;
+            } else if (k > 0) {
+                const Sample& prev = samples_[k - 1];
+                s.normal = CarryNormal(prev.position, prev.tangent, prev.normal, s.position, s.tangent);
+            } else {
+                s.normal = AnyPerpendicular(s.tangent);
+            }
+        }
+        distances_[0] = 0.0;
+        for (std::size_t k = 1; k < count; ++k)
+            distances_[k] = distances_[k - 1] + static_cast<double>(Vector3::Distance(samples_[k].position, samples_[k - 1].position));
+    }
+
+    PruneLinks();
+    ++revision_;
+    onRebuild_.Raise();
+    building_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Evaluation
+// ---------------------------------------------------------------------------------------------
+
+double SplineComputer::WrapOrClamp(double percent) const {
+    percent = Finite01(percent);
+    if (runsClosed()) {
+        if (percent < 0.0 || percent > 1.0) percent -= std::floor(percent);
+        return percent;
+    }
+    return std::clamp(percent, 0.0, 1.0);
+}
+
+void SplineComputer::SegmentOf(double percent, int& segment, float& t) const {
+    const int segs = SegmentsRun();
+    const double s = percent * segs;
+    const double fl = std::floor(s);
+    int i = fl <= 0.0 ? 0 : (fl >= segs ? segs - 1 : static_cast<int>(fl));
+    segment = i;
+    t = static_cast<float>(std::clamp(s - i, 0.0, 1.0));
+}
+
+void SplineComputer::FallbackSample(SplineSample& out) const {
+    out = SplineSample();
+    if (!gameObject()) return;
+    const Engine::Transform* t = transform();
+    out.position = pointCount() == 1 ? worldPoints_[0] : t->position();
+    if (space_ == SplineSpace::Local) {
+        out.forward = t->forward();
+        out.up = t->up();
+        out.right = t->right();
+    }
+    if (pointCount() == 1) {
+        out.size = points_[0].size;
+        out.color = points_[0].color;
+    }
+}
+
+void SplineComputer::EvaluateFresh(double percent, SplineSample& out) const {
+    percent = WrapOrClamp(percent);
+    if (samples_.empty()) {
+        FallbackSample(out);
+        out.percent = percent;
+        return;
+    }
+    int seg;
+    float t;
+    SegmentOf(percent, seg, t);
+    Vector3 position, deriv;
+    Basis(seg, t, position, deriv);
+
+    const std::size_t last = samples_.size() - 1;
+    const double x = percent * static_cast<double>(last);
+    std::size_t k = x <= 0.0 ? 0 : std::min(static_cast<std::size_t>(x), last - 1);
+    if (last == 0) k = 0;
+    const float f = last == 0 ? 0.0f : static_cast<float>(std::clamp(x - static_cast<double>(k), 0.0, 1.0));
+    const Sample& a = samples_[k];
+    const Sample& b = samples_[std::min(k + 1, last)];
+
+    const float m = deriv.magnitude();
+    const Vector3 forward = m > kTinyLength ? deriv / m : NLerp(a.tangent, b.tangent, f);
+    Vector3 up;
+    if (!OrthoUnit(NLerp(a.normal, b.normal, f), forward, up)) up = AnyPerpendicular(forward);
+
+    out.position = position;
+    out.forward = forward;
+    out.up = up;
+    out.right = SafeUnit(Vector3::Cross(up, forward), Vector3::right);
+    out.size = a.size + (b.size - a.size) * f;
+    out.color = Color::LerpUnclamped(a.color, b.color, f);
+    out.percent = percent;
+}
+
+Vector3 SplineComputer::PositionFresh(double percent) const {
+    percent = WrapOrClamp(percent);
+    if (samples_.empty()) {
+        SplineSample s;
+        FallbackSample(s);
+        return s.position;
+    }
+    int seg;
+    float t;
+    SegmentOf(percent, seg, t);
+    Vector3 position, deriv;
+    Basis(seg, t, position, deriv);
+    return position;
+}
+
+SplineSample SplineComputer::Evaluate(double percent) const {
+    SplineSample s;
+    Evaluate(percent, s);
+    return s;
+}
+
+void SplineComputer::Evaluate(double percent, SplineSample& out) const {
+    EnsureFresh();
+    EvaluateFresh(percent, out);
+}
+
+Vector3 SplineComputer::EvaluatePosition(double percent) const {
+    EnsureFresh();
+    return PositionFresh(percent);
+}
+
+Vector3 SplineComputer::EvaluateDirection(double percent) const {
+    EnsureFresh();
+    SplineSample s;
+    EvaluateFresh(percent, s);
+    return s.forward;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Distances
+// ---------------------------------------------------------------------------------------------
+
+double SplineComputer::DistanceFresh(double percent) const {
+    if (distances_.size() < 2) return 0.0;
+    percent = std::clamp(Finite01(percent), 0.0, 1.0);
+    const std::size_t last = distances_.size() - 1;
+    const double x = percent * static_cast<double>(last);
+    const std::size_t k = std::min(static_cast<std::size_t>(x), last - 1);
+    const double f = std::clamp(x - static_cast<double>(k), 0.0, 1.0);
+    return distances_[k] + (distances_[k + 1] - distances_[k]) * f;
+}
+
+double SplineComputer::PercentFresh(double distance) const {
+    if (distances_.size() < 2) return 0.0;
+    const double total = distances_.back();
+    if (!(distance > 0.0)) return 0.0;  // NaN included
+    if (distance >= total) return 1.0;
+    const std::size_t last = distances_.size() - 1;
+    // First sample beyond the distance; the interval before it holds it.
+    const auto it = std::upper_bound(distances_.begin(), distances_.end(), distance);
+    std::size_t k = static_cast<std::size_t>(it - distances_.begin());
+    k = k == 0 ? 0 : std::min(k - 1, last - 1);
+    const double span = distances_[k + 1] - distances_[k];
+    const double f = span > 0.0 ? std::clamp((distance - distances_[k]) / span, 0.0, 1.0) : 0.0;
+    return (static_cast<double>(k) + f) / static_cast<double>(last);
+}
+
+double SplineComputer::DistanceAt(double percent) const {
+    EnsureFresh();
+    return DistanceFresh(percent);
+}
+
+double SplineComputer::PercentAtDistance(double distance) const {
+    EnsureFresh();
+    return PercentFresh(distance);
+}
+
+float SplineComputer::CalculateLength(double from, double to) const {
+    EnsureFresh();
+    return static_cast<float>(std::fabs(DistanceFresh(to) - DistanceFresh(from)));
+}
+
+double SplineComputer::Travel(double fromPercent, float distance, Direction direction) const {
+    EnsureFresh();
+    fromPercent = WrapOrClamp(fromPercent);
+    if (!std::isfinite(distance)) {
+        Debug::LogError("SplineComputer.Travel: distance is not a finite number on '" + name() + "'");
+        return fromPercent;
+    }
+    const double total = distances_.empty() ? 0.0 : distances_.back();
+    if (!(total > 0.0)) return fromPercent;
+    double signedDistance = static_cast<double>(distance);
+    if (direction == Direction::Backward) signedDistance = -signedDistance;
+    double d = DistanceFresh(fromPercent) + signedDistance;
+    if (runsClosed()) {
+        d = std::fmod(d, total);
+        if (d < 0.0) d += total;
+        return PercentFresh(d);
+    }
+    return PercentFresh(std::clamp(d, 0.0, total));
+}
+
+double SplineComputer::GetPointPercent(int pointIndex) const {
+    const int n = pointCount();
+    if (pointIndex < 0 || pointIndex >= n) {
+        Debug::LogError("SplineComputer.GetPointPercent: point index " + std::to_string(pointIndex) +
+                        " is out of range (" + std::to_string(n) + " points) on '" + name() + "'");
+        return 0.0;
+    }
+    const int segs = SegmentsRun();
+    if (segs == 0) return 0.0;
+    return static_cast<double>(pointIndex) / static_cast<double>(segs);
+}
+
+double SplineComputer::ClipPercent(double percent, double clipFrom, double clipTo) {
+    clipFrom = std::clamp(Finite01(clipFrom), 0.0, 1.0);
+    clipTo = std::clamp(std::isfinite(clipTo) ? clipTo : 1.0, 0.0, 1.0);
+    if (clipFrom > clipTo) std::swap(clipFrom, clipTo);
+    return std::clamp(Finite01(percent), clipFrom, clipTo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Projection
+// ---------------------------------------------------------------------------------------------
+
+double SplineComputer::NearestOnSamples(Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const {
+    // Sample intervals firstSeg..lastSeg (indexes modulo the interval count when wrap); -1 when none.
+    const long intervals = static_cast<long>(samples_.size()) - 1;
+    double best = -1.0;
+    float bestSq = std::numeric_limits<float>::infinity();
+    bestInterval = -1;
+    for (long j = firstSeg; j <= lastSeg; ++j) {
+        long k = j;
+        if (wrap) {
+            k %= intervals;
+            if (k < 0) k += intervals;
+        } else if (k < 0 || k >= intervals) {
+            continue;
+        }
+        const Vector3 a = samples_[static_cast<std::size_t>(k)].position;
+        const Vector3 b = samples_[static_cast<std::size_t>(k + 1)].position;
+        const Vector3 ab = b - a;
+        const float len2 = Vector3::Dot(ab, ab);
+        float t = len2 > 0.0f ? Vector3::Dot(point - a, ab) / len2 : 0.0f;
+        t = Engine::Mathf::Clamp01(t);
+        const float sq = (point - (a + ab * t)).sqrMagnitude();
+        if (sq < bestSq) {
+            bestSq = sq;
+            bestInterval = j;
+            best = (static_cast<double>(k) + static_cast<double>(t)) / static_cast<double>(intervals);
+        }
+    }
+    return best;
+}
+
+double SplineComputer::RefineProjection(Vector3 point, double percent, double from, double to) const {
+    // A few Newton steps on the exact curve, each limited to one sample interval.
+    const int segs = SegmentsRun();
+    if (segs == 0 || type_ == SplineType::Linear) return percent;
+    const double step = 1.0 / static_cast<double>(samples_.size() - 1);
+    const bool wrapping = runsClosed() && from <= 0.0 && to >= 1.0;
+    for (int iter = 0; iter < 3; ++iter) {
+        int seg;
+        float t;
+        SegmentOf(WrapOrClamp(percent), seg, t);
+        Vector3 pos, deriv;
+        Basis(seg, t, pos, deriv);
+        const Vector3 dp = deriv * static_cast<float>(segs);  // per unit percent
+        const double denom = static_cast<double>(Vector3::Dot(dp, dp));
+        if (!(denom > 1e-12)) break;
+        double delta = static_cast<double>(Vector3::Dot(point - pos, dp)) / denom;
+        delta = std::clamp(delta, -step, step);
+        double next = percent + delta;
+        if (wrapping) next -= std::floor(next);
+        else next = std::clamp(next, from, to);
+        if (std::fabs(next - percent) < 1e-9) {
+            percent = next;
+            break;
+        }
+        percent = next;
+    }
+    return percent;
+}
+
+double SplineComputer::Project(Vector3 worldPoint, double from, double to) const {
+    EnsureFresh();
+    from = ClipPercent(from, 0.0, 1.0);
+    to = ClipPercent(to, 0.0, 1.0);
+    if (from > to) std::swap(from, to);
+    if (samples_.size() < 2) return from;
+    const long intervals = static_cast<long>(samples_.size()) - 1;
+    const long first = std::clamp(static_cast<long>(std::floor(from * static_cast<double>(intervals))), 0L, intervals - 1);
+    const long lastSeg = std::clamp(static_cast<long>(std::ceil(to * static_cast<double>(intervals))) - 1, first, intervals - 1);
+    long bestInterval;
+    double p = NearestOnSamples(worldPoint, first, lastSeg, false, bestInterval);
+    if (p < 0.0) return from;
+    p = std::clamp(p, from, to);
+    return std::clamp(RefineProjection(worldPoint, p, from, to), from, to);
+}
+
+double SplineComputer::ProjectNear(Vector3 worldPoint, double nearPercent, double from, double to) const {
+    EnsureFresh();
+    from = ClipPercent(from, 0.0, 1.0);
+    to = ClipPercent(to, 0.0, 1.0);
+    if (from > to) std::swap(from, to);
+    if (samples_.size() < 2) return from;
+    const long intervals = static_cast<long>(samples_.size()) - 1;
+    const bool wrap = runsClosed() && from <= 0.0 && to >= 1.0;
+    const long lo = std::clamp(static_cast<long>(std::floor(from * static_cast<double>(intervals))), 0L, intervals - 1);
+    const long hi = std::clamp(static_cast<long>(std::ceil(to * static_cast<double>(intervals))) - 1, lo, intervals - 1);
+    const long window = std::max<long>(rate_, 4);
+    const double nearClipped = wrap ? WrapOrClamp(nearPercent) : ClipPercent(nearPercent, from, to);
+    long centre = static_cast<long>(std::floor(nearClipped * static_cast<double>(intervals)));
+    if (!wrap) centre = std::clamp(centre, lo, hi);
+
+    // Walk the window towards falling distance until the best interval is inside it (or the range ends).
+    double best = -1.0;
+    const long maxSteps = intervals / window + 2;
+    for (long stepCount = 0; stepCount <= maxSteps; ++stepCount) {
+        long a = centre - window;
+        long b = centre + window;
+        if (!wrap) {
+            a = std::max(a, lo);
+            b = std::min(b, hi);
+        }
+        long bestInterval;  // in window terms: a..b, not wrapped
+        best = NearestOnSamples(worldPoint, a, b, wrap, bestInterval);
+        if (best < 0.0) break;
+        if (wrap && b - a + 1 >= intervals) break;  // the window already covers the loop
+        if (bestInterval == a && (wrap || a > lo)) centre = a;
+        else if (bestInterval == b && (wrap || b < hi)) centre = b;
+        else break;
+    }
+    if (best < 0.0) return nearClipped;
+    if (!wrap) best = std::clamp(best, from, to);
+    const double refined = RefineProjection(worldPoint, best, from, to);
+    return wrap ? refined : std::clamp(refined, from, to);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nodes
+// ---------------------------------------------------------------------------------------------
+
+Node* SplineComputer::GetNode(int pointIndex) const {
+    for (const NodeLink& l : links_)
+        if (l.pointIndex == pointIndex) return l.node.get();
+    return nullptr;
+}
+
+const std::vector<NodeLink>& SplineComputer::nodeLinks() const {
+    PruneLinks();
+    return links_;
+}
+
+void SplineComputer::PruneLinks() const {
+    std::erase_if(links_, [](const NodeLink& l) { return !l.node; });
+}
+
+bool SplineComputer::LinkNode(Node* node, int pointIndex) {
+    PruneLinks();
+    auto it = std::lower_bound(links_.begin(), links_.end(), pointIndex,
+                               [](const NodeLink& l, int i) { return l.pointIndex < i; });
+    if (it != links_.end() && it->pointIndex == pointIndex) return it->node.get() == node;
+    links_.insert(it, NodeLink{pointIndex, Engine::Ref<Node>(node)});
+    return true;
+}
+
+void SplineComputer::UnlinkNode(const Node* node, int pointIndex) {
+    std::erase_if(links_, [&](const NodeLink& l) { return l.pointIndex == pointIndex && l.node.raw() == node; });
+}
+
+}  // namespace Splines

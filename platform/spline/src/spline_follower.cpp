@@ -1,0 +1,146 @@
+#include "spline/spline_follower.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+
+namespace Splines {
+
+namespace {
+
+/// One stretch of a frame's motion, from one percent to another.
+struct Leg {
+    double from = 0.0;
+    double to = 0.0;
+    bool includeFrom = false;  // after a loop jump the landing point counts as passed
+    int end = 0;               // +1 end reached at `to`, -1 beginning reached, 0 none
+};
+
+}  // namespace
+
+SplineFollower::SplineFollower() = default;
+SplineFollower::~SplineFollower() = default;
+
+void SplineFollower::SetFollowSpeed(float speed) {
+    if (!std::isfinite(speed)) {
+        Engine::Debug::LogError("SplineFollower.SetFollowSpeed: speed is not a finite number on '" + name() + "'");
+        return;
+    }
+    followSpeed_ = speed;
+}
+
+void SplineFollower::SetUpdateMethod(UpdateMethod method) {
+    updateMethod_ = method;
+    if (hasWoken()) ApplyHooks();
+}
+
+void SplineFollower::ApplyHooks() {
+    SetHooks(updateMethod_ == UpdateMethod::Update ? Engine::kHookUpdate : Engine::kHookLateUpdate);
+}
+
+void SplineFollower::Awake() { ApplyHooks(); }
+
+void SplineFollower::Update() {
+    if (updateMethod_ == UpdateMethod::Update) Advance(Engine::Time::deltaTime());
+}
+
+void SplineFollower::LateUpdate() {
+    if (updateMethod_ == UpdateMethod::LateUpdate) Advance(Engine::Time::deltaTime());
+}
+
+void SplineFollower::SetSpline(SplineComputer* spline) {
+    if (spline) spline->EnsureFresh();  // rebuilt at once, so the caller can measure and travel on it
+    SplineAttachment::SetSpline(spline);
+}
+
+void SplineFollower::SetDistance(float distance, Direction direction) {
+    if (!std::isfinite(distance)) {
+        Engine::Debug::LogError("SplineFollower.SetDistance: distance is not a finite number on '" + name() + "'");
+        return;
+    }
+    SplineComputer* s = spline();
+    if (!s) return;
+    SetPercent(s->Travel(percent_, distance, direction));
+}
+
+void SplineFollower::Advance(float deltaTime) {
+    const float distance = follow_ ? followSpeed_ * deltaTime : 0.0f;
+    Move(std::isfinite(distance) ? distance : 0.0f);
+}
+
+void SplineFollower::Move(float distance) {
+    SplineComputer* s = spline();
+    if (!s || !std::isfinite(distance)) return;
+    s->EnsureFresh();
+    const std::uint64_t token = ++motionToken_;
+
+    double remaining = std::fabs(static_cast<double>(distance));
+    bool forward = (distance >= 0.0f) == (direction_ == Direction::Forward);
+    Leg legs[4];
+    int legCount = 0;
+
+    if (remaining > 0.0) {
+        const double lo = s->DistanceFresh(clipFrom_);
+        const double hi = s->DistanceFresh(clipTo_);
+        const double span = hi - lo;
+        double at = s->DistanceFresh(percent_);
+        double atPercent = percent_;
+        bool includeFrom = false;
+        bool wrapped = false;
+        while (remaining > 0.0 && legCount < 4) {
+            const double room = forward ? hi - at : at - lo;
+            if (remaining < room) {
+                at += forward ? remaining : -remaining;
+                const double p = ClipPercent(s->PercentFresh(at));
+                legs[legCount++] = Leg{atPercent, p, includeFrom, 0};
+                atPercent = p;
+                break;
+            }
+            // Reaches the clip end; an arrival is reported, standing there is not.
+            const double endPercent = forward ? clipTo_ : clipFrom_;
+            legs[legCount++] = Leg{atPercent, endPercent, includeFrom, room > 0.0 ? (forward ? 1 : -1) : 0};
+            remaining -= std::max(room, 0.0);
+            at = forward ? hi : lo;
+            atPercent = endPercent;
+            includeFrom = false;
+            if (wrapMode_ == WrapMode::Default || !(span > 0.0)) break;
+            if (!wrapped) {
+                // Whole laps in one frame are skipped, so a huge step costs no more than a small one.
+                remaining = std::fmod(remaining, wrapMode_ == WrapMode::Loop ? span : 2.0 * span);
+                wrapped = true;
+            }
+            if (wrapMode_ == WrapMode::Loop) {
+                at = forward ? lo : hi;
+                atPercent = forward ? clipFrom_ : clipTo_;
+                includeFrom = true;
+            } else {
+                forward = !forward;
+                direction_ = direction_ == Direction::Forward ? Direction::Backward : Direction::Forward;
+            }
+        }
+        percent_ = atPercent;
+    }
+
+    s->EvaluateFresh(percent_, result_);
+    result_.percent = percent_;
+    ApplyMotion();
+    if (!RaiseMotionApplied(token) || !isActiveAndEnabled()) return;
+
+    for (int i = 0; i < legCount; ++i) {
+        const Leg& leg = legs[i];
+        std::vector<NodePass> passes;
+        passes.swap(passBuffer_);
+        passes.clear();
+        CollectNodes(leg.from, leg.to, leg.includeFrom, passes);
+        bool go = true;
+        if (!passes.empty()) go = RaiseNodes(passes, token) && isActiveAndEnabled();
+        if (passBuffer_.capacity() == 0) passBuffer_.swap(passes);
+        if (!go) return;
+        if (leg.end != 0 && (!RaiseEnd(leg.end > 0, leg.to, token) || !isActiveAndEnabled())) return;
+    }
+}
+
+}  // namespace Splines
