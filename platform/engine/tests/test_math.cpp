@@ -497,3 +497,40 @@ TEST(AnimationCurve, EditingKeepsKeysOrdered) {
     EXPECT_FLOAT_EQ(AnimationCurve::Linear(1, 2, 1, 8).Evaluate(0), 8);
     EXPECT_FLOAT_EQ(AnimationCurve::Constant(0, 4, 6).Evaluate(2), 6);
 }
+
+// ---- integer vectors, rays and planes ----------------------------------------------------------
+
+TEST(IntVectors, RoundingConversionsAndWrappingArithmetic) {
+    EXPECT_EQ(Vector3Int::RoundToInt(Vector3(0.5f, 1.5f, -2.5f)), Vector3Int(0, 2, -2));  // halves to even
+    EXPECT_EQ(Vector3Int::FloorToInt(Vector3(0.5f, -0.5f, 2.0f)), Vector3Int(0, -1, 2));
+    EXPECT_EQ(Vector3Int::RoundToInt(Vector3(kNaN, kInf, -kInf)), Vector3Int(0, INT_MAX, INT_MIN));
+    EXPECT_EQ(Vector2Int::CeilToInt(Vector2(0.1f, -0.9f)), Vector2Int(1, 0));
+    const Vector3 f = Vector3Int(1, -2, 3);
+    EXPECT_TRUE(f.Equals(Vector3(1, -2, 3)));
+    EXPECT_EQ(Vector2Int(3, 4).magnitude(), 5.0f);
+    // Overflow wraps (as two's complement) instead of being undefined.
+    EXPECT_EQ((Vector2Int(INT_MAX, 0) + Vector2Int::one).x, INT_MIN);
+    EXPECT_EQ((-Vector3Int(INT_MIN, 0, 0)).x, INT_MIN);
+    EXPECT_EQ((Vector3Int(1, 2, 3) * 2 - Vector3Int::one), Vector3Int(1, 3, 5));
+}
+
+TEST(RayPlane, RaycastsAndDistances) {
+    const Ray ray(Vector3(0, 5, 0), Vector3(0, -10, 0));
+    EXPECT_TRUE(ray.direction.Equals(Vector3::down));
+    EXPECT_TRUE(ray.GetPoint(2).Equals(Vector3(0, 3, 0)));
+
+    const Plane ground(Vector3::up, Vector3(0, 1, 0));
+    float enter = -1;
+    EXPECT_TRUE(ground.Raycast(ray, enter));
+    EXPECT_FLOAT_EQ(enter, 4);
+    EXPECT_FALSE(ground.Raycast(Ray(Vector3(0, 5, 0), Vector3::up), enter));  // plane behind
+    EXPECT_LT(enter, 0);
+    EXPECT_FALSE(ground.Raycast(Ray(Vector3(0, 5, 0), Vector3::right), enter));  // parallel
+    EXPECT_EQ(enter, 0);
+    EXPECT_FLOAT_EQ(ground.GetDistanceToPoint(Vector3(7, 3, 7)), 2);
+    EXPECT_TRUE(ground.GetSide(Vector3(0, 2, 0)));
+    EXPECT_FALSE(ground.GetSide(Vector3(0, 0, 0)));
+    EXPECT_TRUE(ground.ClosestPointOnPlane(Vector3(2, 9, 3)).Equals(Vector3(2, 1, 3)));
+    const Plane p3 = Plane::FromPoints(Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(1, 0, 0));
+    EXPECT_TRUE(Near(p3.normal, Vector3::up));
+}

@@ -471,6 +471,114 @@ inline constexpr Vector4 Vector4::zero{0.0f, 0.0f, 0.0f, 0.0f};
 inline constexpr Vector4 Vector4::one{1.0f, 1.0f, 1.0f, 1.0f};
 
 // ---------------------------------------------------------------------------------------------
+// Integer vectors (arithmetic wraps on overflow instead of being undefined)
+// ---------------------------------------------------------------------------------------------
+namespace detail {
+constexpr int WrapAdd(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
+constexpr int WrapSub(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b)); }
+constexpr int WrapMul(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b)); }
+}  // namespace detail
+
+struct Vector2Int {
+    int x = 0;
+    int y = 0;
+
+    constexpr Vector2Int() = default;
+    constexpr Vector2Int(int x0, int y0) : x(x0), y(y0) {}
+    /// Floats as float vector.
+    constexpr operator Vector2() const { return {static_cast<float>(x), static_cast<float>(y)}; }  // NOLINT
+
+    static const Vector2Int zero, one, up, down, left, right;
+
+    constexpr int operator[](int i) const { return i <= 0 ? x : y; }
+    constexpr int& operator[](int i) { return i <= 0 ? x : y; }
+    constexpr int sqrMagnitude() const { return detail::WrapAdd(detail::WrapMul(x, x), detail::WrapMul(y, y)); }
+    float magnitude() const {
+        return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+    }
+
+    friend constexpr Vector2Int operator+(Vector2Int a, Vector2Int b) {
+        return {detail::WrapAdd(a.x, b.x), detail::WrapAdd(a.y, b.y)};
+    }
+    friend constexpr Vector2Int operator-(Vector2Int a, Vector2Int b) {
+        return {detail::WrapSub(a.x, b.x), detail::WrapSub(a.y, b.y)};
+    }
+    friend constexpr Vector2Int operator-(Vector2Int a) { return {detail::WrapSub(0, a.x), detail::WrapSub(0, a.y)}; }
+    friend constexpr Vector2Int operator*(Vector2Int a, int d) { return {detail::WrapMul(a.x, d), detail::WrapMul(a.y, d)}; }
+    friend constexpr Vector2Int operator*(int d, Vector2Int a) { return a * d; }
+    friend constexpr bool operator==(Vector2Int a, Vector2Int b) { return a.x == b.x && a.y == b.y; }
+    friend constexpr bool operator!=(Vector2Int a, Vector2Int b) { return !(a == b); }
+
+    /// Halves to even; non-finite and out-of-range components as Mathf::RoundToInt.
+    static Vector2Int RoundToInt(Vector2 v) { return {Mathf::RoundToInt(v.x), Mathf::RoundToInt(v.y)}; }
+    static Vector2Int FloorToInt(Vector2 v) { return {Mathf::FloorToInt(v.x), Mathf::FloorToInt(v.y)}; }
+    static Vector2Int CeilToInt(Vector2 v) { return {Mathf::CeilToInt(v.x), Mathf::CeilToInt(v.y)}; }
+    static constexpr Vector2Int Min(Vector2Int a, Vector2Int b) { return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y)}; }
+    static constexpr Vector2Int Max(Vector2Int a, Vector2Int b) { return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y)}; }
+};
+
+inline constexpr Vector2Int Vector2Int::zero{0, 0};
+inline constexpr Vector2Int Vector2Int::one{1, 1};
+inline constexpr Vector2Int Vector2Int::up{0, 1};
+inline constexpr Vector2Int Vector2Int::down{0, -1};
+inline constexpr Vector2Int Vector2Int::left{-1, 0};
+inline constexpr Vector2Int Vector2Int::right{1, 0};
+
+struct Vector3Int {
+    int x = 0;
+    int y = 0;
+    int z = 0;
+
+    constexpr Vector3Int() = default;
+    constexpr Vector3Int(int x0, int y0, int z0 = 0) : x(x0), y(y0), z(z0) {}
+    /// Floats as float vector.
+    constexpr operator Vector3() const {  // NOLINT(google-explicit-constructor)
+        return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    }
+
+    static const Vector3Int zero, one, up, down, left, right, forward, back;
+
+    constexpr int operator[](int i) const { return i <= 0 ? x : (i == 1 ? y : z); }
+    constexpr int& operator[](int i) { return i <= 0 ? x : (i == 1 ? y : z); }
+    float magnitude() const {
+        return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y +
+                                            static_cast<double>(z) * z));
+    }
+
+    friend constexpr Vector3Int operator+(Vector3Int a, Vector3Int b) {
+        return {detail::WrapAdd(a.x, b.x), detail::WrapAdd(a.y, b.y), detail::WrapAdd(a.z, b.z)};
+    }
+    friend constexpr Vector3Int operator-(Vector3Int a, Vector3Int b) {
+        return {detail::WrapSub(a.x, b.x), detail::WrapSub(a.y, b.y), detail::WrapSub(a.z, b.z)};
+    }
+    friend constexpr Vector3Int operator-(Vector3Int a) { return Vector3Int() - a; }
+    friend constexpr Vector3Int operator*(Vector3Int a, int d) {
+        return {detail::WrapMul(a.x, d), detail::WrapMul(a.y, d), detail::WrapMul(a.z, d)};
+    }
+    friend constexpr Vector3Int operator*(int d, Vector3Int a) { return a * d; }
+    friend constexpr bool operator==(Vector3Int a, Vector3Int b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    friend constexpr bool operator!=(Vector3Int a, Vector3Int b) { return !(a == b); }
+
+    /// Halves to even; non-finite and out-of-range components as Mathf::RoundToInt.
+    static Vector3Int RoundToInt(Vector3 v) {
+        return {Mathf::RoundToInt(v.x), Mathf::RoundToInt(v.y), Mathf::RoundToInt(v.z)};
+    }
+    static Vector3Int FloorToInt(Vector3 v) {
+        return {Mathf::FloorToInt(v.x), Mathf::FloorToInt(v.y), Mathf::FloorToInt(v.z)};
+    }
+    static Vector3Int CeilToInt(Vector3 v) { return {Mathf::CeilToInt(v.x), Mathf::CeilToInt(v.y), Mathf::CeilToInt(v.z)}; }
+};
+
+inline constexpr Vector3Int Vector3Int::zero{0, 0, 0};
+inline constexpr Vector3Int Vector3Int::one{1, 1, 1};
+inline constexpr Vector3Int Vector3Int::up{0, 1, 0};
+inline constexpr Vector3Int Vector3Int::down{0, -1, 0};
+inline constexpr Vector3Int Vector3Int::left{-1, 0, 0};
+inline constexpr Vector3Int Vector3Int::right{1, 0, 0};
+inline constexpr Vector3Int Vector3Int::forward{0, 0, 1};
+inline constexpr Vector3Int Vector3Int::back{0, 0, -1};
+
+// ---------------------------------------------------------------------------------------------
 // Quaternion
 // ---------------------------------------------------------------------------------------------
 struct Quaternion {
@@ -897,6 +1005,49 @@ struct Bounds {
     constexpr float SqrDistance(Vector3 p) const { return (ClosestPoint(p) - p).sqrMagnitude(); }
     constexpr bool operator==(const Bounds& o) const { return center == o.center && extents == o.extents; }
     constexpr bool operator!=(const Bounds& o) const { return !(*this == o); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Ray and Plane
+// ---------------------------------------------------------------------------------------------
+struct Ray {
+    Vector3 origin;
+    Vector3 direction = Vector3(0, 0, 1);  ///< always unit length (zero stays zero)
+
+    constexpr Ray() = default;
+    /// direction is normalised.
+    Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
+    constexpr Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+/// Points p with Dot(normal, p) + distance == 0.
+struct Plane {
+    Vector3 normal = Vector3(0, 1, 0);
+    float distance = 0.0f;
+
+    constexpr Plane() = default;
+    /// Plane through point with the given normal (normalised).
+    Plane(Vector3 inNormal, Vector3 point) : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, point)) {}
+    Plane(Vector3 inNormal, float d) : normal(inNormal.normalized()), distance(d) {}
+    /// Plane through three points, facing by the left-hand rule (a, b, c clockwise seen from the front).
+    static Plane FromPoints(Vector3 a, Vector3 b, Vector3 c) { return Plane(Vector3::Cross(b - a, c - a), a); }
+
+    /// Signed distance: positive on the side the normal points to.
+    constexpr float GetDistanceToPoint(Vector3 p) const { return Vector3::Dot(normal, p) + distance; }
+    constexpr bool GetSide(Vector3 p) const { return GetDistanceToPoint(p) > 0.0f; }
+    constexpr Vector3 ClosestPointOnPlane(Vector3 p) const { return p - normal * GetDistanceToPoint(p); }
+    /// Distance along the ray to the plane in enter. False when the ray runs parallel (enter 0) or
+    /// the plane is behind the origin (enter negative).
+    bool Raycast(const Ray& ray, float& enter) const {
+        const float along = Vector3::Dot(ray.direction, normal);
+        const float toPlane = -Vector3::Dot(ray.origin, normal) - distance;
+        if (Mathf::Approximately(along, 0.0f)) {
+            enter = 0.0f;
+            return false;
+        }
+        enter = toPlane / along;
+        return enter > 0.0f;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
