@@ -1,0 +1,247 @@
+#pragma once
+// Internal state of the tween library: tween records, value plugins and the manager that owns them.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/curve.h"
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "tween/tween.h"
+
+namespace Tweening {
+
+struct TweenAccess {
+    static Tween Make(std::uint32_t index, std::uint32_t serial) {
+        Tween t;
+        t.index_ = index;
+        t.serial_ = serial;
+        return t;
+    }
+    static Sequence MakeSequence(std::uint32_t index, std::uint32_t serial) {
+        Sequence s;
+        s.index_ = index;
+        s.serial_ = serial;
+        return s;
+    }
+    static std::uint32_t Index(const Tween& t) { return t.index_; }
+    static std::uint32_t Serial(const Tween& t) { return t.serial_; }
+};
+
+namespace detail {
+
+struct Core;
+
+/// What a tween animates. Startup reads the start state; Apply writes the state for an eased progress.
+class Plugin {
+public:
+    virtual ~Plugin() = default;
+    /// Reads start values when the delay is over; false = cannot start (the tween is killed).
+    virtual bool Startup(Core& c) = 0;
+    /// Writes the value for eased progress e (0 = start, 1 = end) in loop `loop` (0 unless incremental).
+    virtual void Apply(Core& c, float e, int loop) = 0;
+    /// Makes the tween a From tween (reads the current value now and applies the start). False = unsupported.
+    virtual bool ApplyFrom(Core& c, bool relative) {
+        (void)c;
+        (void)relative;
+        return false;
+    }
+    /// Distance between start and end for speed-based tweens (valid after Startup).
+    virtual float Distance() const = 0;
+    /// Whether SetRelative means something for this plugin.
+    virtual bool SupportsRelative() const { return true; }
+};
+
+enum class Kind : std::uint8_t { Tweener, Sequence };
+enum class EaseMode : std::uint8_t { Builtin, Curve, Function };
+enum CallbackSlot : int { kOnStart = 0, kOnUpdate, kOnStepComplete, kOnComplete, kOnKill, kCallbackCount };
+
+/// One entry of a sequence timeline: a child tween or a callback.
+struct SeqItem {
+    Core* child = nullptr;  // owned by the manager's pool; null for a callback
+    Callback callback;
+    float at = 0.0f;    // start in the sequence's time
+    float span = 0.0f;  // child: delay + all loops; callback: 0
+    bool fired = false;  // callback already fired in the current pass over the timeline
+};
+
+struct Core {
+    // --- identity and hot state ---
+    std::uint32_t index = 0;
+    std::uint32_t serial = 0;  // 0 = free slot
+    std::uint32_t moves = 0;   // bumped on every move; lets a move notice that a callback moved the tween
+    Kind kind = Kind::Tweener;
+    bool alive = false;
+    bool playing = true;
+    bool started = false;    // start values read
+    bool startFired = false;  // OnStart fired
+    bool complete = false;
+    bool nested = false;
+    bool unscaled = false;
+    bool autoKill = true;
+    bool relative = false;
+    bool fromApplied = false;
+    bool speedBased = false;
+    bool snapping = false;
+    bool hasTarget = false;
+    LoopType loopType = LoopType::Restart;
+    EaseMode easeMode = EaseMode::Builtin;
+    Ease ease = Ease::OutQuad;
+    int loops = 1;  // -1 = infinite
+    float time = 0.0f;  // position on the timeline, delay included
+    float delay = 0.0f;
+    float duration = 0.0f;  // one loop (speed for speed-based tweens before start)
+    float overshoot = kDefaultOvershoot;
+    float amplitude = kDefaultAmplitude;
+    float period = 0.0f;
+    std::size_t activeSlot = 0;  // index in the manager's active list (top-level only)
+
+    std::unique_ptr<Plugin> plugin;
+    Engine::Ref<Engine::Object> target;
+    const Engine::Object* targetRaw = nullptr;  // identity of the target, never dereferenced
+    Core* parent = nullptr;
+
+    // --- sequence ---
+    std::vector<SeqItem> items;
+    float lastInsertAt = 0.0f;
+    float seqPos = 0.0f;  // sequence time last handed to the children
+
+    // --- ease extras ---
+    std::shared_ptr<const Engine::AnimationCurve> curve;
+    float curveLength = 1.0f;
+    EaseFunction easeFn;
+
+    // --- callbacks ---
+    std::array<Callback, kCallbackCount> callbacks;
+    std::array<std::uint8_t, kCallbackCount> callDepth{};
+    // Replacements set while the callback runs; applied when it returns.
+    std::unique_ptr<std::array<Callback, kCallbackCount>> pending;
+    std::uint8_t pendingMask = 0;
+    std::vector<std::function<void(TweenStatus)>> listeners;
+
+    TweenId id;
+};
+
+/// Owns every tween; runs the passes. One per process, following the current runtime.
+class Manager {
+public:
+    static Manager& Get();
+
+    // --- handles ---
+    /// Live record of a handle, or null. Follows the current runtime first.
+    Core* Find(const Tween& t);
+    Core* Create(Kind kind);
+    Tween HandleOf(const Core& c) const { return TweenAccess::Make(c.index, c.serial); }
+
+    // --- operations ---
+    void Kill(Core& c, bool complete);
+    void Complete(Core& c);
+    void Rewind(Core& c, bool includeDelay);
+    void GotoUser(Core& c, float seconds, bool andPlay);
+    void SetTarget(Core& c, const Engine::Object* target);
+    void SetCallback(Core& c, CallbackSlot slot, Callback fn);
+    void AddListener(Core& c, std::function<void(TweenStatus)> fn);
+    bool Insert(Core& seq, float at, Core* child, Callback cb, bool isJoin);
+    void AppendInterval(Core& seq, float seconds);
+    void PrependInterval(Core& seq, float seconds);
+
+    // --- globals ---
+    /// Calls fn on every live top-level tween existing at the call; counts those for which fn returned true.
+    template <class Fn>
+    int ForEachTop(Fn&& fn);
+    /// Same, restricted to tweens with this id or target.
+    template <class Fn>
+    int ForEachMatching(const TweenId& id, Fn&& fn);
+    int KillAll(bool complete);
+    void Clear();
+    void SetCapacity(int tweens);
+    void Update(float dt, float unscaledDt);
+    int CountActive(bool playingOnly);
+
+    Ease defaultEase = Ease::OutQuad;
+    Engine::RandomGenerator random{0};
+
+    // --- timeline helpers used by plugins and handles ---
+    static float TotalTime(const Core& c);
+    float EaseValue(const Core& c, float t) const;
+
+    /// Drops every tween without callbacks (the world they would call into is gone).
+    void DropAll();
+    void EnsureAttached();
+
+private:
+    Manager() = default;
+
+    struct LoopPos {
+        int loop = 0;
+        float pos = 0.0f;
+        bool complete = false;
+    };
+    LoopPos At(const Core& c, float t) const;
+    bool Goto(Core& c, float to, bool fire);
+    bool Startup(Core& c);
+    void Advance(Core& c, int loop, float pos, bool fire);
+    void ApplyTweener(Core& c, int loop, float pos);
+    float MapSequence(const Core& c, int loop, float pos) const;
+    void MoveChildren(Core& seq, float to, bool fire);
+    void RewindChildren(Core& seq);
+    void KillCore(Core& c, bool fire);
+    void Resolve(Core& c, TweenStatus status);
+    void Invoke(Core& c, CallbackSlot slot);
+    void Release(Core& c);
+    void Sweep();
+    void OnObjectDestroyed(Engine::Object& obj);
+    void Detach();
+    void Guarded(Core& c, const std::function<void()>& fn);
+
+    std::vector<std::unique_ptr<Core>> slots_;
+    std::vector<std::uint32_t> free_;
+    std::vector<Core*> active_;  // top-level tweens in creation order; null = removed (swept later)
+    std::unordered_map<const void*, int> targetCounts_;
+    std::uint32_t nextSerial_ = 1;
+    bool updating_ = false;
+    int busy_ = 0;        // user callbacks running outside a pass
+    bool dirty_ = false;  // something to sweep
+
+    // Attachment to the runtime.
+    Engine::Runtime* runtime_ = nullptr;
+    std::weak_ptr<void> sentinel_;  // alive while our phase hook is installed
+    Engine::HookHandle hook_;
+    Engine::Connection destroyed_;
+    bool attached_ = false;
+};
+
+template <class Fn>
+int Manager::ForEachTop(Fn&& fn) {
+    EnsureAttached();
+    int count = 0;
+    // Index loop up to the current count: tweens created by callbacks are not visited.
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Core* c = active_[i];
+        if (!c || !c->alive) continue;
+        if (fn(*c)) ++count;
+    }
+    Sweep();
+    return count;
+}
+
+template <class Fn>
+int Manager::ForEachMatching(const TweenId& id, Fn&& fn) {
+    if (id.empty()) return 0;
+    return ForEachTop([&](Core& c) {
+        bool match = c.id == id;
+        if (!match && id.kind() == TweenId::Kind::Pointer && c.hasTarget)
+            match = static_cast<const void*>(c.targetRaw) == id.pointer();
+        return match && fn(c);
+    });
+}
+
+}  // namespace detail
+}  // namespace Tweening

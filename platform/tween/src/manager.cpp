@@ -1,0 +1,729 @@
+// The tween pass, timelines, sequences and the link to the runtime.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "core.h"
+#include "engine/log.h"
+
+namespace Tweening::detail {
+namespace {
+
+// More loop ends than this inside one move are skipped over (only the last ones are played out), so a tiny
+// looping tween cannot stall a frame.
+constexpr int kMaxLoopsPerMove = 64;
+
+bool Finite(float v) { return std::isfinite(v); }
+
+}  // namespace
+
+Manager& Manager::Get() {
+    static Manager* instance = new Manager();  // never destroyed: tweens may be touched during static teardown
+    return *instance;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Runtime link
+
+void Manager::EnsureAttached() {
+    Engine::Runtime* rt = Engine::Runtime::Current();
+    const bool hookAlive = !sentinel_.expired();
+    if (attached_ && rt == runtime_ && hookAlive) return;
+    if (!attached_ && rt == nullptr) return;  // driven by hand, nothing to follow
+    if (attached_) {
+        // The runtime we followed is gone or no longer current: its tweens would call into its world.
+        if (hookAlive && runtime_) runtime_->RemovePhaseHook(hook_);
+        destroyed_.Disconnect();
+        attached_ = false;
+        runtime_ = nullptr;
+        DropAll();
+    }
+    if (!rt) return;
+    auto sentinel = std::make_shared<int>(0);
+    sentinel_ = sentinel;
+    runtime_ = rt;
+    hook_ = rt->AddPhaseHook(
+        Engine::Phase::Update,
+        [rt, sentinel] {
+            const Engine::FrameTime& ft = rt->frameTime();
+            Manager::Get().Update(ft.deltaTime, ft.unscaledDeltaTime);
+        },
+        kUpdateHookOrder);
+    destroyed_ = rt->objectDestroyed().Connect([](Engine::Object& o) { Manager::Get().OnObjectDestroyed(o); });
+    attached_ = true;
+}
+
+void Manager::OnObjectDestroyed(Engine::Object& obj) {
+    if (runtime_ && !runtime_->isPlaying()) {
+        // Teardown: everything is going away; nothing may call back into it.
+        DropAll();
+        return;
+    }
+    const auto it = targetCounts_.find(static_cast<const void*>(&obj));
+    if (it == targetCounts_.end() || it->second <= 0) return;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        Core* c = slots_[i].get();
+        if (!c->alive || !c->hasTarget || c->targetRaw != &obj) continue;
+        // A nested tween stops writing (ApplyTweener checks the target); its sequence goes on.
+        if (!c->nested) KillCore(*c, true);
+    }
+}
+
+void Manager::DropAll() {
+    for (auto& slot : slots_) {
+        Core& c = *slot;
+        if (!c.alive) continue;
+        c.alive = false;
+        c.listeners.clear();
+    }
+    targetCounts_.clear();
+    dirty_ = true;
+    if (!updating_ && busy_ == 0) {
+        // Nothing runs: reclaim at once.
+        for (auto& slot : slots_) Release(*slot);
+        active_.clear();
+        free_.clear();
+        slots_.clear();
+        dirty_ = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Pool
+
+Core* Manager::Find(const Tween& t) {
+    EnsureAttached();
+    const std::uint32_t index = TweenAccess::Index(t);
+    const std::uint32_t serial = TweenAccess::Serial(t);
+    if (serial == 0 || index >= slots_.size()) return nullptr;
+    Core* c = slots_[index].get();
+    return (c->serial == serial && c->alive) ? c : nullptr;
+}
+
+Core* Manager::Create(Kind kind) {
+    EnsureAttached();
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(std::make_unique<Core>());
+    }
+    Core& c = *slots_[index];
+    c.index = index;
+    c.serial = nextSerial_++;
+    if (nextSerial_ == 0) nextSerial_ = 1;  // 0 marks free slots
+    c.kind = kind;
+    c.alive = true;
+    c.ease = kind == Kind::Sequence ? Ease::Linear : defaultEase;
+    c.activeSlot = active_.size();
+    active_.push_back(&c);
+    return &c;
+}
+
+void Manager::Release(Core& c) {
+    // Children die with their sequence; reclaim them too.
+    for (SeqItem& item : c.items)
+        if (item.child) Release(*item.child);
+    const std::uint32_t index = c.index;
+    const bool wasUsed = c.serial != 0;
+    c = Core();
+    c.index = index;
+    if (wasUsed) free_.push_back(index);
+}
+
+void Manager::Sweep() {
+    if (!dirty_ || updating_ || busy_ != 0) return;
+    dirty_ = false;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < active_.size(); ++r) {
+        Core* c = active_[r];
+        if (!c) continue;
+        if (!c->alive) {
+            Release(*c);
+            continue;
+        }
+        c->activeSlot = w;
+        active_[w++] = c;
+    }
+    active_.resize(w);
+}
+
+void Manager::SetCapacity(int tweens) {
+    if (tweens <= 0) return;
+    const auto n = static_cast<std::size_t>(tweens);
+    slots_.reserve(n);
+    free_.reserve(n);
+    active_.reserve(n);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Callbacks and endings
+
+void Manager::Invoke(Core& c, CallbackSlot slot) {
+    if (!c.callbacks[slot]) return;
+    ++busy_;
+    ++c.callDepth[slot];
+    try {
+        c.callbacks[slot]();
+    } catch (const std::exception& e) {
+        Engine::Debug::LogException(e);
+    } catch (...) {
+        Engine::Debug::LogException(std::current_exception());
+    }
+    if (--c.callDepth[slot] == 0 && (c.pendingMask & (1u << slot))) {
+        c.callbacks[slot] = std::move((*c.pending)[slot]);
+        c.pendingMask = static_cast<std::uint8_t>(c.pendingMask & ~(1u << slot));
+    }
+    --busy_;
+}
+
+void Manager::SetCallback(Core& c, CallbackSlot slot, Callback fn) {
+    if (c.callDepth[slot] > 0) {
+        // Replacing the callback that is running would destroy it mid-call: apply on return.
+        if (!c.pending) c.pending = std::make_unique<std::array<Callback, kCallbackCount>>();
+        (*c.pending)[slot] = std::move(fn);
+        c.pendingMask = static_cast<std::uint8_t>(c.pendingMask | (1u << slot));
+        return;
+    }
+    c.callbacks[slot] = std::move(fn);
+}
+
+void Manager::AddListener(Core& c, std::function<void(TweenStatus)> fn) {
+    if (!fn) return;
+    if (c.complete) {
+        ++busy_;
+        try {
+            fn(TweenStatus::Completed);
+        } catch (...) {
+            Engine::Debug::LogException(std::current_exception());
+        }
+        --busy_;
+        return;
+    }
+    c.listeners.push_back(std::move(fn));
+}
+
+void Manager::Resolve(Core& c, TweenStatus status) {
+    if (c.listeners.empty()) return;
+    std::vector<std::function<void(TweenStatus)>> listeners;
+    listeners.swap(c.listeners);
+    ++busy_;
+    for (auto& fn : listeners) {
+        try {
+            fn(status);
+        } catch (...) {
+            Engine::Debug::LogException(std::current_exception());
+        }
+    }
+    --busy_;
+}
+
+void Manager::KillCore(Core& c, bool fire) {
+    if (!c.alive) return;
+    c.alive = false;
+    c.playing = false;
+    dirty_ = true;
+    if (c.hasTarget) {
+        auto it = targetCounts_.find(static_cast<const void*>(c.targetRaw));
+        if (it != targetCounts_.end() && --it->second <= 0) targetCounts_.erase(it);
+    }
+    if (!c.nested && c.activeSlot < active_.size() && active_[c.activeSlot] == &c) {
+        // Stays in the list (swept after the pass) so that index loops keep their positions.
+    }
+    if (fire) Invoke(c, kOnKill);
+    Resolve(c, TweenStatus::Killed);
+    for (SeqItem& item : c.items)
+        if (item.child) KillCore(*item.child, fire);
+}
+
+void Manager::Kill(Core& c, bool complete) {
+    if (c.nested) {
+        Engine::Debug::LogWarning("Tweening: a tween inside a sequence is controlled by its sequence; Kill ignored");
+        return;
+    }
+    if (complete) {
+        const std::uint32_t serial = c.serial;
+        Complete(c);
+        if (!c.alive || c.serial != serial) return;
+    }
+    KillCore(c, true);
+}
+
+void Manager::Guarded(Core& c, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Engine::Debug::LogException(e);
+        KillCore(c, true);
+    } catch (...) {
+        Engine::Debug::LogException(std::current_exception());
+        KillCore(c, true);
+    }
+}
+
+void Manager::Complete(Core& c) {
+    if (c.nested) {
+        Engine::Debug::LogWarning("Tweening: a tween inside a sequence is controlled by its sequence; Complete ignored");
+        return;
+    }
+    if (c.complete) return;
+    Guarded(c, [&] {
+        if (c.loops < 0) {
+            // Infinite: end at the end of the loop being played.
+            if (!c.started && !Startup(c)) {
+                KillCore(c, true);
+                return;
+            }
+            const float played = std::max(0.0f, c.time - c.delay);
+            const int current = c.duration > 0.0f ? static_cast<int>(std::min(std::floor(played / c.duration), 1e9f)) : 0;
+            c.loops = current + 1;
+        }
+        if (Goto(c, TotalTime(c), true) && c.complete && c.autoKill) KillCore(c, true);
+    });
+}
+
+void Manager::Rewind(Core& c, bool includeDelay) {
+    if (c.nested) {
+        Engine::Debug::LogWarning("Tweening: a tween inside a sequence is controlled by its sequence; Rewind ignored");
+        return;
+    }
+    Guarded(c, [&] {
+        Goto(c, includeDelay ? 0.0f : c.delay, false);
+        c.complete = false;
+        c.playing = false;
+    });
+}
+
+void Manager::GotoUser(Core& c, float seconds, bool andPlay) {
+    if (c.nested) {
+        Engine::Debug::LogWarning("Tweening: a tween inside a sequence is controlled by its sequence; Goto ignored");
+        return;
+    }
+    if (!Finite(seconds) && !(seconds > 0.0f)) seconds = 0.0f;
+    Guarded(c, [&] {
+        const float to = c.delay + std::max(0.0f, seconds);
+        if (Goto(c, to, false)) {
+            c.playing = andPlay;
+            if (c.complete && c.autoKill) KillCore(c, true);
+        }
+    });
+}
+
+void Manager::SetTarget(Core& c, const Engine::Object* target) {
+    if (c.hasTarget) {
+        auto it = targetCounts_.find(static_cast<const void*>(c.targetRaw));
+        if (it != targetCounts_.end() && --it->second <= 0) targetCounts_.erase(it);
+    }
+    c.hasTarget = false;
+    c.target.reset();
+    c.targetRaw = nullptr;
+    if (!target) return;
+    if (!target->alive()) {
+        Engine::Debug::LogWarning("Tweening: SetTarget with a destroyed object; target cleared");
+        return;
+    }
+    c.target = Engine::Ref<Engine::Object>(const_cast<Engine::Object*>(target));
+    c.targetRaw = target;
+    c.hasTarget = true;
+    ++targetCounts_[static_cast<const void*>(target)];
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Timeline
+
+float Manager::TotalTime(const Core& c) {
+    if (c.loops < 0) return std::numeric_limits<float>::infinity();
+    return c.delay + c.duration * static_cast<float>(c.loops);
+}
+
+float Manager::EaseValue(const Core& c, float t) const {
+    switch (c.easeMode) {
+        case EaseMode::Builtin: return Evaluate(c.ease, t, c.overshoot, c.amplitude, c.period);
+        case EaseMode::Curve: return c.curve->Evaluate(std::clamp(t, 0.0f, 1.0f) * c.curveLength);
+        case EaseMode::Function: return c.easeFn(std::clamp(t, 0.0f, 1.0f));
+    }
+    return t;
+}
+
+Manager::LoopPos Manager::At(const Core& c, float t) const {
+    const int lastLoop = c.loops < 0 ? INT_MAX : c.loops - 1;
+    if (!(c.duration > 0.0f)) return {c.loops < 0 ? 0 : lastLoop, 0.0f, c.loops >= 0};
+    if (c.loops >= 0 && t >= c.duration * static_cast<float>(c.loops)) return {lastLoop, c.duration, true};
+    const double q = std::floor(static_cast<double>(t) / static_cast<double>(c.duration));
+    const int loop = q >= static_cast<double>(lastLoop) ? lastLoop : static_cast<int>(std::max(0.0, q));
+    float pos = t - static_cast<float>(static_cast<double>(loop) * c.duration);
+    pos = std::clamp(pos, 0.0f, c.duration);
+    return {loop, pos, false};
+}
+
+bool Manager::Startup(Core& c) {
+    if (c.kind == Kind::Sequence) return true;
+    if (c.hasTarget && !c.target) return false;
+    if (!c.plugin || !c.plugin->Startup(c)) return false;
+    if (c.speedBased) {
+        const float speed = c.duration;
+        const float distance = c.plugin->Distance();
+        if (!(speed > 0.0f) || !Finite(speed)) {
+            Engine::Debug::LogError("Tweening: speed-based tween needs a positive speed, got " +
+                                    std::to_string(speed) + "; it completes at once");
+            c.duration = 0.0f;
+        } else {
+            c.duration = Finite(distance) ? distance / speed : 0.0f;
+        }
+        c.speedBased = false;
+    }
+    return true;
+}
+
+void Manager::ApplyTweener(Core& c, int loop, float pos) {
+    if (c.hasTarget && !c.target) return;  // target destroyed under a sequence: stop writing
+    float t = c.duration > 0.0f ? pos / c.duration : 1.0f;
+    if (c.loopType == LoopType::Yoyo && (loop & 1)) t = 1.0f - t;
+    const float e = EaseValue(c, t);
+    c.plugin->Apply(c, e, c.loopType == LoopType::Incremental ? loop : 0);
+}
+
+float Manager::MapSequence(const Core& c, int loop, float pos) const {
+    if (!(c.duration > 0.0f)) return 0.0f;
+    float p = pos;
+    if (c.loopType == LoopType::Yoyo && (loop & 1)) p = c.duration - pos;
+    if (c.easeMode == EaseMode::Builtin && c.ease == Ease::Linear) return p;
+    return EaseValue(c, p / c.duration) * c.duration;
+}
+
+void Manager::Advance(Core& c, int loop, float pos, bool fire) {
+    if (c.kind == Kind::Sequence) MoveChildren(c, MapSequence(c, loop, pos), fire);
+    else ApplyTweener(c, loop, pos);
+}
+
+// Moves c to timeline time `to` (delay included), applying values and firing callbacks when `fire`.
+// Returns false when the tween died or was moved by one of its callbacks (the caller must stop).
+bool Manager::Goto(Core& c, float to, bool fire) {
+    const std::uint32_t move = ++c.moves;
+    auto stale = [&] { return !c.alive || c.moves != move; };
+    if (!(to > 0.0f)) to = 0.0f;  // negatives and NaN
+    float total = TotalTime(c);
+    if (to > total) to = total;
+    const float from = c.time;
+    c.time = to;
+
+    if (to < c.delay) {
+        if (c.started && from >= c.delay) {
+            // Back before the start: start values.
+            if (c.kind == Kind::Sequence) RewindChildren(c);
+            else ApplyTweener(c, 0, 0.0f);
+            if (stale()) return false;
+        }
+        c.complete = false;
+        return true;
+    }
+
+    const bool enteredNow = !c.started || from < c.delay;
+    if (!c.started) {
+        if (!Startup(c)) {
+            KillCore(c, fire);
+            return false;
+        }
+        c.started = true;
+        if (c.loops < 0 && !(c.duration > 0.0f)) {
+            Engine::Debug::LogWarning("Tweening: infinite loops of a zero-length tween would never end; one loop used");
+            c.loops = 1;
+        }
+        total = TotalTime(c);  // speed-based tweens know their length now
+        if (to > total) to = total;
+        c.time = to;
+    }
+    if (fire && !c.startFired) {
+        c.startFired = true;
+        Invoke(c, kOnStart);
+        if (stale()) return false;
+    }
+
+    const float t1 = to - c.delay;
+    const float t0 = enteredNow ? 0.0f : std::max(0.0f, from - c.delay);
+    const LoopPos b = At(c, t1);
+
+    if (t1 >= t0) {
+        const LoopPos a = enteredNow ? LoopPos{} : At(c, t0);
+        int loop = a.loop;
+        if (b.loop - loop > kMaxLoopsPerMove) {
+            loop = b.loop - kMaxLoopsPerMove;
+            if (c.kind == Kind::Sequence && c.loopType != LoopType::Yoyo) RewindChildren(c);
+        }
+        while (loop < b.loop) {
+            Advance(c, loop, c.duration, fire);
+            if (stale()) return false;
+            if (fire) {
+                Invoke(c, kOnStepComplete);
+                if (stale()) return false;
+            }
+            ++loop;
+            if (c.kind == Kind::Sequence && c.loopType != LoopType::Yoyo) {
+                RewindChildren(c);
+                if (stale()) return false;
+            }
+        }
+        Advance(c, b.loop, b.pos, fire);
+        if (stale()) return false;
+    } else {
+        // Backwards (rewinds, Goto, a parent sequence playing backwards).
+        if (c.kind == Kind::Sequence) {
+            const LoopPos a = At(c, t0);
+            if (a.loop != b.loop) RewindChildren(c);
+            if (stale()) return false;
+        }
+        Advance(c, b.loop, b.pos, fire);
+        if (stale()) return false;
+    }
+
+    if (fire) {
+        Invoke(c, kOnUpdate);
+        if (stale()) return false;
+    }
+    if (b.complete) {
+        if (!c.complete) {
+            c.complete = true;
+            if (fire) {
+                Invoke(c, kOnStepComplete);
+                if (stale()) return false;
+                Invoke(c, kOnComplete);
+                if (stale()) return false;
+            }
+            Resolve(c, TweenStatus::Completed);
+            if (stale()) return false;
+        }
+    } else {
+        c.complete = false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Sequences
+
+void Manager::MoveChildren(Core& seq, float to, bool fire) {
+    const float from = seq.seqPos;
+    seq.seqPos = to;
+    const std::uint32_t move = seq.moves;
+    auto stale = [&] { return !seq.alive || seq.moves != move; };
+    std::vector<SeqItem>& items = seq.items;
+    if (to >= from) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            SeqItem& item = items[i];
+            if (item.at > to) break;  // sorted by start
+            if (!item.child) {
+                if (!item.fired) {
+                    item.fired = true;
+                    if (fire && item.callback) {
+                        ++busy_;
+                        try {
+                            item.callback();
+                        } catch (...) {
+                            Engine::Debug::LogException(std::current_exception());
+                        }
+                        --busy_;
+                        if (stale()) return;
+                    }
+                }
+                continue;
+            }
+            Core& child = *item.child;
+            if (!child.alive) continue;
+            const float target = std::min(to - item.at, item.span);
+            const bool needed = target != child.time || (!child.started && target >= child.delay) ||
+                                (target >= item.span && !child.complete);
+            if (!needed) continue;
+            Goto(child, target, fire);
+            if (stale()) return;
+        }
+    } else {
+        for (std::size_t i = items.size(); i-- > 0;) {
+            SeqItem& item = items[i];
+            if (!item.child) {
+                if (item.at > to) item.fired = false;
+                continue;
+            }
+            Core& child = *item.child;
+            if (!child.alive || (!child.started && child.time <= 0.0f)) continue;
+            const float target = std::clamp(to - item.at, 0.0f, item.span);
+            if (target >= child.time) continue;
+            Goto(child, target, fire);
+            if (stale()) return;
+        }
+    }
+}
+
+void Manager::RewindChildren(Core& seq) {
+    const std::uint32_t move = seq.moves;
+    for (std::size_t i = seq.items.size(); i-- > 0;) {
+        SeqItem& item = seq.items[i];
+        if (!item.child) {
+            item.fired = false;
+            continue;
+        }
+        Core& child = *item.child;
+        if (!child.alive) continue;
+        if (child.started || child.time > 0.0f) Goto(child, 0.0f, false);
+        child.complete = false;
+        if (!seq.alive || seq.moves != move) return;
+    }
+    seq.seqPos = 0.0f;
+}
+
+bool Manager::Insert(Core& seq, float at, Core* child, Callback cb, bool isJoin) {
+    if (seq.kind != Kind::Sequence) {
+        Engine::Debug::LogError("Tweening: not a sequence");
+        return false;
+    }
+    if (seq.started || seq.nested) {
+        Engine::Debug::LogError("Tweening: a sequence can only be filled before it starts or is nested");
+        return false;
+    }
+    if (!Finite(at) || at < 0.0f) {
+        Engine::Debug::LogWarning("Tweening: sequence insert time " + std::to_string(at) + " read as 0");
+        at = 0.0f;
+    }
+    SeqItem item;
+    item.at = at;
+    if (child) {
+        if (child == &seq) {
+            Engine::Debug::LogError("Tweening: a sequence cannot contain itself");
+            return false;
+        }
+        if (child->nested) {
+            Engine::Debug::LogError("Tweening: the tween is already in a sequence");
+            return false;
+        }
+        if (child->started || child->time > 0.0f) {
+            Engine::Debug::LogError("Tweening: only tweens that have not started can join a sequence");
+            return false;
+        }
+        if (child->loops < 0) {
+            Engine::Debug::LogWarning("Tweening: infinite loops inside a sequence are not possible; one loop used");
+            child->loops = 1;
+        }
+        if (child->speedBased) {
+            Engine::Debug::LogWarning("Tweening: speed-based tweens cannot be nested; the speed is used as duration");
+            child->speedBased = false;
+        }
+        // Leave the top-level list (the slot is compacted away after the pass).
+        if (child->activeSlot < active_.size() && active_[child->activeSlot] == child) {
+            active_[child->activeSlot] = nullptr;
+            dirty_ = true;
+        }
+        child->nested = true;
+        child->parent = &seq;
+        child->playing = true;
+        item.child = child;
+        item.span = TotalTime(*child);
+    } else {
+        item.callback = std::move(cb);
+    }
+    (void)isJoin;
+    const auto pos = std::upper_bound(seq.items.begin(), seq.items.end(), at,
+                                      [](float value, const SeqItem& it) { return value < it.at; });
+    seq.items.insert(pos, std::move(item));
+    seq.duration = std::max(seq.duration, at + (child ? TotalTime(*child) : 0.0f));
+    seq.lastInsertAt = at;
+    return true;
+}
+
+void Manager::AppendInterval(Core& seq, float seconds) {
+    if (seq.kind != Kind::Sequence || seq.started || seq.nested) {
+        Engine::Debug::LogError("Tweening: a sequence can only be filled before it starts or is nested");
+        return;
+    }
+    if (!Finite(seconds) || seconds < 0.0f) seconds = 0.0f;
+    seq.lastInsertAt = seq.duration;
+    seq.duration += seconds;
+}
+
+void Manager::PrependInterval(Core& seq, float seconds) {
+    if (seq.kind != Kind::Sequence || seq.started || seq.nested) {
+        Engine::Debug::LogError("Tweening: a sequence can only be filled before it starts or is nested");
+        return;
+    }
+    if (!Finite(seconds) || seconds < 0.0f) seconds = 0.0f;
+    for (SeqItem& item : seq.items) item.at += seconds;
+    seq.duration += seconds;
+    seq.lastInsertAt += seconds;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Passes and globals
+
+void Manager::Update(float dt, float unscaledDt) {
+    if (updating_) {
+        Engine::Debug::LogError("Tweening: Update called from inside a tween pass; refused");
+        return;
+    }
+    EnsureAttached();
+    if (!Finite(dt) || dt < 0.0f) dt = 0.0f;
+    if (!Finite(unscaledDt) || unscaledDt < 0.0f) unscaledDt = 0.0f;
+    updating_ = true;
+    // Index loop up to the count at the start: tweens created by callbacks start next pass.
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Core* c = active_[i];
+        if (!c || !c->alive || !c->playing || c->complete) continue;
+        if (c->hasTarget && !c->target) {
+            KillCore(*c, true);
+            continue;
+        }
+        const float step = c->unscaled ? unscaledDt : dt;
+        try {
+            if (Goto(*c, c->time + step, true) && c->complete && c->autoKill) KillCore(*c, true);
+        } catch (const std::exception& e) {
+            Engine::Debug::LogException(e);
+            KillCore(*c, true);
+        } catch (...) {
+            Engine::Debug::LogException(std::current_exception());
+            KillCore(*c, true);
+        }
+    }
+    updating_ = false;
+    Sweep();
+}
+
+int Manager::KillAll(bool complete) {
+    EnsureAttached();
+    int count = 0;
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Core* c = active_[i];
+        if (!c || !c->alive) continue;
+        Kill(*c, complete);
+        ++count;
+    }
+    Sweep();
+    return count;
+}
+
+void Manager::Clear() {
+    KillAll(false);
+    // Tweens created by OnKill callbacks during the kill go too.
+    for (std::size_t i = 0; i < active_.size(); ++i)
+        if (active_[i] && active_[i]->alive) KillCore(*active_[i], false);
+    defaultEase = Ease::OutQuad;
+    random.InitState(0);
+    Sweep();
+}
+
+int Manager::CountActive(bool playingOnly) {
+    EnsureAttached();
+    int count = 0;
+    for (const Core* c : active_) {
+        if (!c || !c->alive) continue;
+        if (playingOnly && (!c->playing || c->complete)) continue;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace Tweening::detail

@@ -1,0 +1,60 @@
+// Generic getter / setter tweens.
+
+#include "plugins.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/log.h"
+
+namespace Tweening::detail {
+
+Tween MakeTweener(std::unique_ptr<Plugin> plugin, float duration, const char* what) {
+    if (!std::isfinite(duration) || duration < 0.0f) {
+        Engine::Debug::LogError(std::string("Tweening: ") + what + ": bad duration " + std::to_string(duration) +
+                                "; 0 used");
+        duration = 0.0f;
+    }
+    Manager& m = Manager::Get();
+    Core* c = m.Create(Kind::Tweener);
+    c->plugin = std::move(plugin);
+    c->duration = duration;
+    return m.HandleOf(*c);
+}
+
+namespace {
+template <class T>
+Tween Make(std::function<T()> get, std::function<void(T)> set, T end, float duration) {
+    if (!get || !set) {
+        Engine::Debug::LogError("Tweening: To needs a getter and a setter; no tween made");
+        return {};
+    }
+    return MakeTweener(std::make_unique<ValuePlugin<T>>(std::move(get), std::move(set), end), duration, "To");
+}
+}  // namespace
+
+Tween CreateValueTween(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+    return Make(std::move(get), std::move(set), end, duration);
+}
+Tween CreateValueTween(std::function<Engine::Vector2()> get, std::function<void(Engine::Vector2)> set,
+                       Engine::Vector2 end, float duration) {
+    return Make(std::move(get), std::move(set), end, duration);
+}
+Tween CreateValueTween(std::function<Engine::Vector3()> get, std::function<void(Engine::Vector3)> set,
+                       Engine::Vector3 end, float duration) {
+    return Make(std::move(get), std::move(set), end, duration);
+}
+Tween CreateValueTween(std::function<Engine::Vector4()> get, std::function<void(Engine::Vector4)> set,
+                       Engine::Vector4 end, float duration) {
+    return Make(std::move(get), std::move(set), end, duration);
+}
+Tween CreateValueTween(std::function<Engine::Color()> get, std::function<void(Engine::Color)> set,
+                       Engine::Color end, float duration) {
+    return Make(std::move(get), std::move(set), end, duration);
+}
+Tween CreateValueTween(std::function<Engine::Quaternion()> get, std::function<void(Engine::Quaternion)> set,
+                       Engine::Quaternion end, float duration) {
+    return Make(std::move(get), std::move(set), end, duration);
+}
+
+}  // namespace Tweening::detail

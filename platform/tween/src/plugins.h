@@ -1,0 +1,100 @@
+#pragma once
+// Value plugins: how each kind of value is read, interpolated and written.
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "core.h"
+#include "engine/math.h"
+
+namespace Tweening::detail {
+
+// --- per-type arithmetic ---
+inline float Add(float a, float b) { return a + b; }
+inline Engine::Vector2 Add(Engine::Vector2 a, Engine::Vector2 b) { return a + b; }
+inline Engine::Vector3 Add(Engine::Vector3 a, Engine::Vector3 b) { return a + b; }
+inline Engine::Vector4 Add(Engine::Vector4 a, Engine::Vector4 b) { return a + b; }
+inline Engine::Color Add(Engine::Color a, Engine::Color b) { return a + b; }
+inline Engine::Quaternion Add(Engine::Quaternion a, Engine::Quaternion b) { return a * b; }
+
+inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline Engine::Vector2 Lerp(Engine::Vector2 a, Engine::Vector2 b, float t) { return Engine::Vector2::LerpUnclamped(a, b, t); }
+inline Engine::Vector3 Lerp(Engine::Vector3 a, Engine::Vector3 b, float t) { return Engine::Vector3::LerpUnclamped(a, b, t); }
+inline Engine::Vector4 Lerp(Engine::Vector4 a, Engine::Vector4 b, float t) { return Engine::Vector4::LerpUnclamped(a, b, t); }
+inline Engine::Color Lerp(Engine::Color a, Engine::Color b, float t) { return Engine::Color::LerpUnclamped(a, b, t); }
+inline Engine::Quaternion Lerp(Engine::Quaternion a, Engine::Quaternion b, float t) {
+    return Engine::Quaternion::SlerpUnclamped(a, b, t);
+}
+
+inline float Distance(float a, float b) { return std::fabs(b - a); }
+inline float Distance(Engine::Vector2 a, Engine::Vector2 b) { return (b - a).magnitude(); }
+inline float Distance(Engine::Vector3 a, Engine::Vector3 b) { return (b - a).magnitude(); }
+inline float Distance(Engine::Vector4 a, Engine::Vector4 b) { return (b - a).magnitude(); }
+inline float Distance(Engine::Color a, Engine::Color b) {
+    const Engine::Color d = b - a;
+    return std::sqrt(d.r * d.r + d.g * d.g + d.b * d.b + d.a * d.a);
+}
+inline float Distance(Engine::Quaternion a, Engine::Quaternion b) { return Engine::Quaternion::Angle(a, b); }
+
+// Value after `loops` whole loops of an incremental tween.
+inline float Offset(float v, float start, float end, int loops) { return v + (end - start) * static_cast<float>(loops); }
+template <class V>
+V Offset(V v, V start, V end, int loops) {
+    return v + (end - start) * static_cast<float>(loops);
+}
+inline Engine::Quaternion Offset(Engine::Quaternion v, Engine::Quaternion start, Engine::Quaternion end, int loops) {
+    float angle = 0.0f;
+    Engine::Vector3 axis;
+    (end * Engine::Quaternion::Inverse(start)).ToAngleAxis(angle, axis);
+    return Engine::Quaternion::AngleAxis(angle * static_cast<float>(loops), axis) * v;
+}
+
+inline float Snap(float v) { return Engine::Mathf::Round(v); }
+inline Engine::Vector2 Snap(Engine::Vector2 v) { return {Snap(v.x), Snap(v.y)}; }
+inline Engine::Vector3 Snap(Engine::Vector3 v) { return {Snap(v.x), Snap(v.y), Snap(v.z)}; }
+inline Engine::Vector4 Snap(Engine::Vector4 v) { return {Snap(v.x), Snap(v.y), Snap(v.z), Snap(v.w)}; }
+inline Engine::Color Snap(Engine::Color v) { return v; }
+inline Engine::Quaternion Snap(Engine::Quaternion v) { return v; }
+
+/// Getter / setter tween of one value type.
+template <class T>
+class ValuePlugin final : public Plugin {
+public:
+    ValuePlugin(std::function<T()> get, std::function<void(T)> set, T end)
+        : get_(std::move(get)), set_(std::move(set)), param_(end) {}
+
+    bool Startup(Core& c) override {
+        if (!c.fromApplied) {
+            start_ = get_();
+            end_ = c.relative ? Add(start_, param_) : param_;
+        }
+        return true;
+    }
+    void Apply(Core& c, float e, int loop) override {
+        T v = Lerp(start_, end_, e);
+        if (loop != 0) v = Offset(v, start_, end_, loop);
+        set_(c.snapping ? Snap(v) : v);
+    }
+    bool ApplyFrom(Core& c, bool relative) override {
+        const T current = get_();
+        end_ = current;
+        start_ = relative ? Add(current, param_) : param_;
+        set_(c.snapping ? Snap(start_) : start_);
+        return true;
+    }
+    float Distance() const override { return detail::Distance(start_, end_); }
+
+private:
+    std::function<T()> get_;
+    std::function<void(T)> set_;
+    T param_;
+    T start_{};
+    T end_{};
+};
+
+/// Makes a tweener around a plugin; logs and returns an empty handle on bad input.
+Tween MakeTweener(std::unique_ptr<Plugin> plugin, float duration, const char* what);
+
+}  // namespace Tweening::detail
