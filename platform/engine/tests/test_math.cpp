@@ -383,6 +383,13 @@ TEST(Color, ByteConversionsAndLerp) {
     EXPECT_TRUE(Color::FromBytes(255, 0, 51, 300) == Color(1, 0, 0.2f, 1));
     EXPECT_EQ(Color32::Lerp(Color32(0, 0, 0, 0), Color32(200, 100, 50, 255), 0.5f), Color32(100, 50, 25, 127));
     EXPECT_TRUE(Color::clear.a == 0 && Color::white.a == 1);
+    // Hue wraps; NaN inputs give defined colours instead of undefined conversions.
+    EXPECT_TRUE(Color::HSVToRGB(0, 1, 1) == Color::red);
+    EXPECT_TRUE(Color::HSVToRGB(1.0f / 3.0f, 1, 1) == Color::green);
+    EXPECT_TRUE(Color::HSVToRGB(4.0f / 3.0f, 1, 1) == Color::green);
+    EXPECT_TRUE(Color::HSVToRGB(0.999999f, 1, 1).r == 1.0f);
+    EXPECT_TRUE(Color::HSVToRGB(kNaN, 1, 1) == Color::red);
+    EXPECT_EQ(Color32::Lerp(Color32(10, 10, 10, 10), Color32(200, 200, 200, 200), kNaN), Color32(10, 10, 10, 10));
 }
 
 TEST(RectBounds, ContainmentAndGrowth) {

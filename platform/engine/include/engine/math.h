@@ -860,7 +860,8 @@ struct Color {
     /// Colour from hue, saturation and value (each 0..1), alpha 1.
     static Color HSVToRGB(float h, float s, float v) {
         h = Mathf::Repeat(h, 1.0f) * 6.0f;
-        const int sector = Mathf::Clamp(static_cast<int>(h), 0, 5);
+        if (!(h >= 0.0f)) h = 0.0f;  // NaN hue reads as red rather than an undefined conversion
+        const int sector = h >= 5.0f ? 5 : static_cast<int>(h);
         const float f = h - static_cast<float>(sector);
         const float p = v * (1.0f - s);
         const float q = v * (1.0f - s * f);
@@ -893,7 +894,7 @@ struct Color32 {
 
     /// Channel-wise lerp, t clamped.
     static Color32 Lerp(Color32 x, Color32 y, float t) {
-        t = Mathf::Clamp01(t);
+        t = std::isnan(t) ? 0.0f : Mathf::Clamp01(t);
         return {LerpByte(x.r, y.r, t), LerpByte(x.g, y.g, t), LerpByte(x.b, y.b, t), LerpByte(x.a, y.a, t)};
     }
 
