@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/application.h"
+#include "engine/text.h"
 
 using namespace Engine;
 
@@ -63,6 +64,9 @@ TEST(AppFacts, EnumNames) {
     EXPECT_EQ(ToText(RuntimePlatform::Android), "Android");
     EXPECT_EQ(ToText(RuntimePlatform::IPhonePlayer), "IPhonePlayer");
     EXPECT_EQ(ToText(RuntimePlatform::LinuxEditor), "LinuxEditor");
+    // Usable as Format arguments (e.g. the "internet_status" property).
+    EXPECT_EQ(Format("{0} on {1}", NetworkReachability::ReachableViaCarrierDataNetwork, RuntimePlatform::Android),
+              "ReachableViaCarrierDataNetwork on Android");
 }
 
 TEST(AppFacts, QuitSetsTheFlagAndCallsTheHook) {

@@ -90,10 +90,8 @@ public:
     /// Any other type with a ToText overload found by lookup (e.g. a game enum's ToText).
     template <class T>
         requires(!std::is_arithmetic_v<T> && !std::is_convertible_v<const T&, std::string_view> &&
-                 requires(const T& t) {
-                     { ToText(t) } -> std::convertible_to<std::string>;
-                 })
-    FormatArg(const T& v) : kind_(Kind::Text), text_(ToText(v)) {}  // NOLINT(google-explicit-constructor)
+                 requires(const T& t) { std::string(ToText(t)); })
+    FormatArg(const T& v) : kind_(Kind::Text), text_(std::string(ToText(v))) {}  // NOLINT(google-explicit-constructor)
 
     /// The argument as text, with an optional number format applied to numbers (ignored for text).
     std::string Render(std::string_view numberFormat) const;
