@@ -1,0 +1,6 @@
+#pragma once
+// Everything of the physics stand-in in one include.
+
+#include "physics/collider.h"
+#include "physics/rigidbody.h"
+#include "physics/world.h"

@@ -1,0 +1,852 @@
+#include "physics/world.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/text.h"
+#include "engine/transform.h"
+#include "geometry.h"
+#include "physics/collider.h"
+#include "physics/rigidbody.h"
+
+namespace Physics {
+
+using Engine::Vector3;
+using detail::WorldShape;
+
+namespace {
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Grid coordinates are clamped to 21 bits per axis; far-away shapes share edge cells, which costs only
+// extra candidate tests.
+constexpr int kCoordLimit = (1 << 20) - 1;
+// A shape covering more cells than this is kept in a separate list tested against every query.
+constexpr long long kMaxCellsPerShape = 64;
+
+struct CellRange {
+    int lo[3] = {0, 0, 0};
+    int hi[3] = {-1, -1, -1};
+    bool operator==(const CellRange& o) const {
+        return lo[0] == o.lo[0] && lo[1] == o.lo[1] && lo[2] == o.lo[2] && hi[0] == o.hi[0] && hi[1] == o.hi[1] &&
+               hi[2] == o.hi[2];
+    }
+};
+
+int CellCoord(float v, float cellSize) {
+    const double c = std::floor(static_cast<double>(v) / static_cast<double>(cellSize));
+    if (!(c >= -kCoordLimit)) return -kCoordLimit;  // NaN lands here too
+    if (c > kCoordLimit) return kCoordLimit;
+    return static_cast<int>(c);
+}
+
+/// False when the shape covers too many cells for the grid.
+bool RangeOf(const WorldShape& s, float cellSize, CellRange& out) {
+    long long count = 1;
+    for (int i = 0; i < 3; ++i) {
+        out.lo[i] = CellCoord(s.aabbMin[i], cellSize);
+        out.hi[i] = CellCoord(s.aabbMax[i], cellSize);
+        count *= static_cast<long long>(out.hi[i]) - out.lo[i] + 1;
+        if (count > kMaxCellsPerShape) return false;
+    }
+    return true;
+}
+
+std::uint64_t CellKey(int x, int y, int z) {
+    const auto ux = static_cast<std::uint64_t>(x + kCoordLimit + 1);
+    const auto uy = static_cast<std::uint64_t>(y + kCoordLimit + 1);
+    const auto uz = static_cast<std::uint64_t>(z + kCoordLimit + 1);
+    return (ux << 42) | (uy << 21) | uz;
+}
+
+std::uint64_t PairKey(const Collider& a, const Collider& b) {
+    auto ia = static_cast<std::uint32_t>(a.GetInstanceID());
+    auto ib = static_cast<std::uint32_t>(b.GetInstanceID());
+    if (ia > ib) std::swap(ia, ib);
+    return (static_cast<std::uint64_t>(ia) << 32) | ib;
+}
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
+
+class Hasher {
+public:
+    void Bytes(const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) {
+            h_ ^= p[i];
+            h_ *= 0x100000001b3ULL;
+        }
+    }
+    void Float(float f) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        Bytes(&bits, sizeof bits);
+    }
+    void Vec(const Vector3& v) {
+        Float(v.x);
+        Float(v.y);
+        Float(v.z);
+    }
+    void Int(std::int64_t v) { Bytes(&v, sizeof v); }
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 0xcbf29ce484222325ULL;
+};
+
+/// Process-wide table of runtime -> world (main thread only). The physics hook owns each world.
+struct Registration {
+    const Engine::Runtime* runtime;
+    std::weak_ptr<World> world;
+};
+std::vector<Registration>& Registrations() {
+    static std::vector<Registration> table;
+    return table;
+}
+
+}  // namespace
+
+enum class EventKind { Enter, Stay, Exit };
+
+struct World::Impl {
+    struct ColliderEntry {
+        Collider* collider = nullptr;
+        WorldShape shape;
+        Engine::Matrix4x4 matrix;  // pose the shape was computed from
+        int layer = 0;             // effective layer (0..31)
+        bool trigger = false;
+        bool shapeDirty = true;    // recompute at the next refresh
+        bool needsDetect = true;   // re-test at the next step
+        bool inGrid = false;
+        bool oversized = false;
+        bool warnedInvalid = false;
+        bool warnedLayer = false;
+        CellRange cells;
+        std::uint64_t queryStamp = 0;
+        int moverIndex = -1;
+    };
+    struct Pair {
+        Collider* a = nullptr;  // lower instance id
+        Collider* b = nullptr;
+        std::uint64_t generation = 0;
+        std::uint64_t seenStep = 0;
+        std::uint64_t enterStep = 0;
+        bool delivered = false;
+    };
+    struct Event {
+        EventKind kind = EventKind::Enter;
+        std::uint64_t key = 0;
+        std::uint64_t generation = 0;
+        Engine::Ref<Collider> a, b;
+    };
+
+    std::vector<ColliderEntry> colliders;
+    std::vector<Rigidbody*> bodies;
+    std::unordered_map<std::uint64_t, std::vector<Collider*>> grid;
+    std::vector<Collider*> oversized;
+    std::map<std::uint64_t, Pair> pairs;
+    std::uint64_t nextGeneration = 1;
+    std::uint64_t queryStamp = 0;
+    std::array<std::uint32_t, kLayerCount> layerMatrix{};
+    std::vector<Event> pendingExits;
+    std::vector<Event> events;
+    bool stepping = false;
+
+    // scratch buffers, reused every step
+    std::vector<Collider*> movers;
+    std::vector<Collider*> candidates;
+    std::vector<Event> enters, stays, exits;
+    std::vector<ITriggerListener*> listeners;
+    std::vector<Engine::Ref<ITriggerListener>> listenerRefs;
+    struct BodyPose {
+        Rigidbody* body;
+        int depth;
+        Vector3 position;
+        Engine::Quaternion rotation;
+        bool moved;
+    };
+    std::vector<BodyPose> poses;
+
+    Impl() { layerMatrix.fill(0xFFFFFFFFu); }
+
+    ColliderEntry& Entry(const Collider& c) { return colliders[static_cast<std::size_t>(c.slot_)]; }
+
+    // --- grid ---
+    void GridRemove(ColliderEntry& e) {
+        Collider* c = e.collider;
+        if (e.oversized) {
+            auto it = std::find(oversized.begin(), oversized.end(), c);
+            if (it != oversized.end()) oversized.erase(it);
+        } else if (e.inGrid) {
+            for (int x = e.cells.lo[0]; x <= e.cells.hi[0]; ++x)
+                for (int y = e.cells.lo[1]; y <= e.cells.hi[1]; ++y)
+                    for (int z = e.cells.lo[2]; z <= e.cells.hi[2]; ++z) {
+                        auto it = grid.find(CellKey(x, y, z));
+                        if (it == grid.end()) continue;
+                        auto& v = it->second;
+                        auto pos = std::find(v.begin(), v.end(), c);
+                        if (pos != v.end()) {
+                            *pos = v.back();
+                            v.pop_back();
+                        }
+                        if (v.empty()) grid.erase(it);
+                    }
+        }
+        e.inGrid = false;
+        e.oversized = false;
+    }
+
+    void GridPlace(ColliderEntry& e, float cellSize) {
+        if (!e.shape.valid) {
+            GridRemove(e);
+            return;
+        }
+        CellRange range;
+        const bool fits = RangeOf(e.shape, cellSize, range);
+        if (fits && e.inGrid && range == e.cells) return;  // same cells: nothing to do
+        if (!fits && e.oversized) return;
+        GridRemove(e);
+        if (!fits) {
+            oversized.push_back(e.collider);
+            e.oversized = true;
+            return;
+        }
+        e.cells = range;
+        e.inGrid = true;
+        for (int x = range.lo[0]; x <= range.hi[0]; ++x)
+            for (int y = range.lo[1]; y <= range.hi[1]; ++y)
+                for (int z = range.lo[2]; z <= range.hi[2]; ++z) grid[CellKey(x, y, z)].push_back(e.collider);
+    }
+
+    /// Colliders whose grid cells meet the AABB, plus the oversized ones; each once. Brute force when the
+    /// AABB itself covers too many cells.
+    void Gather(const WorldShape& box, float cellSize, std::vector<Collider*>& out) {
+        out.clear();
+        const std::uint64_t stamp = ++queryStamp;
+        auto add = [&](Collider* c) {
+            ColliderEntry& e = Entry(*c);
+            if (e.queryStamp == stamp) return;
+            e.queryStamp = stamp;
+            out.push_back(c);
+        };
+        CellRange range;
+        if (!RangeOf(box, cellSize, range)) {
+            for (ColliderEntry& e : colliders)
+                if (e.shape.valid) add(e.collider);
+            return;
+        }
+        for (int x = range.lo[0]; x <= range.hi[0]; ++x)
+            for (int y = range.lo[1]; y <= range.hi[1]; ++y)
+                for (int z = range.lo[2]; z <= range.hi[2]; ++z) {
+                    auto it = grid.find(CellKey(x, y, z));
+                    if (it == grid.end()) continue;
+                    for (Collider* c : it->second) add(c);
+                }
+        for (Collider* c : oversized) add(c);
+    }
+
+    bool LayersCollide(int a, int b) const { return ((layerMatrix[static_cast<std::size_t>(a)] >> b) & 1u) != 0; }
+
+    void MarkAllForDetect() {
+        for (ColliderEntry& e : colliders) e.shapeDirty = true;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Lifetime
+// ---------------------------------------------------------------------------------------------
+
+World::World(Engine::Runtime& runtime) : runtime_(&runtime), impl_(std::make_unique<Impl>()) {}
+
+World::~World() {
+    for (auto& e : impl_->colliders) {
+        e.collider->slot_ = -1;
+        e.collider->world_ = nullptr;
+    }
+    for (Rigidbody* b : impl_->bodies) {
+        b->slot_ = -1;
+        b->world_ = nullptr;
+    }
+    auto& table = Registrations();
+    table.erase(std::remove_if(table.begin(), table.end(), [](const Registration& r) { return r.world.expired(); }),
+                table.end());
+}
+
+World& World::Install(Engine::Runtime& runtime) {
+    auto& table = Registrations();
+    for (const Registration& r : table)
+        if (r.runtime == &runtime)
+            if (auto w = r.world.lock()) return *w;
+    table.erase(std::remove_if(table.begin(), table.end(), [](const Registration& r) { return r.world.expired(); }),
+                table.end());
+    std::shared_ptr<World> world(new World(runtime));
+    table.push_back({&runtime, world});
+    // The hook holds the only strong reference: the world ends with the runtime's hooks.
+    runtime.AddPhaseHook(Engine::Phase::Physics, [world]() { world->Simulate(world->runtime_->frameTime().deltaTime); });
+    return *world;
+}
+
+World* World::Find(const Engine::Runtime& runtime) {
+    for (const Registration& r : Registrations())
+        if (r.runtime == &runtime)
+            if (auto w = r.world.lock()) return w.get();
+    return nullptr;
+}
+
+World* World::Current() {
+    Engine::Runtime* rt = Engine::Runtime::Current();
+    if (rt == nullptr) {
+        Engine::Debug::LogError("Physics.World: no engine runtime exists; the physics call is ignored.");
+        return nullptr;
+    }
+    return &Install(*rt);
+}
+
+World& Install(Engine::Runtime& runtime) { return World::Install(runtime); }
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------------------------
+
+void World::SetGravity(const Vector3& g) {
+    if (!Finite(g)) {
+        Engine::Debug::LogError("Physics.World: gravity refused (not finite); the previous value stays.");
+        return;
+    }
+    gravity_ = g;
+}
+
+void World::SetCellSize(float size) {
+    if (!std::isfinite(size) || !(size > 0.0f)) {
+        Engine::Debug::LogError("Physics.World: cell size refused (must be positive and finite); stays " +
+                                Engine::ToText(cellSize_) + ".");
+        return;
+    }
+    cellSize_ = size;
+    for (auto& e : impl_->colliders) impl_->GridRemove(e);
+    impl_->grid.clear();
+    impl_->MarkAllForDetect();
+}
+
+void World::SetLayerCollision(int layerA, int layerB, bool collide) {
+    if (!ValidLayer(layerA) || !ValidLayer(layerB)) {
+        Engine::Debug::LogError("Physics.World: layer collision refused for layers " + Engine::ToText(layerA) + " and " +
+                                Engine::ToText(layerB) + " (layers are 0 to 31).");
+        return;
+    }
+    auto& m = impl_->layerMatrix;
+    const auto a = static_cast<std::size_t>(layerA), b = static_cast<std::size_t>(layerB);
+    const bool before = impl_->LayersCollide(layerA, layerB);
+    if (collide) {
+        m[a] |= 1u << layerB;
+        m[b] |= 1u << layerA;
+    } else {
+        m[a] &= ~(1u << layerB);
+        m[b] &= ~(1u << layerA);
+    }
+    if (before != collide) impl_->MarkAllForDetect();
+}
+
+bool World::GetIgnoreLayerCollision(int layerA, int layerB) const {
+    if (!ValidLayer(layerA) || !ValidLayer(layerB)) return false;
+    return !impl_->LayersCollide(layerA, layerB);
+}
+
+int World::GetLayerCollisionMask(int layer) const {
+    if (!ValidLayer(layer)) return 0;
+    return static_cast<int>(impl_->layerMatrix[static_cast<std::size_t>(layer)]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+// ---------------------------------------------------------------------------------------------
+
+void World::AddCollider(Collider& c) {
+    if (c.world_ != nullptr) return;
+    Impl::ColliderEntry e;
+    e.collider = &c;
+    c.slot_ = static_cast<int>(impl_->colliders.size());
+    c.world_ = this;
+    impl_->colliders.push_back(e);
+}
+
+void World::RemoveCollider(Collider& c) {
+    if (c.world_ != this || c.slot_ < 0) return;
+    Impl& im = *impl_;
+    Impl::ColliderEntry& e = im.Entry(c);
+    im.GridRemove(e);
+    for (auto it = im.pairs.begin(); it != im.pairs.end();) {
+        Impl::Pair& p = it->second;
+        if (p.a == &c || p.b == &c) {
+            if (p.delivered) {
+                im.pendingExits.push_back({EventKind::Exit, it->first, p.generation, Engine::Ref<Collider>(p.a),
+                                           Engine::Ref<Collider>(p.b)});
+            }
+            it = im.pairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const auto slot = static_cast<std::size_t>(c.slot_);
+    if (slot + 1 != im.colliders.size()) {
+        im.colliders[slot] = std::move(im.colliders.back());
+        im.colliders[slot].collider->slot_ = static_cast<int>(slot);
+    }
+    im.colliders.pop_back();
+    c.slot_ = -1;
+    c.world_ = nullptr;
+}
+
+void World::ColliderChanged(const Collider& c) {
+    if (c.world_ != this || c.slot_ < 0) return;
+    impl_->Entry(c).shapeDirty = true;
+}
+
+void World::AddBody(Rigidbody& b) {
+    if (b.world_ != nullptr) return;
+    b.slot_ = static_cast<int>(impl_->bodies.size());
+    b.world_ = this;
+    impl_->bodies.push_back(&b);
+    BodyChanged(b);
+}
+
+void World::RemoveBody(Rigidbody& b, bool notifyColliders) {
+    if (b.world_ != this || b.slot_ < 0) return;
+    auto& v = impl_->bodies;
+    const auto slot = static_cast<std::size_t>(b.slot_);
+    if (slot + 1 != v.size()) {
+        v[slot] = v.back();
+        v[slot]->slot_ = static_cast<int>(slot);
+    }
+    v.pop_back();
+    b.slot_ = -1;
+    b.world_ = nullptr;
+    if (notifyColliders) BodyChanged(b);  // not from the destructor: the object may be half torn down
+}
+
+void World::BodyChanged(Rigidbody& b) {
+    // Colliders below the body may now share (or no longer share) a body with their neighbours.
+    if (b.gameObject() == nullptr || !b.gameObject()->alive()) return;
+    for (Collider* c : b.gameObject()->GetComponentsInChildren<Collider>(true)) ColliderChanged(*c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stepping
+// ---------------------------------------------------------------------------------------------
+
+void World::SyncTransforms() {
+    Impl& im = *impl_;
+    for (auto& e : im.colliders) {
+        Collider* c = e.collider;
+        const Engine::GameObject* go = c->gameObject();
+        const Engine::Matrix4x4& m = go->transform()->localToWorldMatrix();
+        int layer = go->layer();
+        if (!ValidLayer(layer)) {
+            if (!e.warnedLayer) {
+                e.warnedLayer = true;
+                Engine::Debug::LogWarning("Physics.World: '" + go->name() + "' has layer " + Engine::ToText(layer) +
+                                          " (layers are 0 to 31); its colliders use layer 0.");
+            }
+            layer = 0;
+        }
+        if (!e.shapeDirty && layer == e.layer && e.trigger == c->isTrigger_ && m == e.matrix) continue;
+        e.shapeDirty = false;
+        e.needsDetect = true;
+        e.matrix = m;
+        e.layer = layer;
+        e.trigger = c->isTrigger_;
+        e.shape = detail::ComputeShape(c->shape_, m, c->center_, c->radius_, c->size_, c->height_, c->direction_);
+        if (!e.shape.valid && !e.warnedInvalid) {
+            e.warnedInvalid = true;
+            Engine::Debug::LogWarning("Physics.World: the collider on '" + go->name() +
+                                      "' has a pose or size that is not finite; it takes part in nothing until fixed.");
+        }
+        im.GridPlace(e, cellSize_);
+        if (im.stepping) ++stats_.collidersRefreshed;
+    }
+}
+
+void World::Simulate(float dt) {
+    Impl& im = *impl_;
+    if (im.stepping) {
+        Engine::Debug::LogError("Physics.World: Simulate called from inside a physics step; ignored.");
+        return;
+    }
+    im.stepping = true;
+    stats_ = StepStats{};
+    const std::uint64_t step = ++stepCount_;
+
+    // 1. Bodies: read every pose, then write parents before children (each keeps its own world motion).
+    if (std::isfinite(dt) && dt > 0.0f) {
+        im.poses.clear();
+        for (Rigidbody* b : im.bodies) {
+            int depth = 0;
+            for (const Engine::Transform* t = b->transform()->parent(); t != nullptr; t = t->parent()) ++depth;
+            im.poses.push_back({b, depth, {}, {}, false});
+        }
+        std::sort(im.poses.begin(), im.poses.end(), [](const Impl::BodyPose& x, const Impl::BodyPose& y) {
+            if (x.depth != y.depth) return x.depth < y.depth;
+            return x.body->GetInstanceID() < y.body->GetInstanceID();
+        });
+        for (Impl::BodyPose& p : im.poses) {
+            Rigidbody& b = *p.body;
+            if (b.isKinematic_) {
+                b.pendingForce_ = b.pendingVelocityChange_ = b.pendingTorque_ = b.pendingAngularVelocityChange_ =
+                    Vector3(0, 0, 0);
+                continue;
+            }
+            ++stats_.bodiesIntegrated;
+            Engine::Transform* tr = b.transform();
+            const Vector3 accel = (b.useGravity_ ? gravity_ : Vector3(0, 0, 0)) + b.pendingForce_ / b.mass_;
+            Vector3 v = b.velocity_ + accel * dt + b.pendingVelocityChange_;
+            v = v * (1.0f / (1.0f + b.drag_ * dt));
+            Vector3 w = b.angularVelocity_ + b.pendingTorque_ / b.mass_ * dt + b.pendingAngularVelocityChange_;
+            w = w * (1.0f / (1.0f + b.angularDrag_ * dt));
+            if (Finite(v) && Finite(w)) {
+                b.velocity_ = v;
+                b.angularVelocity_ = w;
+            } else {
+                Engine::Debug::LogWarning("Physics.World: the body on '" + b.gameObject()->name() +
+                                          "' reached a velocity that is not finite; it is stopped.");
+                b.velocity_ = b.angularVelocity_ = Vector3(0, 0, 0);
+            }
+            b.pendingForce_ = b.pendingVelocityChange_ = b.pendingTorque_ = b.pendingAngularVelocityChange_ =
+                Vector3(0, 0, 0);
+            p.position = tr->position();
+            p.rotation = tr->rotation();
+            const float speed = b.angularVelocity_.magnitude();
+            if (b.velocity_.x != 0.0f || b.velocity_.y != 0.0f || b.velocity_.z != 0.0f) {
+                p.position = p.position + b.velocity_ * dt;
+                p.moved = true;
+            }
+            if (speed > 0.0f) {
+                const Engine::Quaternion turn =
+                    Engine::Quaternion::AngleAxis(speed * dt * Engine::Mathf::Rad2Deg, b.angularVelocity_ / speed);
+                p.rotation = (turn * p.rotation).normalized();
+                p.moved = true;
+            }
+        }
+        for (const Impl::BodyPose& p : im.poses)
+            if (p.moved) p.body->transform()->SetPositionAndRotation(p.position, p.rotation);
+    }
+
+    // 2. Refresh changed colliders, then re-test them against their neighbours.
+    SyncTransforms();
+    im.movers.clear();
+    for (auto& e : im.colliders) {
+        if (!e.needsDetect) continue;
+        e.moverIndex = static_cast<int>(im.movers.size());
+        im.movers.push_back(e.collider);
+    }
+    stats_.collidersRetested = static_cast<int>(im.movers.size());
+    for (std::size_t k = 0; k < im.movers.size(); ++k) {
+        Collider* m = im.movers[k];
+        Impl::ColliderEntry& me = im.Entry(*m);
+        if (!me.shape.valid) continue;
+        im.Gather(me.shape, cellSize_, im.candidates);
+        for (Collider* c : im.candidates) {
+            if (c == m) continue;
+            Impl::ColliderEntry& ce = im.Entry(*c);
+            if (ce.moverIndex >= 0 && ce.moverIndex < static_cast<int>(k)) continue;  // tested from that side
+            if (!ce.shape.valid || !(me.trigger || ce.trigger)) continue;
+            if (m->gameObject() == c->gameObject() || !im.LayersCollide(me.layer, ce.layer)) continue;
+            if (!detail::AabbOverlap(me.shape, ce.shape)) continue;
+            ++stats_.narrowPhaseTests;
+            if (!detail::ShapesOverlap(me.shape, ce.shape)) continue;
+            if (const Rigidbody* rb = m->attachedRigidbody(); rb != nullptr && rb == c->attachedRigidbody()) continue;
+            const std::uint64_t key = PairKey(*m, *c);
+            auto [it, inserted] = im.pairs.try_emplace(key);
+            if (inserted) {
+                Impl::Pair& p = it->second;
+                const bool mFirst = m->GetInstanceID() < c->GetInstanceID();
+                p.a = mFirst ? m : c;
+                p.b = mFirst ? c : m;
+                p.generation = im.nextGeneration++;
+                p.enterStep = step;
+            }
+            it->second.seenStep = step;
+        }
+    }
+
+    // 3. Classify every known pair (the map is ordered by pair key, so each group comes out sorted).
+    im.enters.clear();
+    im.stays.clear();
+    im.exits.clear();
+    for (auto it = im.pairs.begin(); it != im.pairs.end();) {
+        Impl::Pair& p = it->second;
+        const bool changed = im.Entry(*p.a).moverIndex >= 0 || im.Entry(*p.b).moverIndex >= 0;
+        Impl::Event ev{EventKind::Stay, it->first, p.generation, Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)};
+        if (p.seenStep == step || !changed) {
+            ev.kind = p.enterStep == step ? EventKind::Enter : EventKind::Stay;
+            (ev.kind == EventKind::Enter ? im.enters : im.stays).push_back(std::move(ev));
+            ++it;
+        } else {
+            ev.kind = EventKind::Exit;
+            if (p.delivered) im.exits.push_back(std::move(ev));
+            it = im.pairs.erase(it);
+        }
+    }
+    for (Collider* m : im.movers) {
+        Impl::ColliderEntry& e = im.Entry(*m);
+        e.moverIndex = -1;
+        e.needsDetect = false;
+    }
+
+    // 4. Deliver: exits of ended pairs, enters, stays. Exits caused by callbacks wait for the next step.
+    im.events.clear();
+    for (auto& ev : im.pendingExits) im.events.push_back(std::move(ev));
+    im.pendingExits.clear();
+    for (auto* group : {&im.exits, &im.enters, &im.stays})
+        for (auto& ev : *group) im.events.push_back(std::move(ev));
+    for (const auto& ev : im.events) {
+        if (ev.kind == EventKind::Enter) ++stats_.enters;
+        if (ev.kind == EventKind::Stay) ++stats_.stays;
+        if (ev.kind == EventKind::Exit) ++stats_.exits;
+    }
+
+    auto deliverSide = [&im](EventKind kind, const Engine::Ref<Collider>& selfRef, const Engine::Ref<Collider>& otherRef) {
+        Collider* self = selfRef.get();
+        if (self == nullptr || !self->gameObject()->activeInHierarchy()) return;
+        im.listeners.clear();
+        self->gameObject()->GetComponents<ITriggerListener>(im.listeners);
+        im.listenerRefs.clear();
+        for (ITriggerListener* l : im.listeners) im.listenerRefs.emplace_back(l);
+        for (const auto& ref : im.listenerRefs) {
+            ITriggerListener* l = ref.get();
+            if (l == nullptr) continue;
+            Collider* me = selfRef.get();
+            Collider* other = otherRef.get();
+            if (me == nullptr || other == nullptr) return;
+            if (!me->gameObject()->activeInHierarchy()) return;
+            if (const auto* comp = dynamic_cast<const Engine::Component*>(l); comp != nullptr && !comp->hasWoken())
+                continue;
+            try {
+                switch (kind) {
+                    case EventKind::Enter:
+                        l->OnTriggerEnter(*other);
+                        break;
+                    case EventKind::Stay:
+                        l->OnTriggerStay(*other);
+                        break;
+                    case EventKind::Exit:
+                        l->OnTriggerExit(*other);
+                        break;
+                }
+            } catch (const std::exception& e) {
+                Engine::Debug::LogException(e);
+            } catch (...) {
+                Engine::Debug::LogException(std::current_exception());
+            }
+        }
+    };
+    for (const Impl::Event& ev : im.events) {
+        if (!ev.a || !ev.b) continue;
+        if (ev.kind != EventKind::Exit) {
+            auto it = im.pairs.find(ev.key);
+            if (it == im.pairs.end() || it->second.generation != ev.generation) continue;  // ended meanwhile
+            it->second.delivered = true;
+        }
+        deliverSide(ev.kind, ev.a, ev.b);
+        deliverSide(ev.kind, ev.b, ev.a);
+    }
+    im.events.clear();
+    im.listenerRefs.clear();
+    im.stepping = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool QueryHitsTriggers(QueryTriggerInteraction q, bool global) {
+    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && global);
+}
+
+bool RayInputsValid(const Vector3& origin, const Vector3& direction, float maxDistance, Vector3& unit) {
+    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
+        Engine::Debug::LogError("Physics.World: ray refused (origin, direction or distance not finite).");
+        return false;
+    }
+    const float len = direction.magnitude();
+    if (!(len > 0.0f) || !std::isfinite(len) || maxDistance < 0.0f) return false;
+    unit = direction / len;
+    return true;
+}
+
+}  // namespace
+
+std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                          int layerMask, QueryTriggerInteraction query) {
+    std::vector<RaycastHit> hits;
+    Vector3 dir;
+    if (!RayInputsValid(origin, direction, maxDistance, dir)) return hits;
+    if (autoSync_) SyncTransforms();
+    const bool triggers = QueryHitsTriggers(query, queriesHitTriggers_);
+    const auto mask = static_cast<std::uint32_t>(layerMask);
+    std::vector<int> ids;
+    for (const auto& e : impl_->colliders) {
+        if (!e.shape.valid || ((mask >> e.layer) & 1u) == 0 || (e.trigger && !triggers)) continue;
+        if (!detail::RayHitsAabb(e.shape, origin, dir, maxDistance)) continue;
+        float t = 0.0f;
+        Vector3 n;
+        if (!detail::RayShape(e.shape, origin, dir, maxDistance, t, n)) continue;
+        hits.push_back({origin + dir * t, n, t, Engine::Ref<Collider>(e.collider)});
+        ids.push_back(e.collider->GetInstanceID());
+    }
+    std::vector<std::size_t> order(hits.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        if (hits[x].distance != hits[y].distance) return hits[x].distance < hits[y].distance;
+        return ids[x] < ids[y];
+    });
+    std::vector<RaycastHit> sorted;
+    sorted.reserve(hits.size());
+    for (std::size_t i : order) sorted.push_back(std::move(hits[i]));
+    return sorted;
+}
+
+std::optional<RaycastHit> World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                         int layerMask, QueryTriggerInteraction query) {
+    Vector3 dir;
+    if (!RayInputsValid(origin, direction, maxDistance, dir)) return std::nullopt;
+    if (autoSync_) SyncTransforms();
+    const bool triggers = QueryHitsTriggers(query, queriesHitTriggers_);
+    const auto mask = static_cast<std::uint32_t>(layerMask);
+    std::optional<RaycastHit> best;
+    int bestId = 0;
+    for (const auto& e : impl_->colliders) {
+        if (!e.shape.valid || ((mask >> e.layer) & 1u) == 0 || (e.trigger && !triggers)) continue;
+        const float limit = best ? best->distance : maxDistance;
+        if (!detail::RayHitsAabb(e.shape, origin, dir, limit)) continue;
+        float t = 0.0f;
+        Vector3 n;
+        if (!detail::RayShape(e.shape, origin, dir, limit, t, n)) continue;
+        const int id = e.collider->GetInstanceID();
+        if (best && (t > best->distance || (t == best->distance && id > bestId))) continue;
+        best = RaycastHit{origin + dir * t, n, t, Engine::Ref<Collider>(e.collider)};
+        bestId = id;
+    }
+    return best;
+}
+
+std::vector<Collider*> World::OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                            QueryTriggerInteraction query) {
+    std::vector<Collider*> out;
+    if (!Finite(center) || !std::isfinite(radius) || radius < 0.0f) {
+        Engine::Debug::LogError("Physics.World: overlap sphere refused (centre not finite or radius negative or not "
+                                "finite).");
+        return out;
+    }
+    if (autoSync_) SyncTransforms();
+    const WorldShape sphere = detail::MakeSphere(center, radius);
+    const bool triggers = QueryHitsTriggers(query, queriesHitTriggers_);
+    const auto mask = static_cast<std::uint32_t>(layerMask);
+    impl_->Gather(sphere, cellSize_, impl_->candidates);
+    for (Collider* c : impl_->candidates) {
+        const auto& e = impl_->Entry(*c);
+        if (((mask >> e.layer) & 1u) == 0 || (e.trigger && !triggers)) continue;
+        if (detail::ShapesOverlap(sphere, e.shape)) out.push_back(c);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Introspection
+// ---------------------------------------------------------------------------------------------
+
+int World::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+int World::rigidbodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int World::pairCount() const { return static_cast<int>(impl_->pairs.size()); }
+
+bool World::AreOverlapping(const Collider& a, const Collider& b) const {
+    if (a.world_ != this || b.world_ != this) return false;
+    return impl_->pairs.count(PairKey(a, b)) != 0;
+}
+
+std::uint64_t World::StateHash() const {
+    Hasher h;
+    std::vector<const Impl::ColliderEntry*> cs;
+    for (const auto& e : impl_->colliders) cs.push_back(&e);
+    std::sort(cs.begin(), cs.end(), [](const Impl::ColliderEntry* x, const Impl::ColliderEntry* y) {
+        return x->collider->GetInstanceID() < y->collider->GetInstanceID();
+    });
+    for (const auto* e : cs) {
+        h.Int(e->collider->GetInstanceID());
+        h.Vec(e->shape.aabbMin);
+        h.Vec(e->shape.aabbMax);
+        h.Int(e->trigger ? 1 : 0);
+        h.Int(e->layer);
+    }
+    std::vector<const Rigidbody*> bs(impl_->bodies.begin(), impl_->bodies.end());
+    std::sort(bs.begin(), bs.end(),
+              [](const Rigidbody* x, const Rigidbody* y) { return x->GetInstanceID() < y->GetInstanceID(); });
+    for (const Rigidbody* b : bs) {
+        h.Int(b->GetInstanceID());
+        h.Vec(b->transform()->position());
+        const Engine::Quaternion q = b->transform()->rotation();
+        h.Float(q.x);
+        h.Float(q.y);
+        h.Float(q.z);
+        h.Float(q.w);
+        h.Vec(b->velocity());
+        h.Vec(b->angularVelocity());
+    }
+    for (const auto& [key, pair] : impl_->pairs) h.Int(static_cast<std::int64_t>(key));
+    return h.value();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Facade
+// ---------------------------------------------------------------------------------------------
+
+std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                                  QueryTriggerInteraction query) {
+    World* w = World::Current();
+    return w != nullptr ? w->Raycast(origin, direction, maxDistance, layerMask, query) : std::nullopt;
+}
+
+std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                                   QueryTriggerInteraction query) {
+    World* w = World::Current();
+    return w != nullptr ? w->RaycastAll(origin, direction, maxDistance, layerMask, query) : std::vector<RaycastHit>{};
+}
+
+std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask, QueryTriggerInteraction query) {
+    World* w = World::Current();
+    return w != nullptr ? w->OverlapSphere(center, radius, layerMask, query) : std::vector<Collider*>{};
+}
+
+void SetLayerCollision(int layerA, int layerB, bool collide) {
+    if (World* w = World::Current()) w->SetLayerCollision(layerA, layerB, collide);
+}
+
+void IgnoreLayerCollision(int layerA, int layerB, bool ignore) { SetLayerCollision(layerA, layerB, !ignore); }
+
+bool GetIgnoreLayerCollision(int layerA, int layerB) {
+    World* w = World::Current();
+    return w != nullptr && w->GetIgnoreLayerCollision(layerA, layerB);
+}
+
+Vector3 gravity() {
+    World* w = World::Current();
+    return w != nullptr ? w->gravity() : Vector3(0.0f, -9.81f, 0.0f);
+}
+
+void SetGravity(const Vector3& g) {
+    if (World* w = World::Current()) w->SetGravity(g);
+}
+
+}  // namespace Physics
