@@ -10,6 +10,7 @@
 
 #include "engine/gameobject.h"
 #include "engine/log.h"
+#include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/transform.h"
 #include "inject/installer.h"
@@ -81,6 +82,7 @@ bool DerivesFrom(const detail::ComponentInjector& a, const detail::ComponentInje
 namespace detail {
 
 std::string ReadableName(const std::type_info& info) {
+    if (const Engine::TypeInfo* registered = Engine::Registry::TypeOf(info)) return registered->name();
     int status = 0;
     char* out = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
     std::string text = (status == 0 && out) ? std::string(out) : std::string(info.name());
