@@ -1,0 +1,702 @@
+#include "scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/text.h"
+#include "tasks/errors.h"
+#include "tasks/tasks.h"
+
+namespace Tasks::detail {
+
+namespace {
+
+thread_local int tl_silent = 0;
+
+// Resume trampoline. g++ turns symmetric transfer into a tail call only when optimising, so a long chain of
+// completions (each awaiter finishing and handing over to the next) would grow the stack in debug builds.
+// When the finishing frame was resumed directly by Drive, its continuation is handed back to Drive's loop
+// instead of being called from inside it; everywhere else the real symmetric transfer is used.
+thread_local void* tl_current = nullptr;             // frame Drive resumed last (innermost Drive)
+thread_local std::coroutine_handle<> tl_next;        // continuation left for that Drive
+
+void Drive(std::coroutine_handle<> h) noexcept {
+    void* saved = tl_current;
+    while (h) {
+        tl_current = h.address();
+        h.resume();
+        h = std::exchange(tl_next, nullptr);
+    }
+    tl_current = saved;
+}
+
+struct Registry {
+    std::vector<std::shared_ptr<Scheduler>> items;
+    Scheduler* cache = nullptr;
+};
+Registry& Reg() {
+    static Registry r;
+    return r;
+}
+
+// Shuts the scheduler down when the runtime drops its phase hooks (the hooks own the guard).
+struct ShutdownGuard {
+    std::weak_ptr<Scheduler> scheduler;
+    ShutdownGuard() = default;
+    ShutdownGuard(const ShutdownGuard&) = delete;
+    ShutdownGuard& operator=(const ShutdownGuard&) = delete;
+    ~ShutdownGuard() {
+        std::shared_ptr<Scheduler> s = scheduler.lock();
+        if (!s) return;
+        s->Shutdown();
+        Registry& r = Reg();
+        if (r.cache == s.get()) r.cache = nullptr;
+        std::erase(r.items, s);
+    }
+};
+
+double Now(const Engine::FrameTime& ft, DelayType clock) {
+    return clock == DelayType::Scaled ? ft.time : ft.unscaledTime;
+}
+
+bool IsCancelledError(const std::exception_ptr& e) noexcept {
+    if (!e) return false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const CancelledError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::exception_ptr MakeCancelled(const char* reason) noexcept {
+    if (InShutdown()) return nullptr;  // nobody will read it; keep teardown light
+    try {
+        return std::make_exception_ptr(CancelledError(std::string("The operation was cancelled: ") + reason + "."));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void LogRoutineFailure(const std::exception_ptr& error) noexcept {
+    if (Silent()) return;
+    try {
+        Engine::Debug::Write(Engine::LogType::Exception, "Routine stopped by an error: " + DescribeError(error));
+    } catch (...) {
+    }
+}
+
+PromiseBase* Fire(WaitNode& n) noexcept {
+    n.Unlink();
+    if (n.partner) n.partner->Unlink();
+    return n.frame;
+}
+
+// Last check before a parked frame runs again: nothing resumes into a gone (or, for routines, inactive)
+// owner, and nothing resumes while the frame loop shuts down.
+bool PrepareResume(PromiseBase& p, bool silent) noexcept {
+    const char* reason = nullptr;
+    if (silent) {
+        reason = kShutdown;
+    } else if (!p.owner.IsNone()) {
+        if (!p.owner.IsAlive())
+            reason = p.owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed;
+        else if (p.isRoutine && !p.owner.IsActive())
+            reason = kDeactivated;
+    }
+    if (reason) {
+        CancelFrame(p, reason);
+        return false;
+    }
+    p.suspended = false;
+    return true;
+}
+
+// Resumes every awaiter of a completed state in registration order; with transferLast the last one is
+// returned (null when none) for the caller to transfer to, instead of being resumed here.
+std::coroutine_handle<> ResumeWaiters(TaskStateBase& s, bool transferLast) noexcept {
+    if (s.waiters.empty()) return nullptr;
+    StateRef<TaskStateBase> keep(&s);
+    const bool silent = Silent();
+    while (!s.waiters.empty()) {
+        PromiseBase* p = Fire(*static_cast<WaitNode*>(s.waiters.front()));
+        const bool last = s.waiters.empty();
+        if (!PrepareResume(*p, silent)) continue;
+        if (last && transferLast) return p->handle;
+        Drive(p->handle);
+    }
+    return nullptr;
+}
+
+// A cancel that arrived while the frame ran takes effect at its next wait.
+bool ApplyPendingCancel(PromiseBase& p) noexcept {
+    if (!p.cancelRequested) return false;
+    p.suspended = true;
+    CancelFrame(p, p.cancelReason ? p.cancelReason : kStopped);
+    return true;
+}
+
+Scheduler* SchedulerOf(PromiseBase& p) noexcept {
+    if (!p.scheduler) RegisterFrame(p);
+    return p.scheduler;
+}
+
+bool Refuse(PromiseBase& p, const char* what) noexcept {
+    try {
+        p.wait.error = std::make_exception_ptr(
+            TaskError(std::string(what) + " needs a running frame loop (no Engine::Runtime exists)."));
+    } catch (...) {
+    }
+    return false;
+}
+
+void Arm(WaitNode& n, WaitKind kind, const Engine::FrameTime& ft) noexcept {
+    n.kind = kind;
+    n.partner = nullptr;
+    n.timedOut = false;
+    n.limited = false;
+    n.predicate = nullptr;
+    n.registeredFrame = ft.frameCount;
+}
+
+List* OwnerList(Scheduler& s, const Owner& owner) {
+    if (owner.kind() == Owner::Kind::Object) return &s.objectOwners[owner.key()];
+    if (owner.kind() == Owner::Kind::Scene) return &s.sceneOwners[owner.key()];
+    return nullptr;
+}
+
+}  // namespace
+
+bool Silent() noexcept {
+    if (tl_silent > 0) return true;
+    Engine::Runtime* rt = Engine::Runtime::Current();
+    return rt != nullptr && !rt->isPlaying();
+}
+
+bool InShutdown() noexcept { return tl_silent > 0; }
+
+void LogUnobserved(const std::exception_ptr& error) noexcept {
+    if (Silent()) return;
+    try {
+        Engine::Debug::Write(Engine::LogType::Exception, "Unobserved task error: " + DescribeError(error));
+    } catch (...) {
+    }
+}
+
+// --- scheduler ---
+
+Scheduler::~Scheduler() { Shutdown(); }
+
+Scheduler* Scheduler::Existing() {
+    Engine::Runtime* rt = Engine::Runtime::Current();
+    if (!rt) return nullptr;
+    Registry& r = Reg();
+    if (r.cache && r.cache->runtime == rt) return r.cache;
+    for (const auto& s : r.items) {
+        if (s->runtime == rt) {
+            r.cache = s.get();
+            return r.cache;
+        }
+    }
+    return nullptr;
+}
+
+Scheduler* Scheduler::Current() {
+    if (Scheduler* s = Existing()) return s;
+    Engine::Runtime* rt = Engine::Runtime::Current();
+    if (!rt || !rt->isPlaying() || InShutdown()) return nullptr;
+    auto s = std::make_shared<Scheduler>(rt);
+    auto guard = std::make_shared<ShutdownGuard>();
+    guard->scheduler = s;
+    std::weak_ptr<Scheduler> weak = s;
+    rt->AddPhaseHook(
+        Engine::Phase::Update,
+        [weak, guard] {
+            if (auto x = weak.lock()) x->UpdatePass();
+        },
+        kResumeHookOrder);
+    rt->AddPhaseHook(
+        Engine::Phase::EndOfFrame,
+        [weak, guard] {
+            if (auto x = weak.lock()) x->EndOfFramePass();
+        },
+        kResumeHookOrder);
+    rt->objectDestroyed().Subscribe([weak](Engine::Object& o) {
+        if (auto x = weak.lock()) x->OnObjectDestroyed(o);
+    });
+    Engine::SceneManager::sceneUnloading().Subscribe([weak](Engine::Scene& scene) {
+        if (auto x = weak.lock()) x->OnSceneUnloading(scene);
+    });
+    Registry& r = Reg();
+    r.items.push_back(s);
+    r.cache = s.get();
+    return r.cache;
+}
+
+void Scheduler::SweepRoutines() {
+    if (routineFrames.empty()) return;
+    List pending;
+    pending.AppendAll(routineFrames);
+    while (!pending.empty()) {
+        auto* link = static_cast<FrameLink*>(pending.front());
+        link->Unlink();
+        routineFrames.PushBack(link);
+        PromiseBase& p = *link->frame;
+        if (!p.owner.IsAlive())
+            CancelFrame(p, kOwnerDestroyed);
+        else if (!p.owner.IsActive())
+            CancelFrame(p, kDeactivated);
+    }
+}
+
+void Scheduler::UpdatePass() {
+    SweepRoutines();
+    if (updateWaits.empty()) return;
+    const Engine::FrameTime& ft = runtime->frameTime();
+    // Waits made during this pass land in updateWaits and are first looked at next frame.
+    List pending;
+    pending.AppendAll(updateWaits);
+    List kept;
+    while (!pending.empty()) {
+        auto* n = static_cast<WaitNode*>(pending.front());
+        n->Unlink();
+        if (n->registeredFrame >= ft.frameCount) {
+            kept.PushBack(n);
+            continue;
+        }
+        bool ready = true;
+        switch (n->kind) {
+            case WaitKind::Frame:
+                ready = ft.frameCount >= n->targetFrame;
+                break;
+            case WaitKind::Time:
+                ready = Now(ft, n->clock) >= n->due;
+                if (ready && n->partner) n->timedOut = true;
+                break;
+            case WaitKind::Predicate: {
+                PromiseBase& p = *n->frame;
+                p.suspended = false;  // a cancel raised by the predicate waits until the check is over
+                bool matched = true;
+                try {
+                    matched = (*n->predicate)() == n->untilValue;
+                } catch (...) {
+                    n->error = std::current_exception();
+                }
+                p.suspended = true;
+                if (p.cancelRequested) {
+                    CancelFrame(p, p.cancelReason ? p.cancelReason : kStopped);
+                    continue;
+                }
+                ready = matched;
+                if (!ready && n->limited && Now(ft, n->clock) >= n->due) {
+                    ready = true;
+                    n->timedOut = true;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        if (!ready) {
+            kept.PushBack(n);
+            continue;
+        }
+        PromiseBase* p = Fire(*n);
+        if (PrepareResume(*p, false)) Drive(p->handle);
+    }
+    updateWaits.PrependAll(kept);
+}
+
+void Scheduler::EndOfFramePass() {
+    if (endWaits.empty()) return;
+    List pending;
+    pending.AppendAll(endWaits);
+    while (!pending.empty()) {
+        PromiseBase* p = Fire(*static_cast<WaitNode*>(pending.front()));
+        if (PrepareResume(*p, false)) Drive(p->handle);
+    }
+}
+
+void Scheduler::OnObjectDestroyed(Engine::Object& object) {
+    if (objectOwners.empty()) return;
+    auto it = objectOwners.find(object.GetInstanceID());
+    if (it == objectOwners.end()) return;
+    List doomed;
+    doomed.AppendAll(it->second);
+    objectOwners.erase(it);
+    while (!doomed.empty()) {
+        auto* link = static_cast<FrameLink*>(doomed.front());
+        link->Unlink();
+        CancelFrame(*link->frame, kOwnerDestroyed);
+    }
+}
+
+void Scheduler::OnSceneUnloading(Engine::Scene& scene) {
+    if (sceneOwners.empty()) return;
+    auto it = sceneOwners.find(scene.handle());
+    if (it == sceneOwners.end()) return;
+    List doomed;
+    doomed.AppendAll(it->second);
+    sceneOwners.erase(it);
+    while (!doomed.empty()) {
+        auto* link = static_cast<FrameLink*>(doomed.front());
+        link->Unlink();
+        CancelFrame(*link->frame, kSceneUnloaded);
+    }
+}
+
+void Scheduler::Shutdown() {
+    if (shuttingDown) return;
+    shuttingDown = true;
+    ++tl_silent;
+    while (!allFrames.empty()) {
+        auto* link = static_cast<FrameLink*>(allFrames.front());
+        link->Unlink();
+        PromiseBase& p = *link->frame;
+        p.scheduler = nullptr;
+        p.suspended = true;  // nothing runs during teardown
+        CancelFrame(p, kShutdown);
+    }
+    --tl_silent;
+    updateWaits.Clear();
+    endWaits.Clear();
+    routineFrames.Clear();
+    objectOwners.clear();
+    sceneOwners.clear();
+}
+
+// --- promise ---
+
+PromiseBase::PromiseBase() noexcept {
+    allLink.frame = this;
+    ownerLink.frame = this;
+    routineLink.frame = this;
+    wait.frame = this;
+    aux.frame = this;
+}
+
+PromiseBase::~PromiseBase() {
+    wait.Unlink();
+    aux.Unlink();
+    ownerLink.Unlink();
+    routineLink.Unlink();
+    allLink.Unlink();
+    if (TaskStateBase* s = std::exchange(state, nullptr)) {
+        s->frame = nullptr;
+        if (!s->done()) s->status = TaskStatus::Cancelled;  // discarded before it ended (unstarted routine)
+        ReleaseState(s);
+    }
+}
+
+// --- operations ---
+
+void ReleaseState(TaskStateBase* s) noexcept {
+    if (--s->refs != 0) return;
+    if (s->status == TaskStatus::Faulted && !s->observed && !s->isRoutine) LogUnobserved(s->error);
+    delete s;
+}
+
+void RegisterFrame(PromiseBase& p) noexcept {
+    if (p.scheduler) return;
+    if (Scheduler* s = Scheduler::Current()) {
+        p.scheduler = s;
+        s->allFrames.PushBack(&p.allLink);
+    }
+}
+
+void BindFrame(PromiseBase& p, const Owner& owner) noexcept {
+    p.ownerLink.Unlink();
+    p.routineLink.Unlink();
+    p.owner = owner;
+    if (owner.IsNone()) return;
+    if (!owner.IsAlive()) {
+        CancelFrame(p, owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed);
+        return;
+    }
+    if (p.isRoutine && !owner.IsActive()) {
+        CancelFrame(p, kDeactivated);
+        return;
+    }
+    Scheduler* s = SchedulerOf(p);
+    if (!s) return;  // no frame loop: the owner is still checked before every resume
+    if (List* list = OwnerList(*s, owner)) list->PushBack(&p.ownerLink);
+    if (p.isRoutine && owner.kind() == Owner::Kind::Object) s->routineFrames.PushBack(&p.routineLink);
+}
+
+void CaptureError(PromiseBase& p) noexcept {
+    TaskStateBase& s = *p.state;
+    s.error = std::current_exception();
+    s.status = IsCancelledError(s.error) ? TaskStatus::Cancelled : TaskStatus::Faulted;
+}
+
+std::coroutine_handle<> FinishFrame(PromiseBase& p) noexcept {
+    void* const self = p.handle.address();
+    StateRef<TaskStateBase> keep(p.state);
+    TaskStateBase& s = *keep;
+    if (s.status == TaskStatus::Pending) s.status = TaskStatus::Succeeded;
+    p.handle.destroy();  // p is gone from here on
+    if (s.status == TaskStatus::Faulted && !s.observed && s.waiters.empty()) {
+        if (s.isRoutine) {
+            s.observed = true;
+            LogRoutineFailure(s.error);
+        } else if (s.forgotten) {
+            s.observed = true;
+            LogUnobserved(s.error);
+        }
+    }
+    std::coroutine_handle<> next = ResumeWaiters(s, true);
+    if (!next) return std::noop_coroutine();
+    if (tl_current == self) {  // resumed by Drive: let its loop run the continuation
+        tl_next = next;
+        return std::noop_coroutine();
+    }
+    return next;
+}
+
+void CancelFrame(PromiseBase& p, const char* reason) noexcept {
+    if (!p.suspended) {
+        p.cancelRequested = true;
+        if (!p.cancelReason) p.cancelReason = reason;
+        return;
+    }
+    StateRef<TaskStateBase> keep(p.state);
+    if (!keep->done()) {
+        keep->status = TaskStatus::Cancelled;
+        keep->error = MakeCancelled(reason);
+    }
+    p.handle.destroy();
+    ResumeWaiters(*keep, false);
+}
+
+bool CancelState(TaskStateBase& s, const char* reason) noexcept {
+    if (s.done()) return false;
+    if (s.frame) {
+        CancelFrame(*s.frame, reason);
+        return true;
+    }
+    return CompleteState(s, TaskStatus::Cancelled, MakeCancelled(reason));
+}
+
+bool CompleteState(TaskStateBase& s, TaskStatus status, std::exception_ptr error) noexcept {
+    if (s.done()) return false;
+    if (status == TaskStatus::Faulted && IsCancelledError(error)) status = TaskStatus::Cancelled;
+    StateRef<TaskStateBase> keep(&s);
+    s.status = status;
+    s.error = std::move(error);
+    if (s.forgotten && status == TaskStatus::Faulted && !s.observed && s.waiters.empty()) {
+        s.observed = true;
+        LogUnobserved(s.error);
+    }
+    ResumeWaiters(s, false);
+    return true;
+}
+
+void ForgetState(TaskStateBase& s) noexcept {
+    s.forgotten = true;
+    if (s.status == TaskStatus::Faulted && !s.observed) {
+        s.observed = true;
+        LogUnobserved(s.error);
+    }
+}
+
+void ThrowOutcome(TaskStateBase& s) {
+    s.observed = true;
+    switch (s.status) {
+        case TaskStatus::Pending:
+            throw TaskError("The task has not completed yet.");
+        case TaskStatus::Faulted:
+            if (s.error) std::rethrow_exception(s.error);
+            throw TaskError("The task failed.");
+        case TaskStatus::Cancelled:
+            if (s.error) std::rethrow_exception(s.error);
+            throw CancelledError();
+        case TaskStatus::Succeeded:
+            break;
+    }
+    throw TaskError("The task succeeded; there is no error to throw.");
+}
+
+void AfterWait(PromiseBase* p) {
+    if (p && p->wait.error) std::rethrow_exception(std::exchange(p->wait.error, nullptr));
+}
+
+bool WaitFrames(PromiseBase& p, int frames) noexcept {
+    if (ApplyPendingCancel(p)) return true;
+    Scheduler* s = SchedulerOf(p);
+    if (!s) return Refuse(p, "A frame wait");
+    const Engine::FrameTime& ft = s->runtime->frameTime();
+    Arm(p.wait, WaitKind::Frame, ft);
+    p.wait.targetFrame = static_cast<long long>(ft.frameCount) + frames;
+    s->updateWaits.PushBack(&p.wait);
+    p.suspended = true;
+    return true;
+}
+
+bool WaitTime(PromiseBase& p, double seconds, DelayType clock) noexcept {
+    if (ApplyPendingCancel(p)) return true;
+    Scheduler* s = SchedulerOf(p);
+    if (!s) return Refuse(p, "A time wait");
+    const Engine::FrameTime& ft = s->runtime->frameTime();
+    Arm(p.wait, WaitKind::Time, ft);
+    p.wait.clock = clock;
+    p.wait.due = Now(ft, clock) + seconds;
+    s->updateWaits.PushBack(&p.wait);
+    p.suspended = true;
+    return true;
+}
+
+bool WaitPredicate(PromiseBase& p, const std::function<bool()>* predicate, bool untilValue, bool limited,
+                   double limitSeconds, DelayType clock) noexcept {
+    if (ApplyPendingCancel(p)) return true;
+    Scheduler* s = SchedulerOf(p);
+    if (!s) return Refuse(p, "A predicate wait");
+    if (limited && !(limitSeconds > 0.0)) {  // no time left: the check made on entry was the only one
+        p.wait.timedOut = true;
+        return false;
+    }
+    const Engine::FrameTime& ft = s->runtime->frameTime();
+    Arm(p.wait, WaitKind::Predicate, ft);
+    p.wait.predicate = predicate;
+    p.wait.untilValue = untilValue;
+    p.wait.limited = limited;
+    p.wait.clock = clock;
+    p.wait.due = limited ? Now(ft, clock) + limitSeconds : 0.0;
+    s->updateWaits.PushBack(&p.wait);
+    p.suspended = true;
+    return true;
+}
+
+bool WaitEndOfFrame(PromiseBase& p) noexcept {
+    if (ApplyPendingCancel(p)) return true;
+    Scheduler* s = SchedulerOf(p);
+    if (!s) return Refuse(p, "An end-of-frame wait");
+    Arm(p.wait, WaitKind::EndOfFrame, s->runtime->frameTime());
+    s->endWaits.PushBack(&p.wait);
+    p.suspended = true;
+    return true;
+}
+
+bool WaitState(PromiseBase& p, TaskStateBase& st) noexcept {
+    if (ApplyPendingCancel(p)) return true;
+    if (st.done()) return false;
+    p.wait.kind = WaitKind::Task;
+    p.wait.partner = nullptr;
+    p.wait.timedOut = false;
+    st.waiters.PushBack(&p.wait);
+    p.suspended = true;
+    return true;
+}
+
+bool WaitRace(PromiseBase& p, TaskStateBase& st, double seconds, DelayType clock) noexcept {
+    if (ApplyPendingCancel(p)) return true;
+    if (st.done()) return false;
+    Scheduler* s = SchedulerOf(p);
+    if (!s) return Refuse(p, "A time limit");
+    const Engine::FrameTime& ft = s->runtime->frameTime();
+    Arm(p.wait, WaitKind::Time, ft);
+    p.wait.clock = clock;
+    p.wait.due = Now(ft, clock) + seconds;
+    p.wait.partner = &p.aux;
+    p.aux.kind = WaitKind::Task;
+    p.aux.partner = &p.wait;
+    p.aux.timedOut = false;
+    s->updateWaits.PushBack(&p.wait);
+    st.waiters.PushBack(&p.aux);
+    p.suspended = true;
+    return true;
+}
+
+std::coroutine_handle<> StartNested(PromiseBase& parent, PromiseBase& child) noexcept {
+    if (ApplyPendingCancel(parent)) {
+        child.handle.destroy();
+        return std::noop_coroutine();
+    }
+    const Owner& owner = parent.owner;
+    if (!owner.IsNone() && (!owner.IsAlive() || (parent.isRoutine && !owner.IsActive()))) {
+        child.handle.destroy();
+        parent.suspended = true;
+        CancelFrame(parent, owner.IsAlive() ? kDeactivated : kOwnerDestroyed);
+        return std::noop_coroutine();
+    }
+    if (!owner.IsNone() && !owner.IsActive()) {
+        // A task whose owner is inactive: the routine may not run; the task gets CancelledError.
+        try {
+            Engine::Debug::LogError("A nested routine could not start: its owner is inactive.");
+        } catch (...) {
+        }
+        StateRef<TaskStateBase> st(child.state);
+        st->status = TaskStatus::Cancelled;
+        st->error = MakeCancelled(kDeactivated);
+        child.handle.destroy();
+        return parent.handle;
+    }
+    if (parent.scheduler && !child.scheduler) {
+        child.scheduler = parent.scheduler;
+        parent.scheduler->allFrames.PushBack(&child.allLink);
+    } else {
+        RegisterFrame(child);
+    }
+    BindFrame(child, owner);
+    parent.wait.kind = WaitKind::Task;
+    parent.wait.partner = nullptr;
+    parent.wait.timedOut = false;
+    child.state->waiters.PushBack(&parent.wait);
+    parent.suspended = true;
+    child.suspended = false;
+    return child.handle;
+}
+
+bool StartRoot(PromiseBase& child, const Owner& owner) noexcept {
+    if (!owner.IsNone() && !owner.IsActive()) {
+        try {
+            Engine::Debug::LogError(owner.IsAlive() ? "A routine could not start: its owner is inactive."
+                                                    : "A routine could not start: its owner is destroyed.");
+        } catch (...) {
+        }
+        return false;
+    }
+    RegisterFrame(child);
+    BindFrame(child, owner);
+    child.suspended = false;
+    Drive(child.handle);
+    return true;
+}
+
+double CheckSeconds(double seconds, const char* what, double fallback) noexcept {
+    try {
+        if (std::isnan(seconds)) {
+            Engine::Debug::LogError(std::string(what) + ": the time is not a number; using " +
+                                    Engine::ToText(fallback) + ".");
+            return fallback;
+        }
+        if (seconds < 0.0) {
+            Engine::Debug::LogWarning(std::string(what) + ": negative time " + Engine::ToText(seconds) +
+                                      "; using 0.");
+            return 0.0;
+        }
+    } catch (...) {
+        return std::isnan(seconds) ? fallback : std::max(seconds, 0.0);
+    }
+    return seconds;
+}
+
+}  // namespace Tasks::detail
+
+namespace Tasks {
+
+int Diagnostics::LiveFrames() {
+    detail::Scheduler* s = detail::Scheduler::Existing();
+    return s ? static_cast<int>(s->allFrames.size()) : 0;
+}
+
+int Diagnostics::ScheduledWaits() {
+    detail::Scheduler* s = detail::Scheduler::Existing();
+    return s ? static_cast<int>(s->updateWaits.size() + s->endWaits.size()) : 0;
+}
+
+}  // namespace Tasks

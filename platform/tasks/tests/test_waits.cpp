@@ -1,0 +1,290 @@
+// Frame, end-of-frame, time and predicate waits: which phase and which frame they resume in.
+
+#include "tasks_test_util.h"
+
+using namespace Tasks;
+using namespace tasks_test;
+using ::testing::ElementsAre;
+
+namespace {
+
+Task<void> FrameSteps(Journal* j) {
+    j->push_back(At("start"));
+    co_await NextFrame();
+    j->push_back(At("next"));
+    co_await NextFrame();
+    j->push_back(At("next"));
+    co_await WaitForEndOfFrame();
+    j->push_back(At("eof"));
+    co_await WaitForEndOfFrame();
+    j->push_back(At("eof"));
+}
+
+Task<void> Note(Journal* j, std::string name) {
+    co_await NextFrame();
+    j->push_back(At(name));
+}
+
+Task<int> DelayFrames(int n) {
+    co_await DelayFrame(n);
+    co_return Engine::Time::frameCount();
+}
+
+Task<int> WaitSeconds(double seconds, DelayType clock) {
+    co_await Delay(seconds, clock);
+    co_return Engine::Time::frameCount();
+}
+
+Task<int> WaitMs(long long ms, DelayType clock) {
+    co_await DelayMs(ms, clock);
+    co_return Engine::Time::frameCount();
+}
+
+Task<int> UntilFlag(const bool* flag, int* checks) {
+    auto ready = WaitUntil([flag, checks] {
+        ++*checks;
+        return *flag;
+    });
+    co_await ready;
+    co_return Engine::Time::frameCount();
+}
+
+Task<int> WhileFlag(const bool* flag) {
+    auto idle = WaitWhile([flag] { return *flag; });
+    co_await idle;
+    co_return Engine::Time::frameCount();
+}
+
+Task<bool> UntilOrTimeout(const bool* flag, double seconds, DelayType clock) {
+    auto wait = WaitUntilOrTimeout([flag] { return *flag; }, seconds, clock);
+    const bool met = co_await wait;
+    co_return met;
+}
+
+Task<void> ThrowingPredicate() {
+    co_await WaitUntil([]() -> bool { throw std::runtime_error("predicate broke"); });
+}
+
+// Component that starts a next-frame task from its Update.
+class StartsInUpdate : public Engine::Component {
+public:
+    Journal* journal = nullptr;
+    Task<void> started;
+    void Update() override {
+        if (!started.IsValid()) started = Note(journal, "from Update");
+    }
+};
+
+}  // namespace
+
+TEST_F(TasksFixture, WaitsResumeInTheirPhasesAndNeverInTheFrameTheyWereMade) {
+    Engine::GameObject::Create("R")->AddComponent<Recorder>(&j);
+    rt.AddPhaseHook(Engine::Phase::EndOfFrame, [this] { j.push_back(At("E")); });
+    auto t = FrameSteps(&j);  // hot: runs up to its first wait now
+    EXPECT_THAT(j, ElementsAre("start@0"));
+    rt.RunFrames(3);
+    // update-hook resumption sits between component Update and LateUpdate; end-of-frame waits run before
+    // later EndOfFrame hooks; the second end-of-frame wait, made during that phase, waits for the next frame.
+    EXPECT_THAT(j, ElementsAre("start@0", "U@1", "next@1", "L@1", "E@1", "U@2", "next@2", "L@2", "eof@2", "E@2",
+                               "U@3", "L@3", "eof@3", "E@3"));
+    EXPECT_TRUE(t.IsSucceeded());
+}
+
+TEST_F(TasksFixture, NextFrameMadeDuringComponentUpdateResumesNextFrame) {
+    auto* c = Engine::GameObject::Create("C")->AddComponent<StartsInUpdate>();
+    c->journal = &j;
+    rt.RunFrames(3);
+    EXPECT_THAT(j, ElementsAre("from Update@2"));
+}
+
+TEST_F(TasksFixture, NextFrameMadeInAFrameStartHookResumesNextFrame) {
+    Task<void> t;
+    rt.AddPhaseHook(Engine::Phase::FrameStart, [&] {
+        if (!t.IsValid()) t = Note(&j, "from FrameStart");
+    });
+    rt.RunFrames(3);
+    EXPECT_THAT(j, ElementsAre("from FrameStart@2"));
+}
+
+TEST_F(TasksFixture, ResumptionFollowsRegistrationOrder) {
+    auto a = Note(&j, "a");
+    auto b = Note(&j, "b");
+    auto c = Note(&j, "c");
+    rt.Step();
+    EXPECT_THAT(j, ElementsAre("a@1", "b@1", "c@1"));
+}
+
+TEST_F(TasksFixture, DelayFrameCountsFramesExactly) {
+    rt.RunFrames(5);  // start from a frame other than 0
+    for (int n : {0, 1, 2, 10}) {
+        const int startFrame = Engine::Time::frameCount();
+        auto t = DelayFrames(n);
+        if (n == 0) {
+            EXPECT_TRUE(t.IsCompleted()) << "DelayFrame(0) does not suspend";
+        }
+        for (int i = 0; i < n; ++i) {
+            EXPECT_FALSE(t.IsCompleted()) << "n=" << n << " after " << i << " frames";
+            rt.Step();
+        }
+        ASSERT_TRUE(t.IsSucceeded()) << "n=" << n;
+        EXPECT_EQ(t.Result(), startFrame + n) << "n=" << n;
+    }
+}
+
+TEST_F(TasksFixture, NegativeDelayFrameIsLoggedAndDoesNotWait) {
+    auto t = DelayFrames(-3);
+    EXPECT_TRUE(t.IsSucceeded());
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "DelayFrame"));
+}
+
+struct TimeCase {
+    float timeScale;
+    DelayType clock;
+    double seconds;
+    int expectedFrame;  // -1: still waiting after 40 frames
+};
+
+TEST_F(TasksFixture, TimeWaitsFollowTheirClock) {
+    // dt = 0.125 s keeps the sums exact.
+    const TimeCase cases[] = {
+        {1.0f, DelayType::Scaled, 0.5, 4},    {2.0f, DelayType::Scaled, 0.5, 2},
+        {0.5f, DelayType::Scaled, 0.5, 8},    {0.0f, DelayType::Scaled, 0.5, -1},
+        {0.0f, DelayType::Unscaled, 0.5, 4},  {2.0f, DelayType::Unscaled, 0.5, 4},
+        {1.0f, DelayType::Scaled, 0.126, 2},  {1.0f, DelayType::Scaled, 0.0, 0},
+    };
+    for (const TimeCase& c : cases) {
+        Engine::Runtime local;
+        Engine::Time::SetTimeScale(c.timeScale);
+        auto t = WaitSeconds(c.seconds, c.clock);
+        auto ms = WaitMs(static_cast<long long>(c.seconds * 1000.0 + 0.5), c.clock);
+        for (int i = 0; i < 40 && !t.IsCompleted(); ++i) local.Step(0.125f);
+        const std::string label = "scale " + std::to_string(c.timeScale) + " seconds " + std::to_string(c.seconds);
+        if (c.expectedFrame < 0) {
+            EXPECT_FALSE(t.IsCompleted()) << label;
+            EXPECT_FALSE(ms.IsCompleted()) << label;
+        } else {
+            ASSERT_TRUE(t.IsSucceeded()) << label;
+            EXPECT_EQ(t.Result(), c.expectedFrame) << label;
+            ASSERT_TRUE(ms.IsSucceeded()) << label;
+            EXPECT_EQ(ms.Result(), c.expectedFrame) << label << " (ms)";
+        }
+    }
+}
+
+TEST_F(TasksFixture, TimeScaleChangeStallsAndRestartsScaledWaits) {
+    Engine::Time::SetTimeScale(0.0f);
+    auto scaled = WaitSeconds(0.25, DelayType::Scaled);
+    auto unscaled = WaitSeconds(0.25, DelayType::Unscaled);
+    rt.RunFrames(10, 0.125f);
+    EXPECT_FALSE(scaled.IsCompleted());
+    EXPECT_EQ(unscaled.Result(), 2);
+    Engine::Time::SetTimeScale(1.0f);
+    rt.RunFrames(2, 0.125f);
+    EXPECT_EQ(scaled.Result(), 12);
+}
+
+TEST_F(TasksFixture, BadTimeValuesAreLoggedAndFallBack) {
+    auto nan = WaitSeconds(std::nan(""), DelayType::Scaled);
+    auto negative = WaitSeconds(-1.0, DelayType::Scaled);
+    EXPECT_TRUE(nan.IsSucceeded());
+    EXPECT_TRUE(negative.IsSucceeded());
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "not a number"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "negative time"));
+}
+
+TEST_F(TasksFixture, PredicateWaitsAreCheckedOnceAFrameFromTheNextFrame) {
+    bool flag = false;
+    int checks = 0;
+    auto t = UntilFlag(&flag, &checks);
+    EXPECT_EQ(checks, 1);  // checked once on entry
+    rt.RunFrames(3);
+    EXPECT_EQ(checks, 4);
+    EXPECT_FALSE(t.IsCompleted());
+    flag = true;
+    rt.Step();
+    EXPECT_EQ(t.Result(), 4);
+    EXPECT_EQ(checks, 5);
+
+    checks = 0;
+    auto already = UntilFlag(&flag, &checks);
+    EXPECT_TRUE(already.IsSucceeded()) << "a satisfied predicate does not suspend";
+    EXPECT_EQ(checks, 1);
+
+    bool busy = true;
+    auto w = WhileFlag(&busy);
+    rt.Step();
+    EXPECT_FALSE(w.IsCompleted());
+    busy = false;
+    rt.Step();
+    EXPECT_EQ(w.Result(), 6);
+}
+
+TEST_F(TasksFixture, ThrowingPredicateFailsTheWaitingTaskNotTheLoop) {
+    auto t = ThrowingPredicate();
+    ASSERT_TRUE(t.IsFaulted()) << "the entry check throws inside the coroutine";
+    EXPECT_THROW(t.Result(), std::runtime_error);
+
+    int calls = 0;
+    auto later = [](int* n) -> Task<void> {
+        auto wait = WaitUntil([n]() -> bool {
+            if (++*n > 1) throw std::runtime_error("broke later");
+            return false;
+        });
+        co_await wait;
+    }(&calls);
+    rt.Step();  // must not throw out of the frame loop
+    ASSERT_TRUE(later.IsFaulted());
+    try {
+        later.Result();
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "broke later");
+    }
+}
+
+TEST_F(TasksFixture, WaitUntilOrTimeoutReportsWhichCameFirst) {
+    bool flag = false;
+    auto met = UntilOrTimeout(&flag, 1.0, DelayType::Scaled);
+    rt.RunFrames(2, 0.125f);
+    flag = true;
+    rt.Step(0.125f);
+    ASSERT_TRUE(met.IsSucceeded());
+    EXPECT_TRUE(met.Result());
+
+    bool never = false;
+    auto timedOut = UntilOrTimeout(&never, 0.5, DelayType::Scaled);
+    rt.RunFrames(3, 0.125f);
+    EXPECT_FALSE(timedOut.IsCompleted());
+    rt.Step(0.125f);
+    ASSERT_TRUE(timedOut.IsSucceeded()) << "a time-out is not an error";
+    EXPECT_FALSE(timedOut.Result());
+
+    // Scaled limits stall at time scale 0; unscaled ones do not.
+    Engine::Time::SetTimeScale(0.0f);
+    auto stalled = UntilOrTimeout(&never, 0.25, DelayType::Scaled);
+    auto unscaled = UntilOrTimeout(&never, 0.25, DelayType::Unscaled);
+    rt.RunFrames(5, 0.125f);
+    EXPECT_FALSE(stalled.IsCompleted());
+    ASSERT_TRUE(unscaled.IsSucceeded());
+    EXPECT_FALSE(unscaled.Result());
+    Engine::Time::SetTimeScale(1.0f);
+    rt.RunFrames(2, 0.125f);
+    EXPECT_TRUE(stalled.IsCompleted());
+}
+
+TEST_F(TasksFixture, EmptyPredicateIsLoggedAndCountsAsSatisfied) {
+    auto t = [](int) -> Task<void> { co_await WaitUntil(nullptr); }(0);
+    EXPECT_TRUE(t.IsSucceeded());
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "empty predicate"));
+}
+
+TEST(TasksWithoutRuntime, FrameWaitsFailWithATaskError) {
+    auto t = Note(nullptr, "unused");
+    ASSERT_TRUE(t.IsFaulted());
+    try {
+        t.Result();
+        FAIL();
+    } catch (const TaskError& e) {
+        EXPECT_THAT(e.Message(), ::testing::HasSubstr("frame loop"));
+    }
+}
