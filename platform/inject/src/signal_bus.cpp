@@ -119,6 +119,7 @@ void SignalBus::FireRaw(std::shared_ptr<detail::SignalChannel> keep, const void*
 }
 
 void SignalBusInstaller::Install(Container& container) {
+    if (container.HasLocalBinding<SignalBus>()) return;  // a second bus here would make look-ups ambiguous
     container.Bind<SignalBus>()
         .FromMethod([](Container& c) {
             SignalBus* parentBus = c.parent() ? c.parent()->TryResolve<SignalBus>() : nullptr;

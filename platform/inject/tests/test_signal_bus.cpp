@@ -183,6 +183,7 @@ TEST(SignalBus, RecursionIsBoundedAndExceptionsLeaveTheBusUsable) {
 TEST(SignalBus, InstallerBindsOneBusPerContainerAndChildBusesForwardToTheParent) {
     Inject::Container root;
     Inject::SignalBusInstaller::Install(root);
+    Inject::SignalBusInstaller::Install(root);  // harmless twice
     SignalBus* rootBus = root.Resolve<SignalBus>();
     EXPECT_EQ(root.Resolve<SignalBus>(), rootBus);
     rootBus->DeclareSignal<PopupClosed>();

@@ -5,7 +5,7 @@
 // Conventions (C++ has no reflection, so types declare what the container needs):
 //  - Injection method: a public, non-overloaded member `Construct(Args...)` (it may be inherited; only the
 //    most derived one is called, so a derived Construct should forward to its base's). It is found by
-//    taking its address, so a private or overloaded Construct is silently invisible: keep it public.
+//    taking its address; a private or overloaded Construct fails the build (final classes excepted).
 //    Parameters: `X*`, `X&`, `const X&` (resolve X), `Engine::Ref<X>`, `std::vector<X*>` (ResolveAll),
 //    and `Container&` / `Container*` (the container doing the injection).
 //  - Injected constructor: `using ConstructorArgs = Inject::Types<Settings&, Tracker*>;` makes FromNew
@@ -114,6 +114,16 @@ template <class T>
 concept HasConstructorArgs = requires { typename T::ConstructorArgs; } && IsTypes<typename T::ConstructorArgs>::value;
 template <class T>
 concept HasConstruct = requires { &T::Construct; };
+// Detects a member named Construct whatever its access or overloads: joined with a probe that declares one
+// too, the name becomes ambiguous. Lets a Construct the container cannot call fail the build instead of
+// being skipped silently. (Final classes cannot be probed.)
+struct ConstructProbe {
+    void Construct();
+};
+template <class T>
+struct ConstructProbeJoin : T, ConstructProbe {};
+template <class T>
+concept NamesConstruct = std::is_class_v<T> && !std::is_final_v<T> && !requires { &ConstructProbeJoin<T>::Construct; };
 template <class T>
 concept HasInterfaces = requires { typename T::Interfaces; } && IsTypes<typename T::Interfaces>::value;
 template <class T>
@@ -257,7 +267,11 @@ void InvokeConstruct(Container& c, T& obj, R (C::*fn)(A...) noexcept) {
 /// Calls obj.Construct(...) with resolved arguments when T has one.
 template <class T>
 void InjectMembers(Container& c, T& obj) {
-    if constexpr (HasConstruct<T>) InvokeConstruct(c, obj, &T::Construct);
+    if constexpr (HasConstruct<T>) {
+        InvokeConstruct(c, obj, &T::Construct);
+    } else {
+        static_assert(!NamesConstruct<T>, "Inject: this type's Construct cannot be called: make it public and non-overloaded");
+    }
 }
 
 template <class T, class... P>
@@ -314,6 +328,8 @@ void ReportMissingComponent(const std::string& typeName, Engine::GameObject& cop
 template <class T>
 void RegisterInjectable() {
     static_assert(detail::kIsComponent<T>, "RegisterInjectable: T must be an engine component");
+    static_assert(detail::HasConstruct<T> || !detail::NamesConstruct<T>,
+                  "Inject: this type's Construct cannot be called: make it public and non-overloaded");
     if constexpr (detail::HasConstruct<T>) {
         static const bool once = [] {
             detail::ComponentInjector inj;
@@ -370,8 +386,9 @@ public:
 
     // --- bindings (callable at any time, also from inside a resolution) ---
 
-    /// Starts a binding under one or more types; the concrete type defaults to the first one. The
-    /// returned builder refers to this container and may be kept only while it lives.
+    /// Starts a binding under one or more types. The concrete type defaults to the first one when it
+    /// derives from all the others (made with FromNew when possible); otherwise To<C>() or a source names
+    /// it. The returned builder refers to this container and may be kept only while it lives.
     template <class TFirst, class... TMore>
     BindingBuilder<TFirst, TFirst, TMore...> Bind();
     /// Binds T under itself and every type of T::Interfaces.
@@ -416,6 +433,7 @@ public:
     /// registered). Always injects, even when injected before.
     template <class T>
     void Inject(T& obj);
+    /// Same for a pointer; null does nothing.
     template <class T>
     void Inject(T* obj) {
         if (obj) Inject(*obj);
@@ -453,7 +471,7 @@ public:
     /// Attaches a component installer to this container, injects it and runs its InstallBindings.
     void Install(ComponentInstaller& installer);
 
-    /// Takes ownership of p (disposed and deleted with the container); returns it.
+    /// Takes ownership of p (disposed and deleted with the container); returns it. Callback-safe.
     template <class T>
     T* Own(std::unique_ptr<T> p);
 

@@ -194,7 +194,7 @@ private:
 };
 
 /// Binds a SignalBus (one per container) into a container; its parent is the parent container's bus, if
-/// that container has one.
+/// that container has one. Does nothing when the container already binds one itself.
 class SignalBusInstaller {
 public:
     static void Install(Container& container);
