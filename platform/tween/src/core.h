@@ -100,6 +100,11 @@ struct Core {
     float overshoot = kDefaultOvershoot;
     float amplitude = kDefaultAmplitude;
     float period = 0.0f;
+    // Loop last landed in, with its bounds in time after the delay (a cache that spares the division).
+    int loop = 0;
+    float loopStart = 0.0f;
+    float loopEnd = -1.0f;  // < loopStart: nothing cached
+    std::uint8_t callbackMask = 0;  // which callbacks are set (spares touching them every update)
     std::size_t activeSlot = 0;  // index in the manager's active list (top-level only)
 
     std::unique_ptr<Plugin> plugin;
@@ -183,7 +188,7 @@ private:
         float pos = 0.0f;
         bool complete = false;
     };
-    LoopPos At(const Core& c, float t) const;
+    static LoopPos At(Core& c, float t);
     bool Goto(Core& c, float to, bool fire);
     bool Startup(Core& c);
     void Advance(Core& c, int loop, float pos, bool fire);
@@ -193,7 +198,11 @@ private:
     void RewindChildren(Core& seq);
     void KillCore(Core& c, bool fire);
     void Resolve(Core& c, TweenStatus status);
-    void Invoke(Core& c, CallbackSlot slot);
+    /// Calls a callback if set (exceptions logged). Inline test first: most tweens have few callbacks.
+    void Invoke(Core& c, CallbackSlot slot) {
+        if (c.callbackMask & (1u << slot)) InvokeSet(c, slot);
+    }
+    void InvokeSet(Core& c, CallbackSlot slot);
     void Release(Core& c);
     void Sweep();
     void OnObjectDestroyed(Engine::Object& obj);

@@ -19,6 +19,11 @@ constexpr int kMaxLoopsPerMove = 64;
 
 bool Finite(float v) { return std::isfinite(v); }
 
+void SetMaskBit(Core& c, CallbackSlot slot) {
+    const auto bit = static_cast<std::uint8_t>(1u << slot);
+    c.callbackMask = static_cast<std::uint8_t>(c.callbacks[slot] ? (c.callbackMask | bit) : (c.callbackMask & ~bit));
+}
+
 }  // namespace
 
 Manager& Manager::Get() {
@@ -165,7 +170,7 @@ void Manager::SetCapacity(int tweens) {
 // ---------------------------------------------------------------------------------------------------------
 // Callbacks and endings
 
-void Manager::Invoke(Core& c, CallbackSlot slot) {
+void Manager::InvokeSet(Core& c, CallbackSlot slot) {
     if (!c.callbacks[slot]) return;
     ++busy_;
     ++c.callDepth[slot];
@@ -179,6 +184,7 @@ void Manager::Invoke(Core& c, CallbackSlot slot) {
     if (--c.callDepth[slot] == 0 && (c.pendingMask & (1u << slot))) {
         c.callbacks[slot] = std::move((*c.pending)[slot]);
         c.pendingMask = static_cast<std::uint8_t>(c.pendingMask & ~(1u << slot));
+        SetMaskBit(c, slot);
     }
     --busy_;
 }
@@ -189,9 +195,11 @@ void Manager::SetCallback(Core& c, CallbackSlot slot, Callback fn) {
         if (!c.pending) c.pending = std::make_unique<std::array<Callback, kCallbackCount>>();
         (*c.pending)[slot] = std::move(fn);
         c.pendingMask = static_cast<std::uint8_t>(c.pendingMask | (1u << slot));
+        c.callbackMask = static_cast<std::uint8_t>(c.callbackMask | (1u << slot));  // until it returns
         return;
     }
     c.callbacks[slot] = std::move(fn);
+    SetMaskBit(c, slot);
 }
 
 void Manager::AddListener(Core& c, std::function<void(TweenStatus)> fn) {
@@ -351,15 +359,22 @@ float Manager::EaseValue(const Core& c, float t) const {
     return t;
 }
 
-Manager::LoopPos Manager::At(const Core& c, float t) const {
-    const int lastLoop = c.loops < 0 ? INT_MAX : c.loops - 1;
-    if (!(c.duration > 0.0f)) return {c.loops < 0 ? 0 : lastLoop, 0.0f, c.loops >= 0};
-    if (c.loops >= 0 && t >= c.duration * static_cast<float>(c.loops)) return {lastLoop, c.duration, true};
-    const double q = std::floor(static_cast<double>(t) / static_cast<double>(c.duration));
-    const int loop = q >= static_cast<double>(lastLoop) ? lastLoop : static_cast<int>(std::max(0.0, q));
-    float pos = t - static_cast<float>(static_cast<double>(loop) * c.duration);
-    pos = std::clamp(pos, 0.0f, c.duration);
-    return {loop, pos, false};
+Manager::LoopPos Manager::At(Core& c, float t) {
+    const float dur = c.duration;
+    // Still inside the loop seen last: no division.
+    if (t >= c.loopStart && t < c.loopEnd) return {c.loop, t - c.loopStart, false};
+    const int lastLoop = c.loops < 0 ? INT_MAX - 1 : c.loops - 1;
+    if (!(dur > 0.0f)) return {c.loops < 0 ? 0 : lastLoop, 0.0f, c.loops >= 0};
+    if (c.loops >= 0 && t >= dur * static_cast<float>(c.loops)) return {lastLoop, dur, true};
+    const double q = std::floor(static_cast<double>(t) / static_cast<double>(dur));
+    int loop = q >= static_cast<double>(lastLoop) ? lastLoop : static_cast<int>(std::max(0.0, q));
+    // The bounds are float products; settle the rounding of the division against them.
+    if (loop > 0 && t < dur * static_cast<float>(loop)) --loop;
+    else if (loop < lastLoop && t >= dur * static_cast<float>(loop + 1)) ++loop;
+    c.loop = loop;
+    c.loopStart = dur * static_cast<float>(loop);
+    c.loopEnd = dur * static_cast<float>(loop + 1);
+    return {loop, std::clamp(t - c.loopStart, 0.0f, dur), false};
 }
 
 bool Manager::Startup(Core& c) {
@@ -377,6 +392,7 @@ bool Manager::Startup(Core& c) {
             c.duration = Finite(distance) ? distance / speed : 0.0f;
         }
         c.speedBased = false;
+        c.loopEnd = -1.0f;
     }
     return true;
 }
@@ -447,7 +463,9 @@ bool Manager::Goto(Core& c, float to, bool fire) {
 
     const float t1 = to - c.delay;
     const float t0 = enteredNow ? 0.0f : std::max(0.0f, from - c.delay);
-    const LoopPos b = At(c, t1);
+    LoopPos b = At(c, t1);
+    // The end is judged on the timeline itself: (delay + length) - delay need not give the length back.
+    if (c.loops >= 0 && to >= total && !b.complete) b = {c.loops - 1, c.duration, true};
 
     if (t1 >= t0) {
         const LoopPos a = enteredNow ? LoopPos{} : At(c, t0);

@@ -120,6 +120,35 @@ TEST_F(Basics, LoopsRestartYoyoAndIncrementalWithCountsAndInfinite) {
     }
 }
 
+TEST_F(Basics, AwkwardDelaysAndLengthsStillCompleteOnTheEndValue) {
+    // Delays and lengths that are not exact in binary, stepped at 60 frames a second.
+    struct Case {
+        float delay, duration;
+        int loops;
+        LoopType type;
+    };
+    // (delay + length) - delay falls short of the length in float for each of these.
+    const Case cases[] = {{0.1f, 0.3f, 3, LoopType::Restart},
+                          {0.7f, 0.7f, 2, LoopType::Yoyo},
+                          {0.7f, 0.1f, 2, LoopType::Incremental},
+                          {0.3f, 1.0f / 7.0f, 1, LoopType::Restart}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.delay) + "/" + std::to_string(c.duration));
+        float v = 0;
+        int completes = 0;
+        Tween t = To(Get(v), Set(v), 2.0f, c.duration).SetDelay(c.delay).SetLoops(c.loops, c.type).OnComplete([&] {
+            ++completes;
+        });
+        const float total = c.delay + c.duration * static_cast<float>(c.loops);
+        Frames(static_cast<int>(total * 60.0f) + 2, 1.0f / 60.0f);
+        EXPECT_EQ(completes, 1);
+        EXPECT_FALSE(t.IsActive());
+        const float expected = c.type == LoopType::Incremental ? 2.0f * static_cast<float>(c.loops)
+                               : (c.type == LoopType::Yoyo && c.loops % 2 == 0) ? 0.0f : 2.0f;
+        EXPECT_NEAR(v, expected, 1e-4f);
+    }
+}
+
 TEST_F(Basics, LoopEndsInsideOneLongFrameFireInOrder) {
     float v = 0;
     Tween t = To(Get(v), Set(v), 1.0f, 0.1f).SetLoops(4).OnStepComplete(Note("step")).OnComplete(Note("complete"));

@@ -1,0 +1,99 @@
+// Tween pass cost: 10,000 running tweens per frame (budget: 300 us a frame in release).
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "tween/tweening.h"
+
+namespace {
+
+constexpr int kTweens = 10000;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Float getter / setter tweens looping for ever (the common case: no allocation, no engine objects).
+void BM_TweenPass_10kFloatTweens(benchmark::State& state) {
+    Engine::Runtime rt;
+    Tweening::Clear();
+    Tweening::SetCapacity(kTweens, 0);
+    std::vector<float> values(kTweens, 0.0f);
+    for (int i = 0; i < kTweens; ++i) {
+        float* v = &values[static_cast<std::size_t>(i)];
+        Tweening::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.5f + 0.0001f * static_cast<float>(i))
+            .SetLoops(-1, Tweening::LoopType::Yoyo);
+    }
+    Tweening::Update(kFrame, kFrame);
+    for (auto _ : state) {
+        Tweening::Update(kFrame, kFrame);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["tweens"] = static_cast<double>(Tweening::TotalPlayingTweens());
+    Tweening::Clear();
+}
+BENCHMARK(BM_TweenPass_10kFloatTweens)->Unit(benchmark::kMicrosecond);
+
+// Transform shortcuts on 10,000 objects: local moves with an ease, writing into the engine's transforms.
+void BM_TweenPass_10kTransformMoves(benchmark::State& state) {
+    Engine::Runtime rt;
+    Tweening::Clear();
+    Tweening::SetCapacity(kTweens, 0);
+    for (int i = 0; i < kTweens; ++i) {
+        Engine::Transform* t = Engine::GameObject::Create("T")->transform();
+        Tweening::LocalMove(t, Engine::Vector3(1, 2, 3), 1.0f + 0.0001f * static_cast<float>(i))
+            .SetEase(Tweening::Ease::InOutSine)
+            .SetLoops(-1, Tweening::LoopType::Yoyo);
+    }
+    Tweening::Update(kFrame, kFrame);
+    for (auto _ : state) Tweening::Update(kFrame, kFrame);
+    state.counters["tweens"] = static_cast<double>(Tweening::TotalPlayingTweens());
+    Tweening::Clear();
+}
+BENCHMARK(BM_TweenPass_10kTransformMoves)->Unit(benchmark::kMicrosecond);
+
+// A mix through the real frame loop: floats, rotations, scale punches and sequences (whole frame measured).
+void BM_Frame_10kMixedTweens(benchmark::State& state) {
+    Engine::Runtime rt;
+    Tweening::Clear();
+    Tweening::SetCapacity(kTweens, 1000);
+    std::vector<float> values(kTweens, 0.0f);
+    int made = 0;
+    for (int i = 0; made < kTweens; ++i) {
+        float* v = &values[static_cast<std::size_t>(i % kTweens)];
+        switch (i % 4) {
+            case 0:
+                Tweening::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.7f).SetLoops(-1);
+                ++made;
+                break;
+            case 1: {
+                Engine::Transform* t = Engine::GameObject::Create("R")->transform();
+                Tweening::LocalRotate(t, Engine::Vector3(0, 0, 90), 0.9f, Tweening::RotateMode::LocalAxisAdd)
+                    .SetLoops(-1);
+                ++made;
+                break;
+            }
+            case 2: {
+                Engine::Transform* t = Engine::GameObject::Create("P")->transform();
+                Tweening::PunchScale(t, Engine::Vector3(0.1f, 0.1f, 0.1f), 0.5f).SetLoops(-1);
+                ++made;
+                break;
+            }
+            default:
+                Tweening::NewSequence()
+                    .Append(Tweening::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.3f))
+                    .Append(Tweening::To([v] { return *v; }, [v](float x) { *v = x; }, 0.0f, 0.3f))
+                    .SetLoops(-1, Tweening::LoopType::Yoyo);
+                made += 2;
+                break;
+        }
+    }
+    rt.Step(kFrame);
+    for (auto _ : state) rt.Step(kFrame);
+    state.counters["tweens"] = static_cast<double>(made);
+    Tweening::Clear();
+}
+BENCHMARK(BM_Frame_10kMixedTweens)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
