@@ -255,12 +255,12 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
     return SqrDistSegmentSegment(a.p0, a.p1, b.p0, b.p1) <= sum * sum;
 }
 
-bool RayHitsAabb(const WorldShape& s, const Vector3& origin, const Vector3& direction, float maxDistance) {
-    if (!s.valid) return false;
+bool RayHitsAabb(const Vector3& aabbMin, const Vector3& aabbMax, const Vector3& origin, const Vector3& direction,
+                 float maxDistance) {
     float tmin = 0.0f, tmax = maxDistance;
     for (int i = 0; i < 3; ++i) {
         const float o = origin[i], d = direction[i];
-        const float lo = s.aabbMin[i], hi = s.aabbMax[i];
+        const float lo = aabbMin[i], hi = aabbMax[i];
         if (std::fabs(d) < 1e-20f) {
             if (o < lo || o > hi) return false;
             continue;

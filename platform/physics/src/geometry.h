@@ -34,8 +34,9 @@ inline bool AabbOverlap(const WorldShape& a, const WorldShape& b) {
     return a.aabbMin.x <= b.aabbMax.x && a.aabbMax.x >= b.aabbMin.x && a.aabbMin.y <= b.aabbMax.y &&
            a.aabbMax.y >= b.aabbMin.y && a.aabbMin.z <= b.aabbMax.z && a.aabbMax.z >= b.aabbMin.z;
 }
-/// Ray (unit direction) against the AABB within [0, maxDistance].
-bool RayHitsAabb(const WorldShape& s, const Vector3& origin, const Vector3& direction, float maxDistance);
+/// Ray (unit direction) against an AABB within [0, maxDistance].
+bool RayHitsAabb(const Vector3& aabbMin, const Vector3& aabbMax, const Vector3& origin, const Vector3& direction,
+                 float maxDistance);
 /// Ray (unit direction) against the exact shape; a ray starting inside the shape does not hit it.
 bool RayShape(const WorldShape& s, const Vector3& origin, const Vector3& direction, float maxDistance, float& t,
               Vector3& normal);

@@ -115,15 +115,31 @@ std::vector<Registration>& Registrations() {
 
 }  // namespace
 
-enum class EventKind { Enter, Stay, Exit };
+enum class EventKind : int { Enter, Stay, Exit };
 
 struct World::Impl {
+    struct Listener {
+        Engine::Component* component;
+        ITriggerListener* listener;
+    };
+    // The broad-phase view of a collider, kept small and in one array so that candidate filtering stays in
+    // cache. Ids are stable while the collider is registered (the grid stores them); freed ids are reused.
+    struct Proxy {
+        Vector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};
+        const Engine::GameObject* object = nullptr;
+        std::uint64_t queryStamp = 0;
+        int entry = -1;       // index in colliders; -1 when the id is free
+        int moverIndex = -1;  // index in this step's movers, -1 when unchanged
+        int layer = 0;        // effective layer (0..31)
+        bool trigger = false;
+        bool valid = false;
+    };
     struct ColliderEntry {
         Collider* collider = nullptr;
-        WorldShape shape;
+        const Engine::Transform* transform = nullptr;
+        const Engine::GameObject* object = nullptr;
+        std::uint32_t proxy = 0;
         Engine::Matrix4x4 matrix;  // pose the shape was computed from
-        int layer = 0;             // effective layer (0..31)
-        bool trigger = false;
         bool shapeDirty = true;    // recompute at the next refresh
         bool needsDetect = true;   // re-test at the next step
         bool inGrid = false;
@@ -131,42 +147,54 @@ struct World::Impl {
         bool warnedInvalid = false;
         bool warnedLayer = false;
         CellRange cells;
-        std::uint64_t queryStamp = 0;
-        int moverIndex = -1;
+        WorldShape shape;
+        // The object's components as last seen (pointer and instance id) and the listeners among them; a
+        // dynamic_cast per component per event is the costly part of delivery otherwise.
+        std::vector<std::pair<const Engine::Component*, int>> seenComponents;
+        std::vector<Listener> listeners;
     };
     struct Pair {
         Collider* a = nullptr;  // lower instance id
         Collider* b = nullptr;
+        std::uint32_t proxyA = 0, proxyB = 0;
         std::uint64_t generation = 0;
         std::uint64_t seenStep = 0;
         std::uint64_t enterStep = 0;
         bool delivered = false;
     };
+    // Colliders of events made in this step are live raw pointers (memory of destroyed objects stays until
+    // the end of the frame, and delivery checks alive() before every call).
     struct Event {
         EventKind kind = EventKind::Enter;
         std::uint64_t key = 0;
         std::uint64_t generation = 0;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+    };
+    // An exit waiting for the next delivery holds weak handles (it may outlive the frame).
+    struct PendingExit {
         Engine::Ref<Collider> a, b;
     };
 
     std::vector<ColliderEntry> colliders;
+    std::vector<Proxy> proxies;
+    std::vector<std::uint32_t> freeProxies;
     std::vector<Rigidbody*> bodies;
-    std::unordered_map<std::uint64_t, std::vector<Collider*>> grid;
-    std::vector<Collider*> oversized;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
+    std::vector<std::uint32_t> oversized;
     std::map<std::uint64_t, Pair> pairs;
     std::uint64_t nextGeneration = 1;
     std::uint64_t queryStamp = 0;
     std::array<std::uint32_t, kLayerCount> layerMatrix{};
-    std::vector<Event> pendingExits;
+    std::vector<PendingExit> pendingExits;
     std::vector<Event> events;
     bool stepping = false;
 
     // scratch buffers, reused every step
     std::vector<Collider*> movers;
-    std::vector<Collider*> candidates;
+    std::vector<std::uint32_t> candidates;
     std::vector<Event> enters, stays, exits;
-    std::vector<ITriggerListener*> listeners;
-    std::vector<Engine::Ref<ITriggerListener>> listenerRefs;
+    std::vector<Listener> listenerScratch;
     struct BodyPose {
         Rigidbody* body;
         int depth;
@@ -179,10 +207,17 @@ struct World::Impl {
     Impl() { layerMatrix.fill(0xFFFFFFFFu); }
 
     ColliderEntry& Entry(const Collider& c) { return colliders[static_cast<std::size_t>(c.slot_)]; }
+    Proxy& ProxyOf(const ColliderEntry& e) { return proxies[e.proxy]; }
+    ColliderEntry& EntryOf(const Proxy& p) { return colliders[static_cast<std::size_t>(p.entry)]; }
+
+    static bool Touch(const Proxy& a, const Proxy& b) {
+        return a.aabbMin.x <= b.aabbMax.x && a.aabbMax.x >= b.aabbMin.x && a.aabbMin.y <= b.aabbMax.y &&
+               a.aabbMax.y >= b.aabbMin.y && a.aabbMin.z <= b.aabbMax.z && a.aabbMax.z >= b.aabbMin.z;
+    }
 
     // --- grid ---
     void GridRemove(ColliderEntry& e) {
-        Collider* c = e.collider;
+        const std::uint32_t c = e.proxy;
         if (e.oversized) {
             auto it = std::find(oversized.begin(), oversized.end(), c);
             if (it != oversized.end()) oversized.erase(it);
@@ -216,7 +251,7 @@ struct World::Impl {
         if (!fits && e.oversized) return;
         GridRemove(e);
         if (!fits) {
-            oversized.push_back(e.collider);
+            oversized.push_back(e.proxy);
             e.oversized = true;
             return;
         }
@@ -224,24 +259,24 @@ struct World::Impl {
         e.inGrid = true;
         for (int x = range.lo[0]; x <= range.hi[0]; ++x)
             for (int y = range.lo[1]; y <= range.hi[1]; ++y)
-                for (int z = range.lo[2]; z <= range.hi[2]; ++z) grid[CellKey(x, y, z)].push_back(e.collider);
+                for (int z = range.lo[2]; z <= range.hi[2]; ++z) grid[CellKey(x, y, z)].push_back(e.proxy);
     }
 
-    /// Colliders whose grid cells meet the AABB, plus the oversized ones; each once. Brute force when the
+    /// Proxies whose grid cells meet the AABB, plus the oversized ones; each once. Brute force when the
     /// AABB itself covers too many cells.
-    void Gather(const WorldShape& box, float cellSize, std::vector<Collider*>& out) {
+    void Gather(const WorldShape& box, float cellSize, std::vector<std::uint32_t>& out) {
         out.clear();
         const std::uint64_t stamp = ++queryStamp;
-        auto add = [&](Collider* c) {
-            ColliderEntry& e = Entry(*c);
-            if (e.queryStamp == stamp) return;
-            e.queryStamp = stamp;
-            out.push_back(c);
+        auto add = [&](std::uint32_t id) {
+            Proxy& p = proxies[id];
+            if (p.queryStamp == stamp) return;
+            p.queryStamp = stamp;
+            out.push_back(id);
         };
         CellRange range;
         if (!RangeOf(box, cellSize, range)) {
-            for (ColliderEntry& e : colliders)
-                if (e.shape.valid) add(e.collider);
+            for (std::uint32_t id = 0; id < proxies.size(); ++id)
+                if (proxies[id].entry >= 0 && proxies[id].valid) add(id);
             return;
         }
         for (int x = range.lo[0]; x <= range.hi[0]; ++x)
@@ -249,9 +284,39 @@ struct World::Impl {
                 for (int z = range.lo[2]; z <= range.hi[2]; ++z) {
                     auto it = grid.find(CellKey(x, y, z));
                     if (it == grid.end()) continue;
-                    for (Collider* c : it->second) add(c);
+                    for (std::uint32_t id : it->second) add(id);
                 }
-        for (Collider* c : oversized) add(c);
+        for (std::uint32_t id : oversized) add(id);
+    }
+
+    static void CollectListeners(const Engine::GameObject& go, std::vector<Listener>& out) {
+        out.clear();
+        const int n = go.componentCount();
+        for (int i = 0; i < n; ++i) {
+            Engine::Component* c = go.GetComponentAt(i);
+            if (auto* l = dynamic_cast<ITriggerListener*>(c)) out.push_back({c, l});
+        }
+    }
+
+    /// The listeners of a registered collider's object, from its cache when the components did not change.
+    const std::vector<Listener>& ListenersOf(ColliderEntry& e) {
+        const Engine::GameObject& go = *e.object;
+        const int n = go.componentCount();
+        bool same = static_cast<int>(e.seenComponents.size()) == n;
+        for (int i = 0; same && i < n; ++i) {
+            const Engine::Component* c = go.GetComponentAt(i);
+            same = c == e.seenComponents[static_cast<std::size_t>(i)].first &&
+                   c->GetInstanceID() == e.seenComponents[static_cast<std::size_t>(i)].second;
+        }
+        if (!same) {
+            e.seenComponents.clear();
+            for (int i = 0; i < n; ++i) {
+                const Engine::Component* c = go.GetComponentAt(i);
+                e.seenComponents.emplace_back(c, c->GetInstanceID());
+            }
+            CollectListeners(go, e.listeners);
+        }
+        return e.listeners;
     }
 
     bool LayersCollide(int a, int b) const { return ((layerMatrix[static_cast<std::size_t>(a)] >> b) & 1u) != 0; }
@@ -374,6 +439,19 @@ void World::AddCollider(Collider& c) {
     if (c.world_ != nullptr) return;
     Impl::ColliderEntry e;
     e.collider = &c;
+    e.transform = c.transform();
+    e.object = c.gameObject();
+    if (!impl_->freeProxies.empty()) {
+        e.proxy = impl_->freeProxies.back();
+        impl_->freeProxies.pop_back();
+    } else {
+        e.proxy = static_cast<std::uint32_t>(impl_->proxies.size());
+        impl_->proxies.emplace_back();
+    }
+    Impl::Proxy& proxy = impl_->proxies[e.proxy];
+    proxy = Impl::Proxy{};
+    proxy.object = e.object;
+    proxy.entry = static_cast<int>(impl_->colliders.size());
     c.slot_ = static_cast<int>(impl_->colliders.size());
     c.world_ = this;
     impl_->colliders.push_back(e);
@@ -387,19 +465,19 @@ void World::RemoveCollider(Collider& c) {
     for (auto it = im.pairs.begin(); it != im.pairs.end();) {
         Impl::Pair& p = it->second;
         if (p.a == &c || p.b == &c) {
-            if (p.delivered) {
-                im.pendingExits.push_back({EventKind::Exit, it->first, p.generation, Engine::Ref<Collider>(p.a),
-                                           Engine::Ref<Collider>(p.b)});
-            }
+            if (p.delivered) im.pendingExits.push_back({Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)});
             it = im.pairs.erase(it);
         } else {
             ++it;
         }
     }
+    im.proxies[e.proxy] = Impl::Proxy{};
+    im.freeProxies.push_back(e.proxy);
     const auto slot = static_cast<std::size_t>(c.slot_);
     if (slot + 1 != im.colliders.size()) {
         im.colliders[slot] = std::move(im.colliders.back());
         im.colliders[slot].collider->slot_ = static_cast<int>(slot);
+        im.ProxyOf(im.colliders[slot]).entry = static_cast<int>(slot);
     }
     im.colliders.pop_back();
     c.slot_ = -1;
@@ -446,9 +524,8 @@ void World::BodyChanged(Rigidbody& b) {
 void World::SyncTransforms() {
     Impl& im = *impl_;
     for (auto& e : im.colliders) {
-        Collider* c = e.collider;
-        const Engine::GameObject* go = c->gameObject();
-        const Engine::Matrix4x4& m = go->transform()->localToWorldMatrix();
+        const Engine::GameObject* go = e.object;
+        const Engine::Matrix4x4& m = e.transform->localToWorldMatrix();
         int layer = go->layer();
         if (!ValidLayer(layer)) {
             if (!e.warnedLayer) {
@@ -458,13 +535,18 @@ void World::SyncTransforms() {
             }
             layer = 0;
         }
-        if (!e.shapeDirty && layer == e.layer && e.trigger == c->isTrigger_ && m == e.matrix) continue;
+        Impl::Proxy& proxy = im.ProxyOf(e);
+        if (!e.shapeDirty && layer == proxy.layer && m == e.matrix) continue;  // setters mark shapeDirty
+        const Collider* c = e.collider;
         e.shapeDirty = false;
         e.needsDetect = true;
         e.matrix = m;
-        e.layer = layer;
-        e.trigger = c->isTrigger_;
         e.shape = detail::ComputeShape(c->shape_, m, c->center_, c->radius_, c->size_, c->height_, c->direction_);
+        proxy.layer = layer;
+        proxy.trigger = c->isTrigger_;
+        proxy.valid = e.shape.valid;
+        proxy.aabbMin = e.shape.aabbMin;
+        proxy.aabbMax = e.shape.aabbMax;
         if (!e.shape.valid && !e.warnedInvalid) {
             e.warnedInvalid = true;
             Engine::Debug::LogWarning("Physics.World: the collider on '" + go->name() +
@@ -544,22 +626,26 @@ void World::Simulate(float dt) {
     im.movers.clear();
     for (auto& e : im.colliders) {
         if (!e.needsDetect) continue;
-        e.moverIndex = static_cast<int>(im.movers.size());
+        im.ProxyOf(e).moverIndex = static_cast<int>(im.movers.size());
         im.movers.push_back(e.collider);
     }
     stats_.collidersRetested = static_cast<int>(im.movers.size());
     for (std::size_t k = 0; k < im.movers.size(); ++k) {
         Collider* m = im.movers[k];
         Impl::ColliderEntry& me = im.Entry(*m);
+        const std::uint32_t mid = me.proxy;
         if (!me.shape.valid) continue;
         im.Gather(me.shape, cellSize_, im.candidates);
-        for (Collider* c : im.candidates) {
-            if (c == m) continue;
-            Impl::ColliderEntry& ce = im.Entry(*c);
-            if (ce.moverIndex >= 0 && ce.moverIndex < static_cast<int>(k)) continue;  // tested from that side
-            if (!ce.shape.valid || !(me.trigger || ce.trigger)) continue;
-            if (m->gameObject() == c->gameObject() || !im.LayersCollide(me.layer, ce.layer)) continue;
-            if (!detail::AabbOverlap(me.shape, ce.shape)) continue;
+        const Impl::Proxy mp = im.proxies[mid];
+        for (std::uint32_t cid : im.candidates) {
+            if (cid == mid) continue;
+            const Impl::Proxy& cp = im.proxies[cid];
+            if (cp.moverIndex >= 0 && cp.moverIndex < static_cast<int>(k)) continue;  // tested from that side
+            if (!cp.valid || !(mp.trigger || cp.trigger)) continue;
+            if (mp.object == cp.object || !im.LayersCollide(mp.layer, cp.layer)) continue;
+            if (!Impl::Touch(mp, cp)) continue;
+            Impl::ColliderEntry& ce = im.EntryOf(cp);
+            Collider* c = ce.collider;
             ++stats_.narrowPhaseTests;
             if (!detail::ShapesOverlap(me.shape, ce.shape)) continue;
             if (const Rigidbody* rb = m->attachedRigidbody(); rb != nullptr && rb == c->attachedRigidbody()) continue;
@@ -570,6 +656,8 @@ void World::Simulate(float dt) {
                 const bool mFirst = m->GetInstanceID() < c->GetInstanceID();
                 p.a = mFirst ? m : c;
                 p.b = mFirst ? c : m;
+                p.proxyA = mFirst ? mid : cid;
+                p.proxyB = mFirst ? cid : mid;
                 p.generation = im.nextGeneration++;
                 p.enterStep = step;
             }
@@ -583,8 +671,8 @@ void World::Simulate(float dt) {
     im.exits.clear();
     for (auto it = im.pairs.begin(); it != im.pairs.end();) {
         Impl::Pair& p = it->second;
-        const bool changed = im.Entry(*p.a).moverIndex >= 0 || im.Entry(*p.b).moverIndex >= 0;
-        Impl::Event ev{EventKind::Stay, it->first, p.generation, Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)};
+        const bool changed = im.proxies[p.proxyA].moverIndex >= 0 || im.proxies[p.proxyB].moverIndex >= 0;
+        Impl::Event ev{EventKind::Stay, it->first, p.generation, p.a, p.b};
         if (p.seenStep == step || !changed) {
             ev.kind = p.enterStep == step ? EventKind::Enter : EventKind::Stay;
             (ev.kind == EventKind::Enter ? im.enters : im.stays).push_back(std::move(ev));
@@ -597,70 +685,73 @@ void World::Simulate(float dt) {
     }
     for (Collider* m : im.movers) {
         Impl::ColliderEntry& e = im.Entry(*m);
-        e.moverIndex = -1;
+        im.ProxyOf(e).moverIndex = -1;
         e.needsDetect = false;
     }
 
     // 4. Deliver: exits of ended pairs, enters, stays. Exits caused by callbacks wait for the next step.
     im.events.clear();
-    for (auto& ev : im.pendingExits) im.events.push_back(std::move(ev));
+    for (const Impl::PendingExit& pe : im.pendingExits)
+        if (Collider* a = pe.a.get(); a != nullptr)
+            if (Collider* b = pe.b.get(); b != nullptr) im.events.push_back({EventKind::Exit, 0, 0, a, b});
     im.pendingExits.clear();
     for (auto* group : {&im.exits, &im.enters, &im.stays})
-        for (auto& ev : *group) im.events.push_back(std::move(ev));
-    for (const auto& ev : im.events) {
+        for (const Impl::Event& ev : *group) im.events.push_back(ev);
+    for (const Impl::Event& ev : im.events) {
         if (ev.kind == EventKind::Enter) ++stats_.enters;
         if (ev.kind == EventKind::Stay) ++stats_.stays;
         if (ev.kind == EventKind::Exit) ++stats_.exits;
     }
-
-    auto deliverSide = [&im](EventKind kind, const Engine::Ref<Collider>& selfRef, const Engine::Ref<Collider>& otherRef) {
-        Collider* self = selfRef.get();
-        if (self == nullptr || !self->gameObject()->activeInHierarchy()) return;
-        im.listeners.clear();
-        self->gameObject()->GetComponents<ITriggerListener>(im.listeners);
-        im.listenerRefs.clear();
-        for (ITriggerListener* l : im.listeners) im.listenerRefs.emplace_back(l);
-        for (const auto& ref : im.listenerRefs) {
-            ITriggerListener* l = ref.get();
-            if (l == nullptr) continue;
-            Collider* me = selfRef.get();
-            Collider* other = otherRef.get();
-            if (me == nullptr || other == nullptr) return;
-            if (!me->gameObject()->activeInHierarchy()) return;
-            if (const auto* comp = dynamic_cast<const Engine::Component*>(l); comp != nullptr && !comp->hasWoken())
-                continue;
-            try {
-                switch (kind) {
-                    case EventKind::Enter:
-                        l->OnTriggerEnter(*other);
-                        break;
-                    case EventKind::Stay:
-                        l->OnTriggerStay(*other);
-                        break;
-                    case EventKind::Exit:
-                        l->OnTriggerExit(*other);
-                        break;
-                }
-            } catch (const std::exception& e) {
-                Engine::Debug::LogException(e);
-            } catch (...) {
-                Engine::Debug::LogException(std::current_exception());
-            }
-        }
-    };
     for (const Impl::Event& ev : im.events) {
-        if (!ev.a || !ev.b) continue;
         if (ev.kind != EventKind::Exit) {
             auto it = im.pairs.find(ev.key);
             if (it == im.pairs.end() || it->second.generation != ev.generation) continue;  // ended meanwhile
             it->second.delivered = true;
         }
-        deliverSide(ev.kind, ev.a, ev.b);
-        deliverSide(ev.kind, ev.b, ev.a);
+        DeliverSide(static_cast<int>(ev.kind), *ev.a, *ev.b);
+        DeliverSide(static_cast<int>(ev.kind), *ev.b, *ev.a);
     }
     im.events.clear();
-    im.listenerRefs.clear();
     im.stepping = false;
+}
+
+void World::DeliverSide(int kindValue, Collider& self, Collider& other) {
+    Impl& im = *impl_;
+    const auto kind = static_cast<EventKind>(kindValue);
+    // A collider registered here is active and enabled, so its object is active in the hierarchy.
+    auto sideLive = [this, &self, &other]() {
+        if (!self.alive() || !other.alive()) return false;
+        return (self.world_ == this && self.slot_ >= 0) || self.gameObject()->activeInHierarchy();
+    };
+    if (!sideLive()) return;
+    if (self.world_ == this && self.slot_ >= 0) {
+        im.listenerScratch = im.ListenersOf(im.Entry(self));  // copy: callbacks may move the entry
+    } else {
+        Impl::CollectListeners(*self.gameObject(), im.listenerScratch);
+    }
+    bool first = true;
+    for (const Impl::Listener& l : im.listenerScratch) {
+        if (!first && !sideLive()) return;
+        first = false;
+        if (!l.component->alive() || !l.component->hasWoken()) continue;
+        try {
+            switch (kind) {
+                case EventKind::Enter:
+                    l.listener->OnTriggerEnter(other);
+                    break;
+                case EventKind::Stay:
+                    l.listener->OnTriggerStay(other);
+                    break;
+                case EventKind::Exit:
+                    l.listener->OnTriggerExit(other);
+                    break;
+            }
+        } catch (const std::exception& e) {
+            Engine::Debug::LogException(e);
+        } catch (...) {
+            Engine::Debug::LogException(std::current_exception());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -695,9 +786,10 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     const bool triggers = QueryHitsTriggers(query, queriesHitTriggers_);
     const auto mask = static_cast<std::uint32_t>(layerMask);
     std::vector<int> ids;
-    for (const auto& e : impl_->colliders) {
-        if (!e.shape.valid || ((mask >> e.layer) & 1u) == 0 || (e.trigger && !triggers)) continue;
-        if (!detail::RayHitsAabb(e.shape, origin, dir, maxDistance)) continue;
+    for (const Impl::Proxy& p : impl_->proxies) {
+        if (p.entry < 0 || !p.valid || ((mask >> p.layer) & 1u) == 0 || (p.trigger && !triggers)) continue;
+        if (!detail::RayHitsAabb(p.aabbMin, p.aabbMax, origin, dir, maxDistance)) continue;
+        const Impl::ColliderEntry& e = impl_->EntryOf(p);
         float t = 0.0f;
         Vector3 n;
         if (!detail::RayShape(e.shape, origin, dir, maxDistance, t, n)) continue;
@@ -725,10 +817,11 @@ std::optional<RaycastHit> World::Raycast(const Vector3& origin, const Vector3& d
     const auto mask = static_cast<std::uint32_t>(layerMask);
     std::optional<RaycastHit> best;
     int bestId = 0;
-    for (const auto& e : impl_->colliders) {
-        if (!e.shape.valid || ((mask >> e.layer) & 1u) == 0 || (e.trigger && !triggers)) continue;
+    for (const Impl::Proxy& p : impl_->proxies) {
+        if (p.entry < 0 || !p.valid || ((mask >> p.layer) & 1u) == 0 || (p.trigger && !triggers)) continue;
         const float limit = best ? best->distance : maxDistance;
-        if (!detail::RayHitsAabb(e.shape, origin, dir, limit)) continue;
+        if (!detail::RayHitsAabb(p.aabbMin, p.aabbMax, origin, dir, limit)) continue;
+        const Impl::ColliderEntry& e = impl_->EntryOf(p);
         float t = 0.0f;
         Vector3 n;
         if (!detail::RayShape(e.shape, origin, dir, limit, t, n)) continue;
@@ -753,10 +846,11 @@ std::vector<Collider*> World::OverlapSphere(const Vector3& center, float radius,
     const bool triggers = QueryHitsTriggers(query, queriesHitTriggers_);
     const auto mask = static_cast<std::uint32_t>(layerMask);
     impl_->Gather(sphere, cellSize_, impl_->candidates);
-    for (Collider* c : impl_->candidates) {
-        const auto& e = impl_->Entry(*c);
-        if (((mask >> e.layer) & 1u) == 0 || (e.trigger && !triggers)) continue;
-        if (detail::ShapesOverlap(sphere, e.shape)) out.push_back(c);
+    for (std::uint32_t id : impl_->candidates) {
+        const Impl::Proxy& p = impl_->proxies[id];
+        if (((mask >> p.layer) & 1u) == 0 || (p.trigger && !triggers)) continue;
+        const Impl::ColliderEntry& e = impl_->EntryOf(p);
+        if (detail::ShapesOverlap(sphere, e.shape)) out.push_back(e.collider);
     }
     std::sort(out.begin(), out.end(),
               [](const Collider* x, const Collider* y) { return x->GetInstanceID() < y->GetInstanceID(); });
@@ -787,8 +881,9 @@ std::uint64_t World::StateHash() const {
         h.Int(e->collider->GetInstanceID());
         h.Vec(e->shape.aabbMin);
         h.Vec(e->shape.aabbMax);
-        h.Int(e->trigger ? 1 : 0);
-        h.Int(e->layer);
+        const Impl::Proxy& p = impl_->proxies[e->proxy];
+        h.Int(p.trigger ? 1 : 0);
+        h.Int(p.layer);
     }
     std::vector<const Rigidbody*> bs(impl_->bodies.begin(), impl_->bodies.end());
     std::sort(bs.begin(), bs.end(),

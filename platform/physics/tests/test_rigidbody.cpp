@@ -191,6 +191,20 @@ TEST_F(Bodies, ZeroLengthFramesKeepForcesAndInactiveBodiesRest) {
     EXPECT_EQ(world().rigidbodyCount(), 0);
 }
 
+TEST_F(Bodies, AFallingBodyEntersATriggerInTheStepThatMovesItThere) {
+    // Floor trigger top at y = 0; a ball of radius 0.5 dropped from y = 0.6 touches it after the second step
+    // (y = 0.6 - 0.0981 * 3 = 0.3057 < 0.5; after one step it is still at 0.5019).
+    Engine::GameObject* floor = Engine::GameObject::Create("Floor");
+    floor->transform()->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<Physics::BoxCollider>()->SetIsTrigger(true);
+    floor->AddComponent<probes::TriggerProbe>(&journal);
+    Rigidbody* ball = Body("Ball", {0, 0.6f, 0}, true);
+    ball->gameObject()->AddComponent<Physics::SphereCollider>()->SetRadius(0.5f);
+    EXPECT_EQ(Frame(0.1f), probes::Journal{});
+    EXPECT_EQ(Frame(0.1f), probes::Journal{"Floor Enter Ball"});
+    EXPECT_EQ(Frame(0.1f), probes::Journal{"Floor Stay Ball"});
+}
+
 TEST_F(Bodies, BadValuesAreRefusedWithALogLine) {
     Rigidbody* rb = Body("B", {0, 0, 0});
     rb->SetMass(-1.0f);

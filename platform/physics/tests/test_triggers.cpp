@@ -59,6 +59,24 @@ TEST_F(Triggers, ListenersOnTheObjectRunInComponentOrderAndOnlyThere) {
     EXPECT_EQ(Frame(), (Journal{"Gate:first Enter Runner", "Gate:second Enter Runner"}));
 }
 
+TEST_F(Triggers, ADisabledListenerComponentStillHearsItsCollider) {
+    // Only colliders switch contacts off; a listener's own enabled flag does not (a pick-up that disables its
+    // behaviour but not its collider keeps hearing contacts).
+    auto* gate = Sphere("Gate", {0, 0, 0}, 0.5f, true);
+    Sphere("Runner", {0.2f, 0, 0}, 0.5f);
+    Probe(gate)->SetEnabled(false);
+    EXPECT_EQ(Frame(), Journal{"Gate Enter Runner"});
+}
+
+TEST_F(Triggers, SimulateFromInsideDeliveryIsRefused) {
+    auto* gate = Sphere("Gate", {0, 0, 0}, 0.5f, true);
+    Sphere("Runner", {0.2f, 0, 0}, 0.5f);
+    Probe(gate)->onEnter = [this](TriggerProbe&, Physics::Collider&) { world().Simulate(0.1f); };
+    EXPECT_EQ(Frame(), Journal{"Gate Enter Runner"});
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Simulate called from inside a physics step"));
+    EXPECT_EQ(world().stepCount(), 1u);
+}
+
 TEST_F(Triggers, TwoSolidCollidersAndDisabledOrInactiveCollidersAreSilent) {
     auto* a = Sphere("A", {0, 0, 0}, 0.5f);
     auto* b = Sphere("B", {0.1f, 0, 0}, 0.5f);

@@ -20,7 +20,8 @@
 // on different game objects and do not share an attached rigidbody; touching counts as overlapping. No
 // rigidbody is needed for triggers.
 // Delivery rules: every listener call is checked first: the listener, both colliders and the listener's
-// game object must be alive, the object active in the hierarchy and the listener awake. An enter or stay is
+// game object must be alive, the object active in the hierarchy and the listener awake (the listener
+// component's own enabled flag does not matter: only colliders switch contacts off). An enter or stay is
 // dropped when its pair ended before its turn (a collider disabled or destroyed by an earlier callback). A
 // disabled collider or one whose object was deactivated while overlapping gets an exit on the next delivery
 // (the side whose object is inactive is skipped); a destroyed collider gets none, and neither does its
@@ -169,6 +170,8 @@ private:
     void AddBody(Rigidbody& b);
     void RemoveBody(Rigidbody& b, bool notifyColliders);
     void BodyChanged(Rigidbody& b);
+    // Calls the listeners of self's object for one event with the other collider.
+    void DeliverSide(int kind, Collider& self, Collider& other);
 
     Engine::Runtime* runtime_;
     Engine::Vector3 gravity_{0.0f, -9.81f, 0.0f};
