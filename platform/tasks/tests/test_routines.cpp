@@ -237,3 +237,49 @@ TEST_F(TasksFixture, StoppingAParentLeavesItsChildRunning) {
     rt.RunFrames(3);
     EXPECT_THAT(j, ElementsAre("parent begin@0", "child end@3"));
 }
+
+namespace {
+
+Task<std::string> AwaitRoutine(RoutineHandle h) {
+    co_await h;
+    co_return "ended@" + std::to_string(Engine::Time::frameCount());
+}
+
+Routine AwaitTask(Journal* j, Task<int> t) {
+    const int v = co_await t;
+    j->push_back(At("task gave " + std::to_string(v)));
+}
+
+Task<void> TaskRunsNestedRoutine(Journal* j) {
+    co_await Child(j, 1);
+    j->push_back(At("task after child"));
+}
+
+}  // namespace
+
+TEST_F(TasksFixture, TasksAndRoutinesAwaitEachOther) {
+    Host* host = MakeHost();
+    CompletionSource<int> source;
+    RoutineHandle waiting = StartRoutine(host, AwaitTask(&j, source.Task()));
+    source.TrySetResult(3);
+    EXPECT_THAT(j, ElementsAre("task gave 3@0"));
+    EXPECT_EQ(waiting.Status(), TaskStatus::Succeeded);
+
+    auto ended = AwaitRoutine(StartRoutine(host, Steps(&j, "r", 2)));
+    auto nested = TaskRunsNestedRoutine(&j);
+    rt.RunFrames(2);
+    EXPECT_EQ(ended.Result(), "ended@2");
+    EXPECT_TRUE(nested.IsSucceeded());
+    EXPECT_THAT(j, ::testing::IsSupersetOf({"child end@1", "task after child@1"}));
+
+    // A routine awaiting a task whose owner dies ends quietly as cancelled.
+    Host* other = MakeHost("Other");
+    auto bound = [](int) -> Task<int> {
+        co_await DelayFrame(5);
+        co_return 1;
+    }(0).BindTo(other);
+    RoutineHandle stranded = StartRoutine(host, AwaitTask(&j, bound));
+    Engine::DestroyImmediate(other->gameObject());
+    EXPECT_EQ(stranded.Status(), TaskStatus::Cancelled);
+    EXPECT_EQ(log.Count(Engine::LogType::Exception), 0u);
+}

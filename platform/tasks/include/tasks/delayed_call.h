@@ -11,12 +11,15 @@ namespace Tasks {
 /// Handle of a delayed call; copyable, safe to keep after the call ran. Main thread only.
 class DelayedCall {
 public:
+    /// Refers to nothing.
     DelayedCall() noexcept = default;
+    /// Wraps a state (library use).
     explicit DelayedCall(detail::StateRef<detail::TaskStateBase> s) noexcept : state_(std::move(s)) {}
     /// True until the call ran or was cancelled (an empty handle reads false).
     bool IsPending() const noexcept { return state_ && !state_->done(); }
     /// Cancels the call if it has not run; true when it was pending. Callback-safe.
     bool Cancel() noexcept;
+    /// Same as IsPending.
     explicit operator bool() const noexcept { return IsPending(); }
 
 private:

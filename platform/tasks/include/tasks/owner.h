@@ -14,8 +14,11 @@ class Scene;
 
 namespace Tasks {
 
+/// A value naming the owner; holds only a weak handle, so keeping one never keeps the owner alive. All members
+/// are callback-safe. A scene owner must not outlive its runtime.
 class Owner {
 public:
+    /// What the owner is.
     enum class Kind : std::uint8_t { None, Object, Scene };
 
     /// No owner: the work runs until it ends by itself.
@@ -31,7 +34,9 @@ public:
     Owner(const Engine::Ref<T>& ref)  // NOLINT: implicit on purpose
         : Owner(FromRef(ref.get(), ref.raw() != nullptr)) {}
 
+    /// None, Object or Scene.
     Kind kind() const noexcept { return kind_; }
+    /// True for "no owner".
     bool IsNone() const noexcept { return kind_ == Kind::None; }
     /// True for no owner, a live object or a loaded scene.
     bool IsAlive() const;
@@ -44,6 +49,7 @@ public:
     /// The scene owner, or null.
     Engine::Scene* scene() const noexcept { return scene_; }
 
+    /// Same kind and same object / scene.
     friend bool operator==(const Owner& a, const Owner& b) noexcept {
         return a.kind_ == b.kind_ && a.key_ == b.key_;
     }

@@ -25,6 +25,7 @@ public:
 template <class T>
 class Progress final : public IProgress<T> {
 public:
+    /// A reporter without listeners yet.
     Progress() : core_(std::make_shared<Core>()) {}
     /// With a first listener, called before the changed() subscribers.
     explicit Progress(std::function<void(const T&)> handler) : Progress() { core_->handler = std::move(handler); }

@@ -68,7 +68,9 @@ struct RoutineStateAwaiter {
 class [[nodiscard]] Routine {
 public:
     using promise_type = detail::RoutinePromise;
+    /// No routine.
     Routine() noexcept = default;
+    /// Takes ownership of an unstarted frame (library use).
     explicit Routine(std::coroutine_handle<promise_type> h) noexcept : handle_(h) {}
     Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)) {}
     Routine& operator=(Routine&& o) noexcept {
@@ -100,7 +102,9 @@ private:
 /// Refers to a started routine; copyable, safe to keep after the routine ended. Main thread only.
 class RoutineHandle {
 public:
+    /// Refers to nothing.
     RoutineHandle() noexcept = default;
+    /// Wraps a state (library use).
     explicit RoutineHandle(detail::StateRef<detail::TaskStateBase> s) noexcept : state_(std::move(s)) {}
     /// True when this handle refers to a routine that was started.
     explicit operator bool() const noexcept { return static_cast<bool>(state_); }
@@ -111,6 +115,7 @@ public:
     /// Waits until the routine ends (resumes in the same call that ends it). Throws CancelledError when it was
     /// stopped and its error when it failed. An empty handle does not wait.
     detail::RoutineStateAwaiter operator co_await() const noexcept { return {state_}; }
+    /// Same routine.
     friend bool operator==(const RoutineHandle& a, const RoutineHandle& b) noexcept {
         return a.state_.get() == b.state_.get();
     }

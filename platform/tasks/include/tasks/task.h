@@ -96,7 +96,8 @@ struct TaskPromise<void> : TaskPromiseCore<void> {
 
 }  // namespace detail
 
-/// Handle to a task's outcome. Copies share the same task. Main thread only.
+/// Handle to a task's outcome. Copies share the same task; a handle never owns the running work. Main thread
+/// only; every member is callback-safe.
 template <class T>
 class [[nodiscard]] Task {
 public:
@@ -112,9 +113,13 @@ public:
     bool IsValid() const noexcept { return static_cast<bool>(state_); }
     /// Pending until the task succeeds, fails or is cancelled (an empty handle reads Pending).
     TaskStatus Status() const noexcept { return state_ ? state_->status : TaskStatus::Pending; }
+    /// True once it succeeded, failed or was cancelled.
     bool IsCompleted() const noexcept { return Status() != TaskStatus::Pending; }
+    /// True once it returned normally.
     bool IsSucceeded() const noexcept { return Status() == TaskStatus::Succeeded; }
+    /// True once an error (other than CancelledError) escaped it.
     bool IsFaulted() const noexcept { return Status() == TaskStatus::Faulted; }
+    /// True once it was stopped or a CancelledError escaped it.
     bool IsCancelled() const noexcept { return Status() == TaskStatus::Cancelled; }
 
     /// The result of a succeeded task (a reference into the shared state). Throws the task's error when it
@@ -161,12 +166,14 @@ Task<T> detail::TaskPromiseCore<T>::get_return_object() noexcept {
 }
 
 /// A task completed by hand. Copies share the task; once every copy is gone while the task is still pending,
-/// the task is cancelled ("abandoned"), so nothing awaits it for ever. Main thread only.
+/// the task is cancelled ("abandoned"), so nothing awaits it for ever. Main thread only (post to the main
+/// thread to complete from elsewhere); every member is callback-safe.
 template <class T = void>
 class CompletionSource {
 public:
     /// A new pending task.
     CompletionSource() : state_(new detail::TaskState<T>()) { state_->producers = 1; }
+    /// Another producer of the same task.
     CompletionSource(const CompletionSource& o) noexcept : state_(o.state_) {
         if (state_) ++state_->producers;
     }
@@ -213,6 +220,7 @@ public:
     }
     /// The task this source completes.
     ::Tasks::Task<T> Task() const { return ::Tasks::Task<T>(state_); }
+    /// Status of that task.
     TaskStatus Status() const noexcept { return state_ ? state_->status : TaskStatus::Pending; }
 
 private:

@@ -1,0 +1,92 @@
+// Task and routine resumption cost per frame (the frame loop's own cost is measured alone for reference).
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "tasks/tasks.h"
+
+namespace {
+
+Tasks::Task<void> SpinTask(const bool* stop) {
+    while (!*stop) co_await Tasks::NextFrame();
+}
+
+Tasks::Routine SpinRoutine(const bool* stop) {
+    while (!*stop) co_yield nullptr;
+}
+
+Tasks::Task<void> LongDelay(double seconds) { co_await Tasks::Delay(seconds); }
+
+Tasks::Task<int> AddOne(Tasks::Task<int> previous) {
+    const int v = co_await previous;
+    co_return v + 1;
+}
+
+void EmptyFrame(benchmark::State& state) {
+    Engine::Runtime rt;
+    Engine::Debug::SetConsoleEnabled(false);
+    for (auto _ : state) rt.Step();
+}
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMicrosecond);
+
+// The target: 10 000 tasks waiting on the next frame cost at most 500 us a frame.
+void TasksResumedEachFrame(benchmark::State& state) {
+    Engine::Runtime rt;
+    Engine::Debug::SetConsoleEnabled(false);
+    bool stop = false;
+    std::vector<Tasks::Task<void>> tasks;
+    tasks.reserve(static_cast<std::size_t>(state.range(0)));
+    for (int i = 0; i < state.range(0); ++i) tasks.push_back(SpinTask(&stop));
+    rt.Step();
+    for (auto _ : state) rt.Step();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    stop = true;
+    rt.Step();
+}
+BENCHMARK(TasksResumedEachFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void RoutinesResumedEachFrame(benchmark::State& state) {
+    Engine::Runtime rt;
+    Engine::Debug::SetConsoleEnabled(false);
+    bool stop = false;
+    Engine::GameObject* go = Engine::GameObject::Create("Host");
+    auto* host = go->AddComponent<Engine::Component>();
+    for (int i = 0; i < state.range(0); ++i) Tasks::StartRoutine(host, SpinRoutine(&stop));
+    rt.Step();
+    for (auto _ : state) rt.Step();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    stop = true;
+    rt.Step();
+}
+BENCHMARK(RoutinesResumedEachFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Waiting (not yet due) time waits are looked at once a frame.
+void PendingDelaysEachFrame(benchmark::State& state) {
+    Engine::Runtime rt;
+    Engine::Debug::SetConsoleEnabled(false);
+    std::vector<Tasks::Task<void>> tasks;
+    for (int i = 0; i < state.range(0); ++i) tasks.push_back(LongDelay(1.0e9));
+    for (auto _ : state) rt.Step();
+}
+BENCHMARK(PendingDelaysEachFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Making a chain of awaiting tasks and completing it from its source.
+void CompletionChain(benchmark::State& state) {
+    Engine::Runtime rt;
+    Engine::Debug::SetConsoleEnabled(false);
+    for (auto _ : state) {
+        Tasks::CompletionSource<int> source;
+        Tasks::Task<int> last = source.Task();
+        for (int i = 0; i < state.range(0); ++i) last = AddOne(std::move(last));
+        source.TrySetResult(0);
+        benchmark::DoNotOptimize(last.Result());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(CompletionChain)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
