@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,6 @@ struct Scene {
     explicit Scene(bool bodies) {
         Engine::Debug::SetConsoleEnabled(false);
         world = &Physics::Install(runtime);
-        if (const char* cs = std::getenv("HX_CELL")) world->SetCellSize(std::stof(cs));
         Engine::RandomGenerator rng(5);
         for (int i = 0; i < 1950; ++i) {
             Engine::GameObject* go = Engine::GameObject::Create("S" + std::to_string(i));
