@@ -30,6 +30,9 @@
 // by the engine.
 // Queries see the current poses (pending transform changes are synced first unless autoSyncTransforms is
 // off), skip disabled colliders and inactive objects, and ignore colliders whose shape holds the ray origin.
+// A step of zero length (time scale 0) integrates nothing and keeps pending forces; detection still runs.
+// Bad data never stops a step: an object layer outside 0..31 is read as layer 0 and a shape whose world
+// values are not finite (an overflowing scale) takes part in nothing; each is warned about once.
 
 #include <cstdint>
 #include <memory>
