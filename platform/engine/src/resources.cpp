@@ -38,10 +38,9 @@ std::string ResourcePath(std::string_view name) {
     return path;
 }
 
-void ReportMissingResourceComponent(std::string_view name, const char* cppTypeName) {
-    (void)cppTypeName;
+void ReportMissingResourceComponent(std::string_view name, const std::type_info& wanted) {
     Debug::LogError("Resources.Load: the template of resource " + nlohmann::json(std::string(name)).dump() +
-                    " has no component of the requested type.");
+                    " has no " + NameOf(wanted) + " on its root.");
 }
 
 }  // namespace detail

@@ -37,6 +37,14 @@ struct Dup {
 HX_REGISTER(dup_a::Dup);
 HX_REGISTER(dup_b::Dup);
 
+namespace direct {
+enum class Mode { Off, On = 5 };
+struct Plain {
+    int count = 0;
+    Mode mode = Mode::Off;
+};
+}  // namespace direct
+
 namespace {
 
 using Content_ = ct::ContentFixture;
@@ -71,6 +79,26 @@ TEST(Registry, FindsTypesByFullNameAndUniqueShortName) {
     EXPECT_EQ(Registry::TypeOf<ct::Tuning>()->category(), TypeCategory::Struct);
     EXPECT_EQ(Registry::TypeOf<HairKind>()->category(), TypeCategory::Enum);
     EXPECT_FALSE(Registry::TypeOf<ct::AbstractPart>()->canCreate());
+}
+
+TEST(Registry, TypesWithoutDescribeRegisterDirectly) {
+    const TypeInfo* mode = Registry::Enum<direct::Mode>("Direct.Mode", {{"Off", direct::Mode::Off}, {"On", direct::Mode::On}});
+    ASSERT_EQ(mode->enumMembers().size(), 2u);
+    EXPECT_EQ(*mode->EnumName(5), "On");
+    EXPECT_EQ(mode->EnumValue("Off"), 0);
+    Registry::Register<direct::Plain>("Direct.Plain").Field("count", &direct::Plain::count).Field("mode", &direct::Plain::mode);
+    const TypeInfo* plain = Registry::Find("Direct.Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(Registry::TypeOf<direct::Plain>(), plain);
+    direct::Plain p;
+    EXPECT_TRUE(plain->FindField("mode")->SetText(&p, "On"));
+    EXPECT_TRUE(plain->FindField("count")->SetValue(&p, nlohmann::json(3)));
+    EXPECT_EQ(p.mode, direct::Mode::On);
+    EXPECT_EQ(p.count, 3);
+    EXPECT_EQ(plain->FindField("mode")->GetText(&p), "On");
+    // An unregistered C++ type gets its dotted C++ name.
+    struct Local {};
+    EXPECT_THAT(Registry::TypeOf<Local>()->name(), HasSubstr("Local"));
 }
 
 TEST(Registry, FieldTableDescribesEveryKind) {
@@ -150,6 +178,10 @@ TEST_F(Content_, FieldsAreUsableByNameAtRunTime) {
     auto* other = ScriptableObject::CreateInstance<ct::OtherData>();
     EXPECT_FALSE(t->FindField("length")->Set(*other, nlohmann::json(1), &error));
     EXPECT_THAT(error, HasSubstr("not a Test.Hair.HairData"));
+    ScriptableObject* asBase = other;  // object pointers are checked, never read as raw instances
+    EXPECT_FALSE(t->FindField("length")->SetText(asBase, "1", &error));
+    EXPECT_THAT(error, HasSubstr("not a Test.Hair.HairData"));
+    EXPECT_TRUE(t->FindField("length")->SetText(data, "2.5", &error));
     EXPECT_TRUE(Errors().empty()) << AllErrors();
 
     // Asset and template references resolve by path at run time too.

@@ -16,7 +16,7 @@
 //       Engine::Ref<HairDataSO> _hairData;
 //       float _speed = 1.0f;
 //   };
-//   HX_REGISTER(HairController)   // in the header: every program that includes it knows the type
+//   HX_REGISTER(HairController);  // in the header: every program that includes it knows the type
 //
 // Describe may also be a free function `void Describe(Engine::TypeBuilder<T>&)` found by argument-dependent
 // look-up (for types you cannot edit), or the type can be registered directly with
@@ -237,12 +237,25 @@ public:
     bool Set(Object& obj, const nlohmann::json& value, std::string* error = nullptr) const;
     std::string GetText(const Object& obj) const;
     bool SetText(Object& obj, std::string_view text, std::string* error = nullptr) const;
+    /// Object pointers always take the checked forms above (a null object is an error).
+    nlohmann::json GetValue(const Object* obj) const { return obj ? Get(*obj) : nlohmann::json(); }
+    bool SetValue(Object* obj, const nlohmann::json& value, std::string* error = nullptr) const {
+        return obj ? Set(*obj, value, error) : NullObject(error);
+    }
+    std::string GetText(const Object* obj) const { return obj ? GetText(*obj) : std::string(); }
+    bool SetText(Object* obj, std::string_view text, std::string* error = nullptr) const {
+        return obj ? SetText(*obj, text, error) : NullObject(error);
+    }
 
 protected:
     FieldInfo(std::string name, const ValueType& type) : name_(std::move(name)), type_(&type) {}
 
 private:
     friend class TypeInfo;
+    static bool NullObject(std::string* error) {
+        if (error) *error = "the object is null";
+        return false;
+    }
     std::string name_;
     const ValueType* type_;
     const TypeInfo* owner_ = nullptr;

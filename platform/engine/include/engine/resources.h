@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/asset.h"
 #include "engine/gameobject.h"
@@ -16,7 +17,7 @@ namespace detail {
 /// "resources/<name>.json" when the file exists; otherwise logs one error line and returns "".
 std::string ResourcePath(std::string_view name);
 /// Logs that a resource's template root has no component of the asked type.
-void ReportMissingResourceComponent(std::string_view name, const char* cppTypeName);
+void ReportMissingResourceComponent(std::string_view name, const std::type_info& wanted);
 }  // namespace detail
 
 class Resources {
@@ -48,7 +49,7 @@ public:
                     return r;
                 } else {
                     T* c = r ? r->GetComponent<T>() : nullptr;
-                    if (r && !c) detail::ReportMissingResourceComponent(name, typeid(T).name());
+                    if (r && !c) detail::ReportMissingResourceComponent(name, typeid(T));
                     return c;
                 }
             }
