@@ -178,3 +178,35 @@ TEST(TasksTeardown, RuntimeTeardownDestroysPendingWorkWithoutResumingIt) {
     again.Step();
     EXPECT_TRUE(t.IsSucceeded());
 }
+
+namespace {
+Task<void> KillsLater(Engine::Ref<Engine::GameObject> victim) {
+    co_await NextFrame();
+    Engine::DestroyImmediate(victim.get());
+}
+Routine StopsOther(const RoutineHandle* other) {
+    co_yield nullptr;
+    StopRoutine(*other);
+}
+Routine Loops(Journal* j, std::string name) {
+    DestroyProbe probe{j, name};
+    for (;;) {
+        co_yield nullptr;
+        j->push_back(At(name + " tick"));
+    }
+}
+}  // namespace
+
+TEST_F(TasksFixture, WorkStoppedEarlierInTheSamePassDoesNotRun) {
+    Host* host = MakeHost("Victim");
+    auto killer = KillsLater(host->gameObject());  // resumes first in frame 1
+    auto bound = Ticks(&j, "victim", 3).BindTo(host);
+    RoutineHandle later;
+    StartRoutine(nullptr, StopsOther(&later));
+    later = StartRoutine(nullptr, Loops(&j, "later"));
+    j.clear();
+    rt.RunFrames(2);
+    EXPECT_THAT(j, ElementsAre("victim destroyed", "later destroyed"));
+    EXPECT_TRUE(bound.IsCancelled());
+    EXPECT_EQ(later.Status(), TaskStatus::Cancelled);
+}
