@@ -136,6 +136,10 @@ public:
             f.deltaScale = scale;
         }
 
+        // Events held back from the last frame were fed (and recorded) then; they apply first.
+        applying_.clear();
+        applying_.swap(carried_);
+        for (const FingerEvent& e : applying_) Apply(e, frame, scale);
         for (const FingerEvent& e : accepted_) Apply(e, frame, scale);
 
         Deliver(onDown, [](const Finger& f) { return f.tap; });
@@ -157,6 +161,7 @@ public:
         }
         sources.clear();
         pending.clear();
+        carried_.clear();
         fingers.clear();
         if (primary >= 0) releasedFrame = CurrentFrame();
         primary = -1;
@@ -168,14 +173,14 @@ private:
     void Apply(const FingerEvent& e, int frame, float scale) {
         // A finger lifted earlier in this frame keeps its lift; what follows for it waits a frame.
         if (std::find(deferred_.begin(), deferred_.end(), e.finger) != deferred_.end()) {
-            pending.push_back(e);
+            carried_.push_back(e);
             return;
         }
         Finger* f = Find(e.finger);
         if (f && f->up) {
             if (e.phase == FingerPhase::Down) {
                 deferred_.push_back(e.finger);
-                pending.push_back(e);
+                carried_.push_back(e);
             } else {
                 Engine::Debug::LogWarning("Touch.Input: finger " + Engine::ToText(e.finger) + " " +
                                           std::string(PhaseName(e.phase)) + " after it was lifted; ignored.");
@@ -253,7 +258,9 @@ private:
     Engine::Runtime* runtime_;
     std::vector<FingerEvent> gathered_;
     std::vector<FingerEvent> accepted_;
-    std::vector<int> deferred_;
+    std::vector<int> deferred_;          // fingers whose later events wait for the next frame this feed
+    std::vector<FingerEvent> carried_;   // those events (already fed: not raised through fed() again)
+    std::vector<FingerEvent> applying_;
     bool warnedDpi_ = false;
     bool resetRequested_ = false;
 };

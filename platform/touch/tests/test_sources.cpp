@@ -157,6 +157,13 @@ std::vector<Seen> PlayOriginal(Engine::Runtime& rt, Recorder& recorder, const st
         if (frame == 3) Input::Down(1, {0.1f, 1.0f / 3.0f});
         if (frame == 4) Input::Move(1, {0.2f, 2.0f / 3.0f});
         if (frame == 6) Input::Up(1, {0.3f, 1.0f});
+        if (frame == 10) Input::Down(2, {5, 5});
+        if (frame == 11) {  // lifted and touching again in one frame: the new touch is held back a frame
+            Input::Up(2, {6, 5});
+            Input::Down(2, {70, 70});
+            Input::Move(2, {71, 70});
+        }
+        if (frame == 12) Input::Up(2, {72, 70});
         rt.Step(frame % 2 ? 1.0f / 60.0f : 1.0f / 30.0f);
     }
     recorder.Stop();
@@ -183,6 +190,7 @@ TEST_F(Script, ARecordingReplaysIntoTheSameFingerEvents) {
     {
         Engine::Runtime again;
         again.RunFrames(7);
+        Engine::LogCapture log;
         Journal j;
         auto script = ScriptSource::FromFile(path);
         EXPECT_EQ(script->badLines(), 0);
@@ -190,6 +198,7 @@ TEST_F(Script, ARecordingReplaysIntoTheSameFingerEvents) {
         Input::AddSource(script);
         for (int frame = 0; frame < 14; ++frame) again.Step(frame % 2 ? 1.0f / 60.0f : 1.0f / 30.0f);
         replayed = j.seen;
+        EXPECT_EQ(log.Count(Engine::LogType::Warning), 0u) << ::testing::PrintToString(log.messages());
     }
     std::remove(path.c_str());
     ASSERT_EQ(replayed.size(), original.size());
