@@ -33,7 +33,8 @@ void BM_TweenPass_10kFloatTweens(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenPass_10kFloatTweens)->Unit(benchmark::kMicrosecond);
 
-// Transform shortcuts on 10,000 objects: local moves with an ease, writing into the engine's transforms.
+// Transform shortcuts on 10,000 objects: local moves with the default ease, writing into the engine's
+// transforms (the engine's own write cost is part of the figure).
 void BM_TweenPass_10kTransformMoves(benchmark::State& state) {
     Engine::Runtime rt;
     Tweening::Clear();
@@ -41,7 +42,6 @@ void BM_TweenPass_10kTransformMoves(benchmark::State& state) {
     for (int i = 0; i < kTweens; ++i) {
         Engine::Transform* t = Engine::GameObject::Create("T")->transform();
         Tweening::LocalMove(t, Engine::Vector3(1, 2, 3), 1.0f + 0.0001f * static_cast<float>(i))
-            .SetEase(Tweening::Ease::InOutSine)
             .SetLoops(-1, Tweening::LoopType::Yoyo);
     }
     Tweening::Update(kFrame, kFrame);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -71,43 +72,56 @@ struct SeqItem {
     bool fired = false;  // callback already fired in the current pass over the timeline
 };
 
-struct Core {
-    // --- identity and hot state ---
-    std::uint32_t index = 0;
+/// One tween or sequence. The first cache line holds everything a plain update reads, the next two the
+/// plugin (stored in place when it fits), the rest is touched only by options, callbacks and sequences.
+struct alignas(64) Core {
+    Core() = default;
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+    ~Core() { DestroyPlugin(); }
+
+    // --- line 1: hot state ---
     std::uint32_t serial = 0;  // 0 = free slot
     std::uint32_t moves = 0;   // bumped on every move; lets a move notice that a callback moved the tween
+    float time = 0.0f;         // position on the timeline, delay included
+    float delay = 0.0f;
+    float duration = 0.0f;     // one loop (speed for speed-based tweens before start)
+    // Loop last landed in, with its bounds in time after the delay (a cache that spares the division).
+    float loopStart = 0.0f;
+    float loopEnd = -1.0f;     // < loopStart: nothing cached
+    int loop = 0;
+    int loops = 1;             // -1 = infinite
+    Plugin* plugin = nullptr;
+    Ease ease = Ease::OutQuad;
     Kind kind = Kind::Tweener;
+    LoopType loopType = LoopType::Restart;
+    EaseMode easeMode = EaseMode::Builtin;
+    std::uint8_t callbackMask = 0;  // which callbacks are set (spares touching them every update)
     bool alive = false;
     bool playing = true;
-    bool started = false;    // start values read
+    bool started = false;     // start values read
     bool startFired = false;  // OnStart fired
     bool complete = false;
     bool nested = false;
     bool unscaled = false;
     bool autoKill = true;
+    bool hasTarget = false;
+    bool snapping = false;
+
+    // --- lines 2-3: the plugin, in place ---
+    static constexpr std::size_t kInlinePlugin = 128;
+    alignas(16) unsigned char pluginStorage[kInlinePlugin];
+
+    // --- cold ---
+    std::uint32_t index = 0;
     bool relative = false;
     bool fromApplied = false;
     bool speedBased = false;
-    bool snapping = false;
-    bool hasTarget = false;
-    LoopType loopType = LoopType::Restart;
-    EaseMode easeMode = EaseMode::Builtin;
-    Ease ease = Ease::OutQuad;
-    int loops = 1;  // -1 = infinite
-    float time = 0.0f;  // position on the timeline, delay included
-    float delay = 0.0f;
-    float duration = 0.0f;  // one loop (speed for speed-based tweens before start)
+    bool pluginInline = false;
     float overshoot = kDefaultOvershoot;
     float amplitude = kDefaultAmplitude;
     float period = 0.0f;
-    // Loop last landed in, with its bounds in time after the delay (a cache that spares the division).
-    int loop = 0;
-    float loopStart = 0.0f;
-    float loopEnd = -1.0f;  // < loopStart: nothing cached
-    std::uint8_t callbackMask = 0;  // which callbacks are set (spares touching them every update)
     std::size_t activeSlot = 0;  // index in the manager's active list (top-level only)
-
-    std::unique_ptr<Plugin> plugin;
     Engine::Ref<Engine::Object> target;
     const Engine::Object* targetRaw = nullptr;  // identity of the target, never dereferenced
     Core* parent = nullptr;
@@ -131,6 +145,31 @@ struct Core {
     std::vector<std::function<void(TweenStatus)>> listeners;
 
     TweenId id;
+
+    /// Builds the plugin in place when it fits, on the heap otherwise.
+    template <class P, class... A>
+    P* EmplacePlugin(A&&... args) {
+        DestroyPlugin();
+        P* p;
+        if constexpr (sizeof(P) <= kInlinePlugin && alignof(P) <= 16) {
+            p = new (pluginStorage) P(std::forward<A>(args)...);
+            pluginInline = true;
+        } else {
+            p = new P(std::forward<A>(args)...);
+            pluginInline = false;
+        }
+        plugin = p;
+        return p;
+    }
+    void DestroyPlugin() {
+        if (!plugin) return;
+        if (pluginInline) plugin->~Plugin();
+        else delete plugin;
+        plugin = nullptr;
+        pluginInline = false;
+    }
+    /// Back to a free slot (keeps the index).
+    void Reset();
 };
 
 /// Owns every tween; runs the passes. One per process, following the current runtime.
@@ -209,7 +248,11 @@ private:
     void Detach();
     void Guarded(Core& c, const std::function<void()>& fn);
 
-    std::vector<std::unique_ptr<Core>> slots_;
+    // Records live in blocks (stable addresses, neighbours in memory); slot i is blocks_[i / kBlock][i % kBlock].
+    static constexpr std::uint32_t kBlock = 256;
+    Core& Slot(std::uint32_t index) { return blocks_[index / kBlock][index % kBlock]; }
+    std::vector<std::unique_ptr<Core[]>> blocks_;
+    std::uint32_t slotCount_ = 0;  // slots handed out so far (free or used)
     std::vector<std::uint32_t> free_;
     std::vector<Core*> active_;  // top-level tweens in creation order; null = removed (swept later)
     std::unordered_map<const void*, int> targetCounts_;
@@ -224,6 +267,7 @@ private:
     Engine::HookHandle hook_;
     Engine::Connection destroyed_;
     bool attached_ = false;
+    bool everAttached_ = false;
 };
 
 template <class Fn>

@@ -47,7 +47,10 @@ void Manager::EnsureAttached() {
         runtime_ = nullptr;
         DropAll();
     }
-    if (!rt) return;
+    if (!rt || !rt->isPlaying()) return;  // no runtime, or one tearing down: nothing to follow
+    // Tweens left from an earlier runtime (made while none was current) would call into its world.
+    if (everAttached_) DropAll();
+    everAttached_ = true;
     auto sentinel = std::make_shared<int>(0);
     sentinel_ = sentinel;
     runtime_ = rt;
@@ -64,23 +67,27 @@ void Manager::EnsureAttached() {
 
 void Manager::OnObjectDestroyed(Engine::Object& obj) {
     if (runtime_ && !runtime_->isPlaying()) {
-        // Teardown: everything is going away; nothing may call back into it.
+        // Teardown: everything is going away; nothing may call back into it. Let go of the runtime too, so
+        // the rest of its objects cost nothing here.
+        destroyed_.Disconnect();
+        attached_ = false;
+        runtime_ = nullptr;
         DropAll();
         return;
     }
     const auto it = targetCounts_.find(static_cast<const void*>(&obj));
     if (it == targetCounts_.end() || it->second <= 0) return;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        Core* c = slots_[i].get();
+    for (std::uint32_t i = 0; i < slotCount_; ++i) {
+        Core* c = &Slot(i);
         if (!c->alive || !c->hasTarget || c->targetRaw != &obj) continue;
-        // A nested tween stops writing (ApplyTweener checks the target); its sequence goes on.
-        if (!c->nested) KillCore(*c, true);
+        // A nested tween dies alone: its sequence goes on without it.
+        KillCore(*c, true);
     }
 }
 
 void Manager::DropAll() {
-    for (auto& slot : slots_) {
-        Core& c = *slot;
+    for (std::uint32_t i = 0; i < slotCount_; ++i) {
+        Core& c = Slot(i);
         if (!c.alive) continue;
         c.alive = false;
         c.listeners.clear();
@@ -89,10 +96,10 @@ void Manager::DropAll() {
     dirty_ = true;
     if (!updating_ && busy_ == 0) {
         // Nothing runs: reclaim at once.
-        for (auto& slot : slots_) Release(*slot);
+        for (std::uint32_t i = 0; i < slotCount_; ++i) Slot(i).Reset();
         active_.clear();
         free_.clear();
-        slots_.clear();
+        for (std::uint32_t i = slotCount_; i-- > 0;) free_.push_back(i);
         dirty_ = false;
     }
 }
@@ -104,8 +111,8 @@ Core* Manager::Find(const Tween& t) {
     EnsureAttached();
     const std::uint32_t index = TweenAccess::Index(t);
     const std::uint32_t serial = TweenAccess::Serial(t);
-    if (serial == 0 || index >= slots_.size()) return nullptr;
-    Core* c = slots_[index].get();
+    if (serial == 0 || index >= slotCount_) return nullptr;
+    Core* c = &Slot(index);
     return (c->serial == serial && c->alive) ? c : nullptr;
 }
 
@@ -116,10 +123,10 @@ Core* Manager::Create(Kind kind) {
         index = free_.back();
         free_.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.push_back(std::make_unique<Core>());
+        index = slotCount_++;
+        if (index / kBlock >= blocks_.size()) blocks_.push_back(std::make_unique<Core[]>(kBlock));
     }
-    Core& c = *slots_[index];
+    Core& c = Slot(index);
     c.index = index;
     c.serial = nextSerial_++;
     if (nextSerial_ == 0) nextSerial_ = 1;  // 0 marks free slots
@@ -135,11 +142,49 @@ void Manager::Release(Core& c) {
     // Children die with their sequence; reclaim them too.
     for (SeqItem& item : c.items)
         if (item.child) Release(*item.child);
-    const std::uint32_t index = c.index;
     const bool wasUsed = c.serial != 0;
-    c = Core();
-    c.index = index;
+    const std::uint32_t index = c.index;
+    c.Reset();
     if (wasUsed) free_.push_back(index);
+}
+
+void Core::Reset() {
+    DestroyPlugin();
+    const std::uint32_t keep = index;
+    serial = 0;
+    moves = 0;
+    time = delay = duration = 0.0f;
+    loopStart = 0.0f;
+    loopEnd = -1.0f;
+    loop = 0;
+    loops = 1;
+    ease = Ease::OutQuad;
+    kind = Kind::Tweener;
+    loopType = LoopType::Restart;
+    easeMode = EaseMode::Builtin;
+    callbackMask = 0;
+    alive = started = startFired = complete = nested = unscaled = hasTarget = snapping = false;
+    playing = autoKill = true;
+    index = keep;
+    relative = fromApplied = speedBased = false;
+    overshoot = kDefaultOvershoot;
+    amplitude = kDefaultAmplitude;
+    period = 0.0f;
+    activeSlot = 0;
+    target.reset();
+    targetRaw = nullptr;
+    parent = nullptr;
+    items.clear();
+    lastInsertAt = seqPos = 0.0f;
+    curve.reset();
+    curveLength = 1.0f;
+    easeFn = nullptr;
+    for (Callback& cb : callbacks) cb = nullptr;
+    callDepth.fill(0);
+    pending.reset();
+    pendingMask = 0;
+    listeners.clear();
+    id = TweenId();
 }
 
 void Manager::Sweep() {
@@ -162,7 +207,7 @@ void Manager::Sweep() {
 void Manager::SetCapacity(int tweens) {
     if (tweens <= 0) return;
     const auto n = static_cast<std::size_t>(tweens);
-    slots_.reserve(n);
+    blocks_.reserve(n / kBlock + 1);
     free_.reserve(n);
     active_.reserve(n);
 }
@@ -352,14 +397,19 @@ float Manager::TotalTime(const Core& c) {
 
 float Manager::EaseValue(const Core& c, float t) const {
     switch (c.easeMode) {
-        case EaseMode::Builtin: return Evaluate(c.ease, t, c.overshoot, c.amplitude, c.period);
+        case EaseMode::Builtin:
+            // Only Elastic and Back read parameters (kept off the hot cache line).
+            if (c.ease >= Ease::InElastic && c.ease <= Ease::InOutBack)
+                return Evaluate(c.ease, t, c.overshoot, c.amplitude, c.period);
+            return Evaluate(c.ease, t);
         case EaseMode::Curve: return c.curve->Evaluate(std::clamp(t, 0.0f, 1.0f) * c.curveLength);
         case EaseMode::Function: return c.easeFn(std::clamp(t, 0.0f, 1.0f));
     }
     return t;
 }
 
-Manager::LoopPos Manager::At(Core& c, float t) {
+// Inlined: returned through the stack, the small struct costs store-forwarding stalls on the hot path.
+[[gnu::always_inline]] inline Manager::LoopPos Manager::At(Core& c, float t) {
     const float dur = c.duration;
     // Still inside the loop seen last: no division.
     if (t >= c.loopStart && t < c.loopEnd) return {c.loop, t - c.loopStart, false};
@@ -398,7 +448,6 @@ bool Manager::Startup(Core& c) {
 }
 
 void Manager::ApplyTweener(Core& c, int loop, float pos) {
-    if (c.hasTarget && !c.target) return;  // target destroyed under a sequence: stop writing
     float t = c.duration > 0.0f ? pos / c.duration : 1.0f;
     if (c.loopType == LoopType::Yoyo && (loop & 1)) t = 1.0f - t;
     const float e = EaseValue(c, t);
@@ -689,11 +738,8 @@ void Manager::Update(float dt, float unscaledDt) {
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Core* c = active_[i];
+        // Tweens whose target died were killed by the destroy notification (no liveness check per update).
         if (!c || !c->alive || !c->playing || c->complete) continue;
-        if (c->hasTarget && !c->target) {
-            KillCore(*c, true);
-            continue;
-        }
         const float step = c->unscaled ? unscaledDt : dt;
         try {
             if (Goto(*c, c->time + step, true) && c->complete && c->autoKill) KillCore(*c, true);

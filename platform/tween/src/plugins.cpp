@@ -9,17 +9,15 @@
 
 namespace Tweening::detail {
 
-Tween MakeTweener(std::unique_ptr<Plugin> plugin, float duration, const char* what) {
+Core* CreateTweener(float duration, const char* what) {
     if (!std::isfinite(duration) || duration < 0.0f) {
         Engine::Debug::LogError(std::string("Tweening: ") + what + ": bad duration " + std::to_string(duration) +
                                 "; 0 used");
         duration = 0.0f;
     }
-    Manager& m = Manager::Get();
-    Core* c = m.Create(Kind::Tweener);
-    c->plugin = std::move(plugin);
+    Core* c = Manager::Get().Create(Kind::Tweener);
     c->duration = duration;
-    return m.HandleOf(*c);
+    return c;
 }
 
 namespace {
@@ -29,7 +27,7 @@ Tween Make(std::function<T()> get, std::function<void(T)> set, T end, float dura
         Engine::Debug::LogError("Tweening: To needs a getter and a setter; no tween made");
         return {};
     }
-    return MakeTweener(std::make_unique<ValuePlugin<T>>(std::move(get), std::move(set), end), duration, "To");
+    return MakeTweener<ValuePlugin<T>>(duration, "To", std::move(get), std::move(set), end);
 }
 }  // namespace
 

@@ -94,7 +94,15 @@ private:
     T end_{};
 };
 
-/// Makes a tweener around a plugin; logs and returns an empty handle on bad input.
-Tween MakeTweener(std::unique_ptr<Plugin> plugin, float duration, const char* what);
+/// A new tweener record (a bad duration is logged and read as 0).
+Core* CreateTweener(float duration, const char* what);
+
+/// Makes a tweener around a plugin of type P built from args.
+template <class P, class... A>
+Tween MakeTweener(float duration, const char* what, A&&... args) {
+    Core* c = CreateTweener(duration, what);
+    c->EmplacePlugin<P>(std::forward<A>(args)...);
+    return Manager::Get().HandleOf(*c);
+}
 
 }  // namespace Tweening::detail

@@ -30,8 +30,7 @@ Tween Bound(Tween tween, Transform* t) { return tween.SetTarget(t); }
 
 template <class T>
 Tween ValueTween(std::function<T()> get, std::function<void(T)> set, T end, float duration, const char* what) {
-    return detail::MakeTweener(std::make_unique<detail::ValuePlugin<T>>(std::move(get), std::move(set), end),
-                               duration, what);
+    return detail::MakeTweener<detail::ValuePlugin<T>>(duration, what, std::move(get), std::move(set), end);
 }
 
 // Rotation through Euler angles, along the path given by the mode.
@@ -235,7 +234,7 @@ private:
 Tween Oscillation(Transform* t, Channel channel, const OscillationPlugin::Shape& shape, float duration,
                   const char* what) {
     if (!CheckTransform(t, what)) return {};
-    return Bound(detail::MakeTweener(std::make_unique<OscillationPlugin>(t, channel, shape), duration, what), t);
+    return Bound(detail::MakeTweener<OscillationPlugin>(duration, what, t, channel, shape), t);
 }
 
 Tween AxisMove(Transform* t, int axis, bool local, float end, float duration, bool snapping, const char* what) {
@@ -280,19 +279,17 @@ Tween LocalMoveZ(Transform* t, float end, float duration, bool snapping) { retur
 
 Tween Rotate(Transform* t, const Vector3& eulers, float duration, RotateMode mode) {
     if (!CheckTransform(t, "Rotate")) return {};
-    return Bound(detail::MakeTweener(std::make_unique<EulerPlugin>([t] { return t->rotation(); },
-                                                                   [t](Quaternion q) { t->SetRotation(q); }, eulers,
-                                                                   mode),
-                                     duration, "Rotate"),
+    return Bound(detail::MakeTweener<EulerPlugin>(
+                     duration, "Rotate", std::function<Quaternion()>([t] { return t->rotation(); }),
+                     std::function<void(Quaternion)>([t](Quaternion q) { t->SetRotation(q); }), eulers, mode),
                  t);
 }
 
 Tween LocalRotate(Transform* t, const Vector3& eulers, float duration, RotateMode mode) {
     if (!CheckTransform(t, "LocalRotate")) return {};
-    return Bound(detail::MakeTweener(std::make_unique<EulerPlugin>([t] { return t->localRotation(); },
-                                                                   [t](Quaternion q) { t->SetLocalRotation(q); },
-                                                                   eulers, mode),
-                                     duration, "LocalRotate"),
+    return Bound(detail::MakeTweener<EulerPlugin>(
+                     duration, "LocalRotate", std::function<Quaternion()>([t] { return t->localRotation(); }),
+                     std::function<void(Quaternion)>([t](Quaternion q) { t->SetLocalRotation(q); }), eulers, mode),
                  t);
 }
 
@@ -313,7 +310,7 @@ Tween LocalRotateQuaternion(Transform* t, const Quaternion& end, float duration)
 
 Tween LookAt(Transform* t, const Vector3& towards, float duration, const Vector3& up) {
     if (!CheckTransform(t, "LookAt")) return {};
-    return Bound(detail::MakeTweener(std::make_unique<LookAtPlugin>(t, towards, up), duration, "LookAt"), t);
+    return Bound(detail::MakeTweener<LookAtPlugin>(duration, "LookAt", t, towards, up), t);
 }
 
 // --- scale ---

@@ -226,6 +226,36 @@ TEST(LifecycleRuntime, TweensOfARuntimeThatWentAwayAreDroppedWithoutCallbacks) {
     Clear();
 }
 
+// Starts a tween from its OnDestroy, which runs while its runtime tears down.
+class TweenOnDestroy : public Component {
+public:
+    int* kills = nullptr;
+    Tween* made = nullptr;
+    void OnDestroy() override {
+        *made = Value(0.0f, 1.0f, 1.0f, [](float) {}).OnKill([k = kills] { ++*k; });
+    }
+};
+
+TEST(LifecycleRuntime, TweensMadeDuringTeardownNeverRunInTheNextRuntime) {
+    int kills = 0;
+    Tween made;
+    {
+        Runtime dying;
+        auto* c = GameObject::Create("Owner")->AddComponent<TweenOnDestroy>();
+        c->kills = &kills;
+        c->made = &made;
+    }
+    Runtime next;
+    float v = 0;
+    To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 0.25f);
+    EXPECT_FALSE(made.IsActive());
+    EXPECT_EQ(TotalActiveTweens(), 1);
+    next.RunFrames(2, 0.125f);
+    EXPECT_FLOAT_EQ(v, 1.0f);
+    EXPECT_EQ(kills, 0);
+    Clear();
+}
+
 TEST(LifecycleRuntime, WithoutARuntimeTweensRunOnlyByHand) {
     Clear();
     float v = 0;

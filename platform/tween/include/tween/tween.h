@@ -42,13 +42,13 @@ namespace Tweening {
 
 /// How a tween plays its loops: from the start each time, back and forth, or each loop continuing
 /// from where the previous ended (adds end - start every loop).
-enum class LoopType { Restart, Yoyo, Incremental };
+enum class LoopType : std::uint8_t { Restart, Yoyo, Incremental };
 
 /// Rotation paths for Euler-angle rotations.
 ///  Fast: each axis takes the shorter way (never more than 180 degrees);
 ///  FastBeyond360: the angles are interpolated as given (full turns possible);
 ///  WorldAxisAdd / LocalAxisAdd: the given angles are added to the current rotation about world / own axes.
-enum class RotateMode { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
+enum class RotateMode : std::uint8_t { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
 
 /// How a tween ended, as reported to finish listeners.
 enum class TweenStatus { Completed, Killed };
