@@ -73,12 +73,25 @@ void SplineAttachment::SetClipRange(double from, double to) {
 }
 
 Vector3 SplineAttachment::PlacedPosition() const {
-    return result_.position + result_.right * motion_.offset.x + result_.up * motion_.offset.y;
+    const SplineSample& r = result_;
+    const float ox = motion_.offset.x;
+    const float oy = motion_.offset.y;
+    if (ox == 0.0f && oy == 0.0f) return r.position;
+    return {r.position.x + r.right.x * ox + r.up.x * oy, r.position.y + r.right.y * ox + r.up.y * oy,
+            r.position.z + r.right.z * ox + r.up.z * oy};
 }
 
 Quaternion SplineAttachment::PlacedRotation() const {
-    const Vector3 face = direction_ == Direction::Forward ? result_.forward : -result_.forward;
-    return Quaternion::LookRotation(face, result_.up) * Quaternion::Euler(motion_.rotationOffset);
+    // Going backward faces the other way about the same up: half a turn about the local y axis.
+    const Quaternion path =
+        direction_ == Direction::Forward ? result_.rotation : result_.rotation * Quaternion(0.0f, 1.0f, 0.0f, 0.0f);
+    const Vector3 e = motion_.rotationOffset;
+    if (e.x == 0.0f && e.y == 0.0f && e.z == 0.0f) return path;
+    if (!e.Equals(offsetEuler_)) {
+        offsetEuler_ = e;
+        offsetRotation_ = Quaternion::Euler(e);
+    }
+    return path * offsetRotation_;
 }
 
 void SplineAttachment::RebuildImmediate() {
@@ -104,7 +117,8 @@ void SplineAttachment::ApplyMotion() {
     const bool anyPos = m.applyPosition && (m.applyPositionX || m.applyPositionY || m.applyPositionZ);
     const bool anyRot = m.applyRotation && (m.applyRotationX || m.applyRotationY || m.applyRotationZ);
     if (!anyPos && !anyRot) return;
-    Engine::Transform* t = transform();
+    if (!ownTransform_) ownTransform_ = transform();  // fixed for a component's life
+    Engine::Transform* t = ownTransform_;
     Vector3 position;
     Quaternion rotation;
     if (anyPos) {
@@ -135,23 +149,31 @@ void SplineAttachment::ApplyMotion() {
 void SplineAttachment::CollectNodes(double from, double to, bool includeFrom, std::vector<NodePass>& out) const {
     const SplineComputer* s = spline();
     if (!s || (from == to && !includeFrom)) return;
-    const int segs = s->SegmentsRun();
-    if (segs == 0) return;
+    // Scan the packed percents; only a hit touches the link itself (dead nodes are skipped there).
+    const std::vector<double>& percents = s->linkPercents_;
+    const std::size_t count = percents.size();
+    if (count == 0) return;
+    // Most frames pass no node: count candidates without branching before looking closer.
+    const double lo = std::min(from, to);
+    const double hi = std::max(from, to);
+    int candidates = 0;
+    for (std::size_t i = 0; i < count; ++i) candidates += static_cast<int>(percents[i] >= lo) & static_cast<int>(percents[i] <= hi);
+    if (candidates == 0) return;
     const int n = s->pointCount();
-    const std::vector<NodeLink>& links = s->nodeLinks();
-    const auto consider = [&](const NodeLink& l) {
-        if (l.pointIndex < 0 || l.pointIndex >= n || !l.node) return;
-        const double p = static_cast<double>(l.pointIndex) / static_cast<double>(segs);
+    const auto consider = [&](std::size_t i) {
+        const double p = percents[i];
         bool inside;
         if (p == from) inside = includeFrom;
         else if (to > from) inside = p > from && p <= to;
         else inside = p < from && p >= to;
-        if (inside) out.push_back(NodePass{l.node, l.pointIndex, p});
+        if (!inside) return;
+        const NodeLink& l = s->links_[i];
+        if (l.pointIndex < n && l.node) out.push_back(NodePass{l.node, l.pointIndex, p});
     };
-    if (to > from) {
-        for (const NodeLink& l : links) consider(l);
+    if (to >= from) {
+        for (std::size_t i = 0; i < count; ++i) consider(i);
     } else {
-        for (auto it = links.rbegin(); it != links.rend(); ++it) consider(*it);
+        for (std::size_t i = count; i-- > 0;) consider(i);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -34,7 +35,7 @@ bool OrthoUnit(Vector3 v, Vector3 t, Vector3& out) {
     const Vector3 o = v - t * Vector3::Dot(v, t);
     const float m = o.magnitude();
     if (m < 1e-4f) return false;
-    out = o / m;
+    out = o * (1.0f / m);
     return true;
 }
 
@@ -67,6 +68,30 @@ Vector3 CarryNormal(Vector3 x0, Vector3 t0, Vector3 r0, Vector3 x1, Vector3 t1) 
 Vector3 SafeUnit(Vector3 v, Vector3 fallback) {
     const float m = v.magnitude();
     return m > kTinyLength ? v / m : fallback;
+}
+
+/// Rotation taking x, y, z onto the orthonormal axes r, u, f.
+Engine::Quaternion FrameRotation(Vector3 r, Vector3 u, Vector3 f) {
+    const float trace = r.x + u.y + f.z;
+    Engine::Quaternion q;
+    if (trace > 0.0f) {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q = {(u.z - f.y) / s, (f.x - r.z) / s, (r.y - u.x) / s, 0.25f * s};
+    } else if (r.x > u.y && r.x > f.z) {
+        const float s = std::sqrt(1.0f + r.x - u.y - f.z) * 2.0f;
+        q = {0.25f * s, (u.x + r.y) / s, (f.x + r.z) / s, (u.z - f.y) / s};
+    } else if (u.y > f.z) {
+        const float s = std::sqrt(1.0f + u.y - r.x - f.z) * 2.0f;
+        q = {(u.x + r.y) / s, 0.25f * s, (f.y + u.z) / s, (f.x - r.z) / s};
+    } else {
+        const float s = std::sqrt(1.0f + f.z - r.x - u.y) * 2.0f;
+        q = {(f.x + r.z) / s, (f.y + u.z) / s, 0.25f * s, (r.y - u.x) / s};
+    }
+    return Engine::Quaternion::Normalize(q);
+}
+
+Engine::Quaternion FrameRotation(Vector3 tangent, Vector3 normal) {
+    return FrameRotation(Vector3::Cross(normal, tangent), normal, tangent);
 }
 
 }  // namespace
@@ -173,6 +198,7 @@ void SplineComputer::Update() { EnsureFresh(); }
 void SplineComputer::OnDestroy() {
     // Nodes keep weak references; drop ours so nothing points back at a dying path.
     links_.clear();
+    linkPercents_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,7 +207,8 @@ void SplineComputer::OnDestroy() {
 
 bool SplineComputer::TransformChanged() const {
     if (space_ != SplineSpace::Local || !gameObject()) return false;
-    return transform()->localToWorldMatrix() != builtMatrix_;
+    // Bitwise: any change at all (even -0 for 0) counts; cheaper than sixteen float compares.
+    return std::memcmp(&transform()->localToWorldMatrix(), &builtMatrix_, sizeof(Engine::Matrix4x4)) != 0;
 }
 
 void SplineComputer::Rebuild() {
@@ -225,15 +252,17 @@ Vector3 SplineComputer::ControlPoint(int k) const {
 }
 
 void SplineComputer::Basis(int segment, float t, Vector3& position, Vector3& derivative) const {
-    const Vector3 p1 = ControlPoint(segment);
-    const Vector3 p2 = ControlPoint(segment + 1);
+    // extended_ holds control points -1..n+1 (ends reflected or wrapped), so no index needs fixing here.
+    const Vector3* cp = extended_.data() + segment;
+    const Vector3 p1 = cp[1];
+    const Vector3 p2 = cp[2];
     if (type_ == SplineType::Linear) {
         position = Vector3::LerpUnclamped(p1, p2, t);
         derivative = p2 - p1;
         return;
     }
-    const Vector3 p0 = ControlPoint(segment - 1);
-    const Vector3 p3 = ControlPoint(segment + 2);
+    const Vector3 p0 = cp[0];
+    const Vector3 p3 = cp[3];
     const float t2 = t * t;
     const float t3 = t2 * t;
     if (type_ == SplineType::BSpline) {
@@ -259,6 +288,23 @@ void SplineComputer::Basis(int segment, float t, Vector3& position, Vector3& der
     derivative = (b + c * (2.0f * t) + d * (3.0f * t2)) * 0.5f;
 }
 
+Vector3 SplineComputer::BasisPosition(int segment, float t) const {
+    const Vector3* cp = extended_.data() + segment;
+    if (type_ == SplineType::Linear) return Vector3::LerpUnclamped(cp[1], cp[2], t);
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    if (type_ == SplineType::BSpline) {
+        const float u = 1.0f - t;
+        return cp[0] * (u * u * u / 6.0f) + cp[1] * ((3.0f * t3 - 6.0f * t2 + 4.0f) / 6.0f) +
+               cp[2] * ((-3.0f * t3 + 3.0f * t2 + 3.0f * t + 1.0f) / 6.0f) + cp[3] * (t3 / 6.0f);
+    }
+    const Vector3 a = cp[1] * 2.0f;
+    const Vector3 b = cp[2] - cp[0];
+    const Vector3 c = cp[0] * 2.0f - cp[1] * 5.0f + cp[2] * 4.0f - cp[3];
+    const Vector3 d = cp[1] * 3.0f - cp[0] - cp[2] * 3.0f + cp[3];
+    return (a + b * t + c * t2 + d * t3) * 0.5f;
+}
+
 void SplineComputer::BuildTables() const {
     building_ = true;
     stale_ = false;
@@ -277,6 +323,9 @@ void SplineComputer::BuildTables() const {
         worldNormals[static_cast<std::size_t>(i)] = SafeUnit(builtMatrix_.MultiplyVector(p.normal), Vector3::up);
     }
 
+    extended_.resize(n > 0 ? static_cast<std::size_t>(n) + 3 : 0);
+    for (int k = -1; n > 0 && k <= n + 1; ++k) extended_[static_cast<std::size_t>(k + 1)] = ControlPoint(k);
+
     const int segs = SegmentsRun();
     int rate = sampleRate_;
     if (segs > 0 && static_cast<long long>(segs) * rate + 1 > kMaxSamples) {
@@ -285,9 +334,11 @@ void SplineComputer::BuildTables() const {
                           std::to_string(rate));
     }
     rate_ = rate;
+    invRate_ = 1.0f / static_cast<float>(rate);
 
     samples_.clear();
     distances_.clear();
+    inverseSpans_.clear();
     if (segs > 0) {
         const std::size_t count = static_cast<std::size_t>(segs) * static_cast<std::size_t>(rate) + 1;
         samples_.resize(count);
@@ -300,6 +351,8 @@ void SplineComputer::BuildTables() const {
                 t = 1.0f;
             }
             Sample& s = samples_[k];
+            s.segment = seg;
+            s.t = t;
             Vector3 deriv;
             Basis(seg, t, s.position, deriv);
             s.tangent = deriv;  // normalised below, once neighbours are known
@@ -341,12 +394,38 @@ void SplineComputer::BuildTables() const {
                 s.normal = AnyPerpendicular(s.tangent);
             }
         }
+        // Frames as rotations, so evaluation blends one quaternion instead of rebuilding a frame.
+        for (Sample& sm : samples_) sm.rotation = sm.rotationIn = FrameRotation(sm.tangent, sm.normal);
+        if (type_ == SplineType::Linear) {
+            // Corners: the interval before a corner keeps the incoming segment's frame up to the corner.
+            for (int seg = 1; seg < segs; ++seg) {
+                const std::size_t k = static_cast<std::size_t>(seg) * static_cast<std::size_t>(rate);
+                Sample& sm = samples_[k];
+                const Vector3 chord = extended_[static_cast<std::size_t>(seg) + 1] - extended_[static_cast<std::size_t>(seg)];
+                const float len = chord.magnitude();
+                if (len <= kTinyLength) continue;
+                const Vector3 in = chord / len;
+                const Sample& prev = samples_[k - 1];
+                Vector3 up;
+                if (normalMode_ == NormalMode::RotationMinimizing ||
+                    !OrthoUnit(worldNormals[static_cast<std::size_t>(seg)], in, up))
+                    up = CarryNormal(prev.position, prev.tangent, prev.normal, sm.position, in);
+                sm.rotationIn = FrameRotation(in, up);
+            }
+        }
         distances_[0] = 0.0;
         for (std::size_t k = 1; k < count; ++k)
             distances_[k] = distances_[k - 1] + static_cast<double>(Vector3::Distance(samples_[k].position, samples_[k - 1].position));
+        inverseSpans_.resize(count - 1);
+        for (std::size_t k = 0; k + 1 < count; ++k) {
+            const double span = distances_[k + 1] - distances_[k];
+            inverseSpans_[k] = span > 0.0 ? 1.0 / span : 0.0;
+        }
     }
 
     PruneLinks();
+    for (NodeLink& l : links_) l.percent = segs > 0 ? static_cast<double>(l.pointIndex) / segs : 0.0;
+    SyncLinkPercents();
     ++revision_;
     onRebuild_.Raise();
     building_ = false;
@@ -366,12 +445,15 @@ double SplineComputer::WrapOrClamp(double percent) const {
 }
 
 void SplineComputer::SegmentOf(double percent, int& segment, float& t) const {
+    // percent is in [0, 1] here, so truncation is floor and the cast is in range.
     const int segs = SegmentsRun();
     const double s = percent * segs;
-    const double fl = std::floor(s);
-    int i = fl <= 0.0 ? 0 : (fl >= segs ? segs - 1 : static_cast<int>(fl));
+    int i = static_cast<int>(s);
+    if (i >= segs) i = segs - 1;
+    if (i < 0) i = 0;
     segment = i;
-    t = static_cast<float>(std::clamp(s - i, 0.0, 1.0));
+    const double local = s - i;
+    t = local >= 1.0 ? 1.0f : (local <= 0.0 ? 0.0f : static_cast<float>(local));
 }
 
 void SplineComputer::FallbackSample(SplineSample& out) const {
@@ -380,6 +462,7 @@ void SplineComputer::FallbackSample(SplineSample& out) const {
     const Engine::Transform* t = transform();
     out.position = pointCount() == 1 ? worldPoints_[0] : t->position();
     if (space_ == SplineSpace::Local) {
+        out.rotation = t->rotation();
         out.forward = t->forward();
         out.up = t->up();
         out.right = t->right();
@@ -397,29 +480,37 @@ void SplineComputer::EvaluateFresh(double percent, SplineSample& out) const {
         out.percent = percent;
         return;
     }
-    int seg;
-    float t;
-    SegmentOf(percent, seg, t);
-    Vector3 position, deriv;
-    Basis(seg, t, position, deriv);
-
-    const std::size_t last = samples_.size() - 1;
+    const std::size_t last = samples_.size() - 1;  // at least 1 when there are samples
     const double x = percent * static_cast<double>(last);
-    std::size_t k = x <= 0.0 ? 0 : std::min(static_cast<std::size_t>(x), last - 1);
-    if (last == 0) k = 0;
-    const float f = last == 0 ? 0.0f : static_cast<float>(std::clamp(x - static_cast<double>(k), 0.0, 1.0));
+    const std::size_t k = std::min(static_cast<std::size_t>(x), last - 1);
+    const double fx = x - static_cast<double>(k);
+    EvaluateInterval(k, fx >= 1.0 ? 1.0f : static_cast<float>(fx), percent, out);
+}
+
+void SplineComputer::EvaluateInterval(std::size_t k, float f, double percent, SplineSample& out) const {
     const Sample& a = samples_[k];
-    const Sample& b = samples_[std::min(k + 1, last)];
+    const Sample& b = samples_[k + 1];
+    // Position from the curve itself; the frame blended between the table's neighbouring frames.
+    out.position = BasisPosition(a.segment, std::min(a.t + f * invRate_, 1.0f));
 
-    const float m = deriv.magnitude();
-    const Vector3 forward = m > kTinyLength ? deriv / m : NLerp(a.tangent, b.tangent, f);
-    Vector3 up;
-    if (!OrthoUnit(NLerp(a.normal, b.normal, f), forward, up)) up = AnyPerpendicular(forward);
-
-    out.position = position;
-    out.forward = forward;
-    out.up = up;
-    out.right = SafeUnit(Vector3::Cross(up, forward), Vector3::right);
+    const Engine::Quaternion qa = a.rotation;
+    Engine::Quaternion qb = b.rotationIn;
+    if (Engine::Quaternion::Dot(qa, qb) < 0.0f) qb = {-qb.x, -qb.y, -qb.z, -qb.w};
+    Engine::Quaternion q{qa.x + (qb.x - qa.x) * f, qa.y + (qb.y - qa.y) * f, qa.z + (qb.z - qa.z) * f,
+                         qa.w + (qb.w - qa.w) * f};
+    // |q|^2 >= 1/2 (qa, qb unit, same side). Neighbouring frames differ little, so 1/|q| is nearly always
+    // within reach of a short series (error below float precision when the shortfall e < 0.004, a turn of
+    // up to about 14 degrees between samples); only sharper turns pay for a square root and a division.
+    const float e = 1.0f - Engine::Quaternion::Dot(q, q);
+    const float inv = e < 0.004f ? 1.0f + e * (0.5f + 0.375f * e) : 1.0f / std::sqrt(1.0f - e);
+    q = {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    out.right = Vector3(1.0f - 2.0f * (yy + zz), 2.0f * (xy + wz), 2.0f * (xz - wy));
+    out.up = Vector3(2.0f * (xy - wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz + wx));
+    out.forward = Vector3(2.0f * (xz + wy), 2.0f * (yz - wx), 1.0f - 2.0f * (xx + yy));
+    out.rotation = q;
     out.size = a.size + (b.size - a.size) * f;
     out.color = Color::LerpUnclamped(a.color, b.color, f);
     out.percent = percent;
@@ -435,9 +526,7 @@ Vector3 SplineComputer::PositionFresh(double percent) const {
     int seg;
     float t;
     SegmentOf(percent, seg, t);
-    Vector3 position, deriv;
-    Basis(seg, t, position, deriv);
-    return position;
+    return BasisPosition(seg, t);
 }
 
 SplineSample SplineComputer::Evaluate(double percent) const {
@@ -468,7 +557,8 @@ Vector3 SplineComputer::EvaluateDirection(double percent) const {
 // ---------------------------------------------------------------------------------------------
 
 double SplineComputer::DistanceFresh(double percent) const {
-    if (distances_.size() < 2) return 0.0;
+    if (distances_.size() < 2 || percent <= 0.0) return 0.0;
+    if (percent >= 1.0) return distances_.back();
     percent = std::clamp(Finite01(percent), 0.0, 1.0);
     const std::size_t last = distances_.size() - 1;
     const double x = percent * static_cast<double>(last);
@@ -478,17 +568,51 @@ double SplineComputer::DistanceFresh(double percent) const {
 }
 
 double SplineComputer::PercentFresh(double distance) const {
+    std::size_t k = kNoInterval;
+    float f;
+    return PercentFresh(distance, k, f);
+}
+
+double SplineComputer::PercentFresh(double distance, std::size_t& interval, float& within) const {
+    const std::size_t hint = interval;
+    interval = 0;
+    within = 0.0f;
     if (distances_.size() < 2) return 0.0;
     const double total = distances_.back();
-    if (!(distance > 0.0)) return 0.0;  // NaN included
-    if (distance >= total) return 1.0;
     const std::size_t last = distances_.size() - 1;
-    // First sample beyond the distance; the interval before it holds it.
-    const auto it = std::upper_bound(distances_.begin(), distances_.end(), distance);
-    std::size_t k = static_cast<std::size_t>(it - distances_.begin());
-    k = k == 0 ? 0 : std::min(k - 1, last - 1);
-    const double span = distances_[k + 1] - distances_[k];
-    const double f = span > 0.0 ? std::clamp((distance - distances_[k]) / span, 0.0, 1.0) : 0.0;
+    if (!(distance > 0.0)) return 0.0;  // NaN included
+    if (distance >= total) {
+        interval = last - 1;
+        within = 1.0f;
+        return 1.0;
+    }
+    std::size_t k = last;  // none found yet
+    // Followers move a few samples a frame: walk from the hint before falling back to bisection.
+    if (hint < last) {
+        std::size_t h = hint;
+        for (int step = 0; step < 8; ++step) {
+            if (distance < distances_[h]) {
+                if (h == 0) break;
+                --h;
+            } else if (distance >= distances_[h + 1]) {
+                if (h + 1 >= last) break;
+                ++h;
+            } else {
+                k = h;
+                break;
+            }
+        }
+    }
+    if (k == last) {
+        // First sample beyond the distance; the interval before it holds it.
+        const auto it = std::upper_bound(distances_.begin(), distances_.end(), distance);
+        k = static_cast<std::size_t>(it - distances_.begin());
+        k = k == 0 ? 0 : std::min(k - 1, last - 1);
+    }
+    const double f = std::clamp((distance - distances_[k]) * inverseSpans_[k], 0.0, 1.0);
+    interval = k;
+    within = static_cast<float>(f);
+    // A division, not a multiply by 1 / last: sample percents then equal point percents exactly.
     return (static_cast<double>(k) + f) / static_cast<double>(last);
 }
 
@@ -680,7 +804,12 @@ const std::vector<NodeLink>& SplineComputer::nodeLinks() const {
 }
 
 void SplineComputer::PruneLinks() const {
-    std::erase_if(links_, [](const NodeLink& l) { return !l.node; });
+    if (std::erase_if(links_, [](const NodeLink& l) { return !l.node; }) > 0) SyncLinkPercents();
+}
+
+void SplineComputer::SyncLinkPercents() const {
+    linkPercents_.resize(links_.size());
+    for (std::size_t i = 0; i < links_.size(); ++i) linkPercents_[i] = links_[i].percent;
 }
 
 bool SplineComputer::LinkNode(Node* node, int pointIndex) {
@@ -688,12 +817,15 @@ bool SplineComputer::LinkNode(Node* node, int pointIndex) {
     auto it = std::lower_bound(links_.begin(), links_.end(), pointIndex,
                                [](const NodeLink& l, int i) { return l.pointIndex < i; });
     if (it != links_.end() && it->pointIndex == pointIndex) return it->node.get() == node;
-    links_.insert(it, NodeLink{pointIndex, Engine::Ref<Node>(node)});
+    const int segs = SegmentsRun();
+    links_.insert(it, NodeLink{pointIndex, Engine::Ref<Node>(node), segs > 0 ? static_cast<double>(pointIndex) / segs : 0.0});
+    SyncLinkPercents();
     return true;
 }
 
 void SplineComputer::UnlinkNode(const Node* node, int pointIndex) {
     std::erase_if(links_, [&](const NodeLink& l) { return l.pointIndex == pointIndex && l.node.raw() == node; });
+    SyncLinkPercents();
 }
 
 }  // namespace Splines

@@ -1,5 +1,6 @@
 #include "spline/spline_follower.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -13,10 +14,10 @@ namespace {
 
 /// One stretch of a frame's motion, from one percent to another.
 struct Leg {
-    double from = 0.0;
-    double to = 0.0;
-    bool includeFrom = false;  // after a loop jump the landing point counts as passed
-    int end = 0;               // +1 end reached at `to`, -1 beginning reached, 0 none
+    double from;
+    double to;
+    bool includeFrom;  // after a loop jump the landing point counts as passed
+    int end;           // +1 end reached at `to`, -1 beginning reached, 0 none
 };
 
 }  // namespace
@@ -53,6 +54,7 @@ void SplineFollower::LateUpdate() {
 
 void SplineFollower::SetSpline(SplineComputer* spline) {
     if (spline) spline->EnsureFresh();  // rebuilt at once, so the caller can measure and travel on it
+    distanceSpline_ = nullptr;
     SplineAttachment::SetSpline(spline);
 }
 
@@ -79,14 +81,21 @@ void SplineFollower::Move(float distance) {
 
     double remaining = std::fabs(static_cast<double>(distance));
     bool forward = (distance >= 0.0f) == (direction_ == Direction::Forward);
-    Leg legs[4];
+    Leg legs[4];  // filled up to legCount (left uninitialised: this runs for every follower every frame)
     int legCount = 0;
+    std::size_t interval = 0;  // where the table search landed, when it ran
+    float within = 0.0f;
+    bool searched = false;
 
     if (remaining > 0.0) {
         const double lo = s->DistanceFresh(clipFrom_);
         const double hi = s->DistanceFresh(clipTo_);
         const double span = hi - lo;
-        double at = s->DistanceFresh(percent_);
+        // The distance of the present percent is remembered from the last move while nothing changed.
+        const bool remembered =
+            distanceSpline_ == s && distanceRevision_ == s->revision_ && distancePercent_ == percent_;
+        double at = remembered ? distance_ : s->DistanceFresh(percent_);
+        interval = remembered ? interval_ : SplineComputer::kNoInterval;
         double atPercent = percent_;
         bool includeFrom = false;
         bool wrapped = false;
@@ -94,7 +103,9 @@ void SplineFollower::Move(float distance) {
             const double room = forward ? hi - at : at - lo;
             if (remaining < room) {
                 at += forward ? remaining : -remaining;
-                const double p = ClipPercent(s->PercentFresh(at));
+                const double found = s->PercentFresh(at, interval, within);
+                const double p = std::clamp(found, clipFrom_, clipTo_);
+                searched = p == found;
                 legs[legCount++] = Leg{atPercent, p, includeFrom, 0};
                 atPercent = p;
                 break;
@@ -122,23 +133,31 @@ void SplineFollower::Move(float distance) {
             }
         }
         percent_ = atPercent;
+        distance_ = at;
+        distanceSpline_ = s;
+        distanceRevision_ = s->revision_;
+        distancePercent_ = percent_;
+        interval_ = searched ? interval : SplineComputer::kNoInterval;
     }
 
-    s->EvaluateFresh(percent_, result_);
+    if (searched) s->EvaluateInterval(interval, within, percent_, result_);
+    else s->EvaluateFresh(percent_, result_);
     result_.percent = percent_;
     ApplyMotion();
     if (!RaiseMotionApplied(token) || !isActiveAndEnabled()) return;
 
     for (int i = 0; i < legCount; ++i) {
         const Leg& leg = legs[i];
-        std::vector<NodePass> passes;
-        passes.swap(passBuffer_);
-        passes.clear();
-        CollectNodes(leg.from, leg.to, leg.includeFrom, passes);
-        bool go = true;
-        if (!passes.empty()) go = RaiseNodes(passes, token) && isActiveAndEnabled();
-        if (passBuffer_.capacity() == 0) passBuffer_.swap(passes);
-        if (!go) return;
+        passBuffer_.clear();
+        CollectNodes(leg.from, leg.to, leg.includeFrom, passBuffer_);
+        if (!passBuffer_.empty()) {
+            // Raised from a local so a handler moving this follower cannot change the list under it.
+            std::vector<NodePass> passes;
+            passes.swap(passBuffer_);
+            const bool go = RaiseNodes(passes, token) && isActiveAndEnabled();
+            if (passBuffer_.capacity() == 0) passBuffer_.swap(passes);
+            if (!go) return;
+        }
         if (leg.end != 0 && (!RaiseEnd(leg.end > 0, leg.to, token) || !isActiveAndEnabled())) return;
     }
 }

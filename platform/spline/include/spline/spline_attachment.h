@@ -135,6 +135,10 @@ protected:
     std::vector<NodePass> passBuffer_;  // reused: no allocation per frame
 
 private:
+    Engine::Transform* ownTransform_ = nullptr;
+    // The rotation offset as a quaternion, kept while the Euler angles stay the same.
+    mutable Engine::Vector3 offsetEuler_;
+    mutable Engine::Quaternion offsetRotation_;
     Engine::Event<const std::vector<NodePass>&> onNode_;
     Engine::Event<> onMotionApplied_;
     Engine::Event<double> onBeginningReached_;

@@ -11,6 +11,7 @@
 //
 // Everything runs on the main loop; queries are not thread safe (they may rebuild the tables).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,7 +60,8 @@ struct SplinePoint {
 };
 
 /// The path at one percent, in world space. forward, up and right are unit length and at right angles
-/// (left-handed: right = up x forward).
+/// (left-handed: right = up x forward). The position lies on the curve; the frame is blended between the
+/// arc-length table's neighbouring frames (exact at table samples, within a fraction of a degree between).
 struct SplineSample {
     Engine::Vector3 position;
     Engine::Vector3 forward{0.0f, 0.0f, 1.0f};
@@ -68,15 +70,15 @@ struct SplineSample {
     float size = 1.0f;
     Engine::Color color = Engine::Color::white;
     double percent = 0.0;
-
     /// Rotation whose forward is the path direction and whose up is the path normal.
-    Engine::Quaternion rotation() const { return Engine::Quaternion::LookRotation(forward, up); }
+    Engine::Quaternion rotation;
 };
 
 /// A node attached to one control point of this path (see Node).
 struct NodeLink {
     int pointIndex = 0;
     Engine::Ref<Node> node;
+    double percent = 0.0;  ///< the point's percent, kept current by the path
 };
 
 class SplineComputer : public Engine::Component {
@@ -188,12 +190,17 @@ private:
         Engine::Vector3 normal;
         float size = 1.0f;
         Engine::Color color;
+        int segment = 0;                // curve segment and parameter of this sample
+        float t = 0.0f;
+        Engine::Quaternion rotation;    // frame leaving this sample
+        Engine::Quaternion rotationIn;  // frame arriving at it (differs at corners of linear paths)
     };
 
     // Node bookkeeping (Node keeps the authoritative connection list).
     bool LinkNode(Node* node, int pointIndex);
     void UnlinkNode(const Node* node, int pointIndex);
     void PruneLinks() const;
+    void SyncLinkPercents() const;
 
     void MarkStale() { stale_ = true; }
     /// Rebuilds when stale or when the transform moved (Local space).
@@ -205,12 +212,19 @@ private:
     int SegmentsRun() const;
     Engine::Vector3 ControlPoint(int k) const;
     void Basis(int segment, float t, Engine::Vector3& position, Engine::Vector3& derivative) const;
+    Engine::Vector3 BasisPosition(int segment, float t) const;
     void SegmentOf(double percent, int& segment, float& t) const;
     double WrapOrClamp(double percent) const;
     void EvaluateFresh(double percent, SplineSample& out) const;
     Engine::Vector3 PositionFresh(double percent) const;
     double DistanceFresh(double percent) const;
+    static constexpr std::size_t kNoInterval = static_cast<std::size_t>(-1);
     double PercentFresh(double distance) const;
+    /// Same, also giving the table interval and the fraction within it (for EvaluateInterval). interval
+    /// comes in as a hint (kNoInterval for none): near it the search is a short walk.
+    double PercentFresh(double distance, std::size_t& interval, float& within) const;
+    /// The path within table interval k at fraction f (percent is reported as given).
+    void EvaluateInterval(std::size_t k, float f, double percent, SplineSample& out) const;
     double RefineProjection(Engine::Vector3 point, double percent, double from, double to) const;
     double NearestOnSamples(Engine::Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const;
     void FallbackSample(SplineSample& out) const;
@@ -228,10 +242,14 @@ private:
     mutable std::uint64_t revision_ = 0;
     mutable Engine::Matrix4x4 builtMatrix_ = Engine::Matrix4x4::identity;
     mutable std::vector<Engine::Vector3> worldPoints_;
+    mutable std::vector<Engine::Vector3> extended_;  // control points -1..n+1 for the basis
     mutable std::vector<Sample> samples_;
     mutable std::vector<double> distances_;  // cumulative, one per sample
+    mutable std::vector<double> inverseSpans_;  // 1 / interval length (0 for empty intervals)
     mutable int rate_ = kDefaultSampleRate;   // sample rate the tables were built with
+    mutable float invRate_ = 1.0f / kDefaultSampleRate;
     mutable std::vector<NodeLink> links_;
+    mutable std::vector<double> linkPercents_;  // links_[i].percent, packed for the per-frame scan
     mutable Engine::Event<> onRebuild_;
 };
 

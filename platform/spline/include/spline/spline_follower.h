@@ -15,6 +15,9 @@
 // Wrap modes at a clip end: Default stops there, Loop jumps to the other end and goes on, PingPong turns
 // round (the direction flips) and goes on.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "spline/spline_attachment.h"
 
 namespace Splines {
@@ -60,6 +63,12 @@ private:
     bool follow_ = true;
     WrapMode wrapMode_ = WrapMode::Default;
     UpdateMethod updateMethod_ = UpdateMethod::Update;
+    // Distance of percent_ on distanceSpline_ as of its table revision (saves a lookup per frame).
+    double distance_ = 0.0;
+    double distancePercent_ = -1.0;
+    const SplineComputer* distanceSpline_ = nullptr;
+    std::uint64_t distanceRevision_ = 0;
+    std::size_t interval_ = 0;  // table interval of that percent (a search hint)
 };
 
 }  // namespace Splines
