@@ -1,6 +1,7 @@
 // Runtime: frame loop, phase hooks, posting queue, application events, time facade.
 
 #include "engine/runtime.h"
+#include "engine/prefs.h"
 
 #include <algorithm>
 #include <atomic>
@@ -290,6 +291,8 @@ void Runtime::Post(std::function<void()> fn) {
 void Runtime::SendApplicationPause(bool paused) {
     ForEachWokenComponent([paused](Component& c) { c.OnApplicationPause(paused); });
     Guarded([&] { world_->appPause.Raise(paused); });
+    // Preferences written while the app is still alive: a paused phone app may never come back.
+    if (paused) PlayerPrefs::Flush();
 }
 
 void Runtime::SendApplicationFocus(bool focused) {
@@ -302,6 +305,7 @@ void Runtime::SendApplicationQuit() {
     world_->quitting = true;
     ForEachWokenComponent([](Component& c) { c.OnApplicationQuit(); });
     Guarded([&] { world_->quittingEvent.Raise(); });
+    PlayerPrefs::Flush();
 }
 
 Event<bool>& Runtime::applicationPause() { return world_->appPause; }
