@@ -11,6 +11,11 @@
 
 #include "engine/event.h"
 
+namespace Engine {
+template <class E>
+class EnumBuilder;
+}
+
 namespace HalvixGames::Framework {
 
 /// Framework log level. The numeric order is what filters: a debug line needs a level above 1, a
@@ -19,6 +24,8 @@ enum class HalvixLogLevel : std::int32_t { ERROR = 0, WARNING = 1, DEBUG = 2, NO
 
 /// Member name ("ERROR", "WARNING", "DEBUG", "NONE"); a value naming no member prints its number.
 std::string ToText(HalvixLogLevel level);
+/// Registry description ("HalvixGames.Framework.HalvixLogLevel") so settings assets can author a level.
+void DescribeEnum(Engine::EnumBuilder<HalvixLogLevel>& e);
 
 /// Static framework logger; process-wide state that lives for the whole run.
 class HalvixLog {

@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/registry.h"
 #include "engine/text.h"
 
 namespace HalvixGames::Framework {
@@ -22,6 +23,14 @@ std::string ToText(HalvixLogLevel level) {
         case HalvixLogLevel::NONE: return "NONE";
     }
     return Engine::ToText(static_cast<int>(level));
+}
+
+void DescribeEnum(Engine::EnumBuilder<HalvixLogLevel>& e) {
+    e.Name("HalvixGames.Framework.HalvixLogLevel")
+        .Value("ERROR", HalvixLogLevel::ERROR)
+        .Value("WARNING", HalvixLogLevel::WARNING)
+        .Value("DEBUG", HalvixLogLevel::DEBUG)
+        .Value("NONE", HalvixLogLevel::NONE);
 }
 
 void HalvixLog::SetLogLevel(HalvixLogLevel level) { g_level = level; }
@@ -49,3 +58,5 @@ void HalvixLog::LogE(std::string_view tag, std::string_view message) {
 }
 
 }  // namespace HalvixGames::Framework
+
+HX_REGISTER(HalvixGames::Framework::HalvixLogLevel);
