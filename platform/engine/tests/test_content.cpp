@@ -410,6 +410,7 @@ TEST_F(Content_, WholeFileProblemsFailTheLoad) {
         {"a template", R"({"root": {"name": "A"}})", "assets/scenes/Inline.json: is a template, expected a scene"},
         {"no objects", R"([1, 2])", "expected a scene {\"objects\": [...]}"},
         {"objects not a list", R"({"objects": {"name": "A"}})", "assets/scenes/Inline.json: /objects: expected a list of objects"},
+        {"number overflow", R"({"objects": [{"name": "A", "layer": 1e400}]})", "assets/scenes/Inline.json: invalid JSON: number overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -580,6 +581,17 @@ TEST_F(Content_, DestroyedAssetsReadNullAndReload) {
     }
     EXPECT_FALSE(fromOtherRuntime) << "the store ends with its runtime";
     EXPECT_TRUE(Ref<HairData>(again));
+
+    Ref<Template> gate = Assets::LoadTemplate("templates/Gate.json");
+    Ref<HairData> cached = again;
+    Assets::UnloadAll();
+    EXPECT_FALSE(gate);
+    EXPECT_FALSE(cached);
+    EXPECT_FALSE(Assets::IsLoaded("data/Hair.json"));
+    rt.Step();
+    HairData* fresh = Assets::Load<HairData>("data/Hair.json");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->next) << "a fresh load resolves its references again";
 }
 
 TEST_F(Content_, ResourcesLoadByName) {

@@ -65,7 +65,7 @@ private:
 };
 
 /// The asset store of the current runtime. Paths are relative to the assets root (Resources::root()), use
-/// '/' and stay inside it ("..", absolute paths and back-slashes are refused). Main-thread only.
+/// '/' and stay inside it ("..", absolute paths and back-slashes are refused). Main-thread only; callback-safe.
 class Assets {
 public:
     /// The data asset at path, loaded on first use; null (error logged naming the file) when the file is

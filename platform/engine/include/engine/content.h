@@ -8,7 +8,8 @@
 // and the bad piece is skipped (an unknown component is not added, a bad field keeps its default, a
 // dangling reference stays empty, a bad list element keeps a default value in its place). A load fails as
 // a whole only when nothing can be built: missing file, invalid JSON, or a file of another kind.
-// Files are parsed once at load time; nothing here runs per frame. Main-thread only.
+// Files are parsed once at load time; nothing here runs per frame. Main-thread only; every call may be
+// made from inside callbacks (component hooks included).
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -20,6 +20,7 @@ std::string ResourcePath(std::string_view name);
 void ReportMissingResourceComponent(std::string_view name, const std::type_info& wanted);
 }  // namespace detail
 
+/// Main-thread only; callback-safe.
 class Resources {
 public:
     /// The assets folder: SetRoot's value, else the HX_ASSETS_DIR environment variable, else the folder
