@@ -17,7 +17,10 @@ using Engine::Vector3;
 namespace {
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 std::string Text(const Vector3& v) {
-    return "(" + Engine::ToText(v.x) + ", " + Engine::ToText(v.y) + ", " + Engine::ToText(v.z) + ")";
+    std::string s = "(";
+    s.append(Engine::ToText(v.x)).append(", ").append(Engine::ToText(v.y)).append(", ").append(Engine::ToText(v.z));
+    s.append(")");
+    return s;
 }
 }  // namespace
 
