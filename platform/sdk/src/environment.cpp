@@ -1,0 +1,93 @@
+// The environment stack and the helpers shared by every stand-in.
+
+#include "sdk/environment.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/log.h"
+#include "state.h"
+
+namespace Sdk {
+
+namespace {
+Environment* gCurrent = nullptr;  // innermost environment a test created; null: the process one
+}  // namespace
+
+Environment::Environment() : state_(std::make_shared<detail::State>()), previous_(gCurrent), pushed_(true) {
+    gCurrent = this;
+}
+
+Environment::Environment(ProcessTag) : state_(std::make_shared<detail::State>()) {}
+
+Environment::~Environment() {
+    if (pushed_ && gCurrent == this) gCurrent = previous_;
+    // Cancel hanging calls only once this environment is no longer current: whatever resumes from the
+    // cancellation sees the environment before it.
+    std::vector<std::shared_ptr<void>> hung = std::move(state_->hung);
+    state_->hung.clear();
+    hung.clear();
+}
+
+Environment& Environment::Current() {
+    if (gCurrent != nullptr) return *gCurrent;
+    // Never destroyed: calls may still hang in it while the process exits.
+    static Environment* process = new Environment(ProcessTag{});
+    return *process;
+}
+
+CallLog& Environment::log() { return state_->log; }
+Faults& Environment::faults() { return state_->faults; }
+
+CallLog& CallLog::Current() { return Environment::Current().log(); }
+Faults& Faults::Current() { return Environment::Current().faults(); }
+
+namespace detail {
+
+State::State() { advertisingId.id = AdvertisingId::kDefaultId; }
+
+void Record(std::string_view sdk, std::string_view call, Args args) { Current().log.Record(sdk, call, std::move(args)); }
+
+std::optional<Fault> FaultOf(std::string_view sdk, std::string_view call) {
+    const Faults& faults = Current().faults;
+    if (faults.all().empty()) return std::nullopt;
+    std::string name(sdk);
+    name += '.';
+    name += call;
+    return faults.Find(name);
+}
+
+SdkError InjectedFailure(std::string_view sdk, std::string_view call) {
+    std::string name(sdk);
+    name += '.';
+    name += call;
+    std::string message = name + " failed (fault injected).";
+    return SdkError(std::move(name), "FaultInjected", std::move(message));
+}
+
+void ThrowIfFailing(std::string_view sdk, std::string_view call) {
+    const std::optional<Fault> fault = FaultOf(sdk, call);
+    if (fault && fault->mode == FaultMode::Fail) throw InjectedFailure(sdk, call);
+}
+
+Tasks::CancelledError EnvironmentGone() {
+    return Tasks::CancelledError("The SDK environment was destroyed before the call answered.");
+}
+
+void Warn(std::string_view type, std::string_view message) {
+    std::string line(type);
+    line += ": ";
+    line += message;
+    Engine::Debug::LogWarning(line);
+}
+
+void Error(std::string_view type, std::string_view message) {
+    std::string line(type);
+    line += ": ";
+    line += message;
+    Engine::Debug::LogError(line);
+}
+
+}  // namespace detail
+
+}  // namespace Sdk

@@ -1,0 +1,121 @@
+// Social-network SDK stand-in.
+
+#include "sdk/social.h"
+
+#include <memory>
+#include <utility>
+
+#include "state.h"
+#include "tasks/delayed_call.h"
+
+namespace Sdk {
+
+namespace {
+
+constexpr std::string_view kSdk = "social";
+
+// Finishes a start attempt: the SDK's state first, then the caller's callback.
+void FinishInit(detail::State& s, bool success, const std::function<void()>& onInit) {
+    if (success) s.social.initialized = true;
+    if (onInit) onInit();
+}
+
+}  // namespace
+
+bool Social::IsInitialized() {
+    detail::Record(kSdk, "is_initialized");
+    detail::ThrowIfFailing(kSdk, "is_initialized");
+    return detail::Current().social.initialized;
+}
+
+void Social::Init(std::function<void()> onInit, std::function<void(bool)> onHide) {
+    detail::Record(kSdk, "init");
+    detail::State& s = detail::Current();
+    s.social.onHide = std::move(onHide);
+    const std::optional<Fault> fault = detail::FaultOf(kSdk, "init");
+    if (!fault) {
+        FinishInit(s, true, onInit);
+        return;
+    }
+    switch (fault->mode) {
+        case FaultMode::Fail:
+            FinishInit(s, false, onInit);
+            return;
+        case FaultMode::Hang:
+            s.social.heldInit = std::move(onInit);
+            s.social.initHeld = true;
+            return;
+        case FaultMode::Delay: {
+            std::weak_ptr<detail::State> weak = detail::CurrentWeak();
+            Tasks::AddDelay(nullptr, fault->seconds, [weak, onInit = std::move(onInit)] {
+                if (auto state = weak.lock()) FinishInit(*state, true, onInit);
+            });
+            return;
+        }
+    }
+}
+
+void Social::ActivateApp() {
+    detail::Record(kSdk, "activate_app");
+    detail::ThrowIfFailing(kSdk, "activate_app");
+}
+
+void Social::LogAppEvent(std::string_view name, std::optional<float> valueToSum, const Args& params) {
+    Args args = Args::object();
+    args["name"] = name;
+    args["value_to_sum"] = valueToSum ? JsonNumber(*valueToSum) : Args();
+    args["params"] = params;
+    detail::Record(kSdk, "log_app_event", std::move(args));
+    detail::ThrowIfFailing(kSdk, "log_app_event");
+}
+
+void Social::SetAutoLogAppEventsEnabled(bool enabled) {
+    Args args = Args::object();
+    args["enabled"] = enabled;
+    detail::Record(kSdk, "set_auto_log_app_events_enabled", std::move(args));
+    detail::ThrowIfFailing(kSdk, "set_auto_log_app_events_enabled");
+}
+
+void Social::SetAdvertiserIDCollectionEnabled(bool enabled) {
+    Args args = Args::object();
+    args["enabled"] = enabled;
+    detail::Record(kSdk, "set_advertiser_id_collection_enabled", std::move(args));
+    detail::ThrowIfFailing(kSdk, "set_advertiser_id_collection_enabled");
+}
+
+void Social::SetDataProcessingOptions(const std::vector<std::string>& options) {
+    Args args = Args::object();
+    args["options"] = options;
+    detail::Record(kSdk, "set_data_processing_options", std::move(args));
+    detail::ThrowIfFailing(kSdk, "set_data_processing_options");
+}
+
+void Social::SetAdvertiserTrackingEnabled(bool enabled) {
+    Args args = Args::object();
+    args["enabled"] = enabled;
+    detail::Record(kSdk, "set_advertiser_tracking_enabled", std::move(args));
+    detail::ThrowIfFailing(kSdk, "set_advertiser_tracking_enabled");
+}
+
+bool Social::InitPending() { return detail::Current().social.initHeld; }
+
+bool Social::CompletePendingInit(bool success) {
+    detail::State& s = detail::Current();
+    if (!s.social.initHeld) return false;
+    std::function<void()> onInit = std::move(s.social.heldInit);
+    s.social.heldInit = nullptr;
+    s.social.initHeld = false;
+    FinishInit(s, success, onInit);
+    return true;
+}
+
+bool Social::RaiseHide(bool isGameShown) {
+    std::function<void(bool)> onHide = detail::Current().social.onHide;  // a copy: the handler may Init again
+    if (!onHide) return false;
+    onHide(isGameShown);
+    return true;
+}
+
+void Social::SetInitialized(bool initialized) { detail::Current().social.initialized = initialized; }
+
+}  // namespace Sdk
