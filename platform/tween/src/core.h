@@ -267,7 +267,7 @@ private:
     Engine::HookHandle hook_;
     Engine::Connection destroyed_;
     bool attached_ = false;
-    bool everAttached_ = false;
+    bool dropOnAttach_ = false;  // tweens present at the next attach belong to an earlier world
 };
 
 template <class Fn>

@@ -47,10 +47,15 @@ void Manager::EnsureAttached() {
         runtime_ = nullptr;
         DropAll();
     }
-    if (!rt || !rt->isPlaying()) return;  // no runtime, or one tearing down: nothing to follow
+    if (!rt) return;
+    if (!rt->isPlaying()) {
+        // A runtime tearing down: tweens made now belong to its world and must not outlive it.
+        dropOnAttach_ = true;
+        return;
+    }
     // Tweens left from an earlier runtime (made while none was current) would call into its world.
-    if (everAttached_) DropAll();
-    everAttached_ = true;
+    if (dropOnAttach_) DropAll();
+    dropOnAttach_ = true;
     auto sentinel = std::make_shared<int>(0);
     sentinel_ = sentinel;
     runtime_ = rt;

@@ -41,9 +41,9 @@ using namespace Tweening;
 
 namespace {
 
-using Allocation = tweentest::TweenTest;
+using TweenAllocation = tweentest::TweenTest;
 
-TEST_F(Allocation, RunningTweensUpdateWithoutAllocating) {
+TEST_F(TweenAllocation, RunningTweensUpdateWithoutAllocating) {
     std::vector<float> values(400, 0.0f);
     std::vector<Transform*> transforms;
     for (int i = 0; i < 100; ++i) transforms.push_back(GameObject::Create("T")->transform());

@@ -11,7 +11,7 @@ using Tweening::Evaluate;
 
 namespace {
 
-TEST(Ease, EveryEaseStartsAtZeroAndEndsAtOneExactly) {
+TEST(TweenEase, EveryEaseStartsAtZeroAndEndsAtOneExactly) {
     for (int i = 0; i < Tweening::kEaseCount; ++i) {
         const auto e = static_cast<Ease>(i);
         SCOPED_TRACE(std::string(Tweening::EaseName(e)));
@@ -27,7 +27,7 @@ TEST(Ease, EveryEaseStartsAtZeroAndEndsAtOneExactly) {
     }
 }
 
-TEST(Ease, MidPointsMatchReferenceValues) {
+TEST(TweenEase, MidPointsMatchReferenceValues) {
     struct Case {
         Ease ease;
         float t;
@@ -61,7 +61,7 @@ TEST(Ease, MidPointsMatchReferenceValues) {
     }
 }
 
-TEST(Ease, InOutEasesAreSymmetricAboutTheMiddle) {
+TEST(TweenEase, InOutEasesAreSymmetricAboutTheMiddle) {
     const Ease symmetric[] = {Ease::InOutSine,  Ease::InOutQuad, Ease::InOutCubic, Ease::InOutQuart,
                               Ease::InOutQuint, Ease::InOutExpo, Ease::InOutCirc,  Ease::InOutBack,
                               Ease::InOutBounce, Ease::InOutElastic};
@@ -72,7 +72,7 @@ TEST(Ease, InOutEasesAreSymmetricAboutTheMiddle) {
     }
 }
 
-TEST(Ease, OvershootAndElasticParametersChangeTheCurve) {
+TEST(TweenEase, OvershootAndElasticParametersChangeTheCurve) {
     // No overshoot: Back degenerates to a cubic.
     EXPECT_NEAR(Evaluate(Ease::InBack, 0.5f, 0.0f), 0.125f, 1e-6f);
     EXPECT_GT(Evaluate(Ease::OutBack, 0.5f, 3.0f), Evaluate(Ease::OutBack, 0.5f));
@@ -82,7 +82,7 @@ TEST(Ease, OvershootAndElasticParametersChangeTheCurve) {
     EXPECT_FLOAT_EQ(Evaluate(Ease::OutElastic, 0.5f, 0, std::nanf(""), -1.0f), Evaluate(Ease::OutElastic, 0.5f));
 }
 
-TEST(Ease, NamesRoundTripAndUnknownNamesAreRefused) {
+TEST(TweenEase, NamesRoundTripAndUnknownNamesAreRefused) {
     for (int i = 0; i < Tweening::kEaseCount; ++i) {
         Ease parsed = Ease::Linear;
         ASSERT_TRUE(Tweening::TryParseEase(Tweening::EaseName(static_cast<Ease>(i)), parsed));

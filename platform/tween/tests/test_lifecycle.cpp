@@ -15,9 +15,9 @@ using tweentest::TweenTest;
 
 namespace {
 
-using Lifecycle = TweenTest;
+using TweenLifecycle = TweenTest;
 
-TEST_F(Lifecycle, CallbackKillingAnotherTweenAndItselfAndCreatingNewOnes) {
+TEST_F(TweenLifecycle, CallbackKillingAnotherTweenAndItselfAndCreatingNewOnes) {
     float a = 0, b = 0, c = 0, d = 0;
     Tween first, later, created;
     first = To(Get(a), Set(a), 1.0f, 1.0f).OnUpdate([&] {
@@ -44,7 +44,7 @@ TEST_F(Lifecycle, CallbackKillingAnotherTweenAndItselfAndCreatingNewOnes) {
     EXPECT_TRUE(bystander.IsActive());
 }
 
-TEST_F(Lifecycle, OnCompleteMayRestartItsOwnTweenInsteadOfBeingAutoKilled) {
+TEST_F(TweenLifecycle, OnCompleteMayRestartItsOwnTweenInsteadOfBeingAutoKilled) {
     float v = 0;
     int rounds = 0;
     Tween t;
@@ -56,7 +56,7 @@ TEST_F(Lifecycle, OnCompleteMayRestartItsOwnTweenInsteadOfBeingAutoKilled) {
     EXPECT_FALSE(t.IsActive());
 }
 
-TEST_F(Lifecycle, KillAndCompleteByIdOrTarget) {
+TEST_F(TweenLifecycle, KillAndCompleteByIdOrTarget) {
     GameObject* go = GameObject::Create("Chest");
     float v[5] = {};
     auto make = [&](int i) { return To(Get(v[i]), Set(v[i]), 1.0f, 1.0f).OnKill(Note("kill" + std::to_string(i))); };
@@ -84,7 +84,7 @@ TEST_F(Lifecycle, KillAndCompleteByIdOrTarget) {
     EXPECT_EQ(TotalActiveTweens(), 0);
 }
 
-TEST_F(Lifecycle, PausedTweensResumeById) {
+TEST_F(TweenLifecycle, PausedTweensResumeById) {
     float v = 0, w = 0;
     To(Get(v), Set(v), 1.0f, 1.0f).SetId("Finish").Pause();
     To(Get(w), Set(w), 1.0f, 1.0f).SetId("Finish").Pause();
@@ -102,7 +102,7 @@ TEST_F(Lifecycle, PausedTweensResumeById) {
     EXPECT_EQ(PlayAll(), 2);
 }
 
-TEST_F(Lifecycle, DestroyedTargetKillsItsTweensWithoutCompleting) {
+TEST_F(TweenLifecycle, DestroyedTargetKillsItsTweensWithoutCompleting) {
     GameObject* go = GameObject::Create("Runner");
     Transform* tr = go->transform();
     Tween move = Move(tr, Vector3(10, 0, 0), 1.0f).OnComplete(Note("complete")).OnKill(Note("kill"));
@@ -120,7 +120,7 @@ TEST_F(Lifecycle, DestroyedTargetKillsItsTweensWithoutCompleting) {
     Frames(3);  // nothing writes into the freed object
 }
 
-TEST_F(Lifecycle, TargetDestroyedInsideASequenceStopsOnlyThatChild) {
+TEST_F(TweenLifecycle, TargetDestroyedInsideASequenceStopsOnlyThatChild) {
     GameObject* go = GameObject::Create("Wig");
     float v = 0;
     Tween child = LocalMoveX(go->transform(), 5.0f, 1.0f);
@@ -134,7 +134,7 @@ TEST_F(Lifecycle, TargetDestroyedInsideASequenceStopsOnlyThatChild) {
     EXPECT_FALSE(s.IsActive());
 }
 
-TEST_F(Lifecycle, ShortcutsOnMissingTransformsMakeNoTween) {
+TEST_F(TweenLifecycle, ShortcutsOnMissingTransformsMakeNoTween) {
     LogCapture capture;
     GameObject* go = GameObject::Create("Gone");
     Transform* tr = go->transform();
@@ -144,7 +144,7 @@ TEST_F(Lifecycle, ShortcutsOnMissingTransformsMakeNoTween) {
     EXPECT_EQ(capture.Count("needs a live transform"), 2u);
 }
 
-TEST_F(Lifecycle, FinishListenersReportCompletedOrKilledExactlyOnce) {
+TEST_F(TweenLifecycle, FinishListenersReportCompletedOrKilledExactlyOnce) {
     float v = 0;
     std::vector<TweenStatus> seen;
     auto listen = [&](TweenStatus s) { seen.push_back(s); };
@@ -167,7 +167,7 @@ TEST_F(Lifecycle, FinishListenersReportCompletedOrKilledExactlyOnce) {
     EXPECT_THAT(seen, ElementsAre(TweenStatus::Completed));
 }
 
-TEST_F(Lifecycle, ClearKillsEverythingAndReleasesListeners) {
+TEST_F(TweenLifecycle, ClearKillsEverythingAndReleasesListeners) {
     float v = 0;
     int killed = 0;
     TweenStatus status = TweenStatus::Completed;
@@ -184,7 +184,7 @@ TEST_F(Lifecycle, ClearKillsEverythingAndReleasesListeners) {
     EXPECT_EQ(DefaultEase(), Ease::OutQuad);
 }
 
-TEST_F(Lifecycle, ClearFromInsideACallbackIsSafe) {
+TEST_F(TweenLifecycle, ClearFromInsideACallbackIsSafe) {
     float v = 0, w = 0;
     To(Get(v), Set(v), 1.0f, 1.0f).OnUpdate([] { Clear(); });
     Tween other = To(Get(w), Set(w), 1.0f, 1.0f);
@@ -194,7 +194,7 @@ TEST_F(Lifecycle, ClearFromInsideACallbackIsSafe) {
     EXPECT_EQ(TotalActiveTweens(), 0);
 }
 
-TEST_F(Lifecycle, ManualUpdateFromInsideAPassIsRefused) {
+TEST_F(TweenLifecycle, ManualUpdateFromInsideAPassIsRefused) {
     LogCapture capture;
     float v = 0;
     To(Get(v), Set(v), 1.0f, 1.0f).SetEase(Ease::Linear).OnUpdate([] { Tweening::Update(1.0f, 1.0f); });
@@ -203,7 +203,7 @@ TEST_F(Lifecycle, ManualUpdateFromInsideAPassIsRefused) {
     EXPECT_FLOAT_EQ(v, 0.125f);
 }
 
-TEST(LifecycleRuntime, TweensOfARuntimeThatWentAwayAreDroppedWithoutCallbacks) {
+TEST(TweenRuntime, TweensOfARuntimeThatWentAwayAreDroppedWithoutCallbacks) {
     auto v = std::make_shared<float>(0.0f);
     int calls = 0;
     Tween survivor;
@@ -236,7 +236,7 @@ public:
     }
 };
 
-TEST(LifecycleRuntime, TweensMadeDuringTeardownNeverRunInTheNextRuntime) {
+TEST(TweenRuntime, TweensMadeDuringTeardownNeverRunInTheNextRuntime) {
     int kills = 0;
     Tween made;
     {
@@ -256,7 +256,7 @@ TEST(LifecycleRuntime, TweensMadeDuringTeardownNeverRunInTheNextRuntime) {
     Clear();
 }
 
-TEST(LifecycleRuntime, WithoutARuntimeTweensRunOnlyByHand) {
+TEST(TweenRuntime, WithoutARuntimeTweensRunOnlyByHand) {
     Clear();
     float v = 0;
     To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f).SetEase(Ease::Linear);

@@ -12,14 +12,14 @@ using tweentest::TweenTest;
 
 namespace {
 
-struct Sequences : TweenTest {
+struct TweenSequences : TweenTest {
     float a = 0, b = 0, c = 0;
     Tween Linear(float& v, float end, float duration) {
         return To(Get(v), Set(v), end, duration).SetEase(Ease::Linear);
     }
 };
 
-TEST_F(Sequences, AppendJoinInsertIntervalsAndCallbacksPlaceItemsOnTheTimeline) {
+TEST_F(TweenSequences, AppendJoinInsertIntervalsAndCallbacksPlaceItemsOnTheTimeline) {
     Sequence s = NewSequence()
                      .Append(Linear(a, 1, 0.5f).OnComplete(Note("a-done")))
                      .Join(Linear(b, 1, 0.25f))
@@ -52,14 +52,14 @@ TEST_F(Sequences, AppendJoinInsertIntervalsAndCallbacksPlaceItemsOnTheTimeline) 
     EXPECT_FALSE(s.IsActive());
 }
 
-TEST_F(Sequences, JoinAfterAnIntervalStartsWithTheInterval) {
+TEST_F(TweenSequences, JoinAfterAnIntervalStartsWithTheInterval) {
     NewSequence().Append(Linear(a, 1, 0.25f)).AppendInterval(0.5f).Join(Linear(b, 1, 0.25f));
     Frames(3);  // 0.375: b started at 0.25
     EXPECT_FLOAT_EQ(a, 1.0f);
     EXPECT_FLOAT_EQ(b, 0.5f);
 }
 
-TEST_F(Sequences, SequenceEaseMapsTheSequenceTime) {
+TEST_F(TweenSequences, SequenceEaseMapsTheSequenceTime) {
     NewSequence().Append(Linear(a, 1, 1.0f)).SetEase(Ease::InQuad);
     NewSequence().Append(Linear(b, 1, 1.0f)).SetEase(Ease::OutBack);
     Frames(4);
@@ -70,7 +70,7 @@ TEST_F(Sequences, SequenceEaseMapsTheSequenceTime) {
     EXPECT_LT(a, 1.0f);
 }
 
-TEST_F(Sequences, YoyoAndRestartLoopsReplayTheChildren) {
+TEST_F(TweenSequences, YoyoAndRestartLoopsReplayTheChildren) {
     int callbacks = 0;
     Sequence yoyo = NewSequence().Append(Linear(a, 1, 0.25f)).Append(Linear(b, 1, 0.25f)).SetLoops(2, LoopType::Yoyo);
     NewSequence()
@@ -92,7 +92,7 @@ TEST_F(Sequences, YoyoAndRestartLoopsReplayTheChildren) {
     EXPECT_FLOAT_EQ(c, 1.0f);
 }
 
-TEST_F(Sequences, InfiniteYoyoSequenceKeepsSwinging) {
+TEST_F(TweenSequences, InfiniteYoyoSequenceKeepsSwinging) {
     Sequence s = NewSequence().Append(Linear(a, 10, 0.5f)).SetLoops(-1, LoopType::Yoyo);
     Frames(400);  // 50 s
     EXPECT_TRUE(s.IsPlaying());
@@ -103,7 +103,7 @@ TEST_F(Sequences, InfiniteYoyoSequenceKeepsSwinging) {
     EXPECT_FLOAT_EQ(a, 5.0f);  // on the way back
 }
 
-TEST_F(Sequences, NestedSequencesPlayInsideTheirParentAndCompleteEachLoop) {
+TEST_F(TweenSequences, NestedSequencesPlayInsideTheirParentAndCompleteEachLoop) {
     Sequence inner = NewSequence().Append(Linear(b, 1, 0.25f)).Append(Linear(c, 1, 0.25f)).OnComplete(Note("inner"));
     Sequence outer = NewSequence().Append(Linear(a, 1, 0.25f)).Append(inner).SetLoops(2).OnComplete(Note("outer"));
     EXPECT_TRUE(inner.IsNested());
@@ -122,7 +122,7 @@ TEST_F(Sequences, NestedSequencesPlayInsideTheirParentAndCompleteEachLoop) {
     EXPECT_FLOAT_EQ(c, 1.0f);
 }
 
-TEST_F(Sequences, RewindIncludingDelayReplaysTheDelay) {
+TEST_F(TweenSequences, RewindIncludingDelayReplaysTheDelay) {
     Sequence s = NewSequence().Append(Linear(a, 1, 0.5f)).SetDelay(0.25f).SetAutoKill(false);
     Frames(6);
     EXPECT_TRUE(s.IsComplete());
@@ -143,7 +143,7 @@ TEST_F(Sequences, RewindIncludingDelayReplaysTheDelay) {
     EXPECT_FLOAT_EQ(a, 0.25f);
 }
 
-TEST_F(Sequences, ZeroLengthItemsAtTheStartFireOnTheFirstPass) {
+TEST_F(TweenSequences, ZeroLengthItemsAtTheStartFireOnTheFirstPass) {
     Sequence s = NewSequence().AppendCallback(Note("callback")).Append(Linear(a, 3, 0.0f)).OnComplete(Note("done"));
     EXPECT_FLOAT_EQ(s.Duration(), 0.0f);
     Frames(1);
@@ -155,7 +155,7 @@ TEST_F(Sequences, ZeroLengthItemsAtTheStartFireOnTheFirstPass) {
     EXPECT_THAT(log, ElementsAre("callback", "done", "empty"));
 }
 
-TEST_F(Sequences, NestedTweensOnlyMoveWithTheirSequence) {
+TEST_F(TweenSequences, NestedTweensOnlyMoveWithTheirSequence) {
     Tween child = Linear(a, 1, 0.5f);
     Sequence s = NewSequence().SetDelay(0.5f).Append(child);
     Frames(4);
@@ -175,7 +175,7 @@ TEST_F(Sequences, NestedTweensOnlyMoveWithTheirSequence) {
     EXPECT_FLOAT_EQ(a, 0.5f);
 }
 
-TEST_F(Sequences, KillingASequenceKillsItsChildrenAndCompletingFinishesThem) {
+TEST_F(TweenSequences, KillingASequenceKillsItsChildrenAndCompletingFinishesThem) {
     Tween child = Linear(a, 1, 1.0f).OnKill(Note("child-kill"));
     Sequence s = NewSequence().Append(child).Append(Linear(b, 2, 1.0f)).OnKill(Note("seq-kill"));
     Frames(1);
@@ -192,7 +192,7 @@ TEST_F(Sequences, KillingASequenceKillsItsChildrenAndCompletingFinishesThem) {
     EXPECT_THAT(log, ElementsAre("complete"));
 }
 
-TEST_F(Sequences, BadBuildsAreRefusedWithALogLine) {
+TEST_F(TweenSequences, BadBuildsAreRefusedWithALogLine) {
     LogCapture capture;
     Tween started = Linear(a, 1, 1.0f);
     Frames(1);

@@ -15,11 +15,11 @@ using tweentest::TweenTest;
 
 namespace {
 
-struct Shortcuts : TweenTest {
+struct TweenShortcuts : TweenTest {
     GameObject* parent = GameObject::Create("Parent");
     GameObject* go = GameObject::Create("Object", parent->transform());
     Transform* t = go->transform();
-    Shortcuts() { parent->transform()->SetPosition(Vector3(10, 0, 0)); }
+    TweenShortcuts() { parent->transform()->SetPosition(Vector3(10, 0, 0)); }
 };
 
 ::testing::AssertionResult SameRotation(Quaternion a, Quaternion b, float degrees = 0.05f) {
@@ -28,7 +28,7 @@ struct Shortcuts : TweenTest {
     return ::testing::AssertionFailure() << "rotations differ by " << angle << " degrees";
 }
 
-TEST_F(Shortcuts, WorldAndLocalMovesWholeAndPerAxis) {
+TEST_F(TweenShortcuts, WorldAndLocalMovesWholeAndPerAxis) {
     Move(t, Vector3(0, 0, 0), 1.0f).SetEase(Ease::Linear);
     Frames(8);
     EXPECT_EQ(t->localPosition(), Vector3(-10, 0, 0));
@@ -52,7 +52,7 @@ TEST_F(Shortcuts, WorldAndLocalMovesWholeAndPerAxis) {
     EXPECT_EQ(t->position(), Vector3(11, 6, 7));
 }
 
-TEST_F(Shortcuts, MoveWithAnimationCurveEaseAndSnapping) {
+TEST_F(TweenShortcuts, MoveWithAnimationCurveEaseAndSnapping) {
     MoveY(t, 4.0f, 1.0f).SetEase(AnimationCurve::EaseInOut(0, 0, 1, 1));
     Move(parent->transform(), Vector3(12.5f, 0, 0), 1.0f, true).SetEase(Ease::Linear);
     Frames(4);
@@ -62,7 +62,7 @@ TEST_F(Shortcuts, MoveWithAnimationCurveEaseAndSnapping) {
     EXPECT_FLOAT_EQ(parent->transform()->position().x, 12.0f);  // 12.5 rounds to even
 }
 
-TEST_F(Shortcuts, RotateModes) {
+TEST_F(TweenShortcuts, RotateModes) {
     struct Case {
         RotateMode mode;
         Vector3 start, param;
@@ -87,7 +87,7 @@ TEST_F(Shortcuts, RotateModes) {
     }
 }
 
-TEST_F(Shortcuts, WorldRotationsQuaternionsAndLookAt) {
+TEST_F(TweenShortcuts, WorldRotationsQuaternionsAndLookAt) {
     parent->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
     Rotate(t, Vector3(0, 0, 0), 1.0f);
     Frames(8);
@@ -104,7 +104,7 @@ TEST_F(Shortcuts, WorldRotationsQuaternionsAndLookAt) {
     EXPECT_EQ(t->forward(), Vector3(0, 0, -1));
 }
 
-TEST_F(Shortcuts, ScaleUniformVectorRelativeAndFrom) {
+TEST_F(TweenShortcuts, ScaleUniformVectorRelativeAndFrom) {
     Scale(t, 2.0f, 1.0f);
     Frames(8);
     EXPECT_EQ(t->localScale(), Vector3(2, 2, 2));
@@ -117,7 +117,7 @@ TEST_F(Shortcuts, ScaleUniformVectorRelativeAndFrom) {
     EXPECT_EQ(t->localScale(), Vector3(2.1f, 2.1f, 2.1f));
 }
 
-TEST_F(Shortcuts, PunchReachesThePunchAndSpringsBackToTheStart) {
+TEST_F(TweenShortcuts, PunchReachesThePunchAndSpringsBackToTheStart) {
     t->SetLocalScale(Vector3::one);
     PunchScale(t, Vector3(0.5f, 0.5f, 0.5f), 1.0f, 2, 1.0f).SetEase(Ease::Linear);
     Frames(1);  // first peak at a quarter of a swing
@@ -157,7 +157,7 @@ std::vector<Vector3> ShakePath(Runtime& rt, Transform* t, int seed) {
     return path;
 }
 
-TEST_F(Shortcuts, ShakeIsBoundedSeededAndEndsOnTheStart) {
+TEST_F(TweenShortcuts, ShakeIsBoundedSeededAndEndsOnTheStart) {
     const std::vector<Vector3> a = ShakePath(rt, t, 7);
     const std::vector<Vector3> b = ShakePath(rt, t, 7);
     const std::vector<Vector3> c = ShakePath(rt, t, 8);
@@ -175,7 +175,7 @@ TEST_F(Shortcuts, ShakeIsBoundedSeededAndEndsOnTheStart) {
     EXPECT_EQ(a.back(), Vector3(1, 1, 1));
 }
 
-TEST_F(Shortcuts, ShakeRotationStaysOnItsAxisAndShakesEndOnTheStart) {
+TEST_F(TweenShortcuts, ShakeRotationStaysOnItsAxisAndShakesEndOnTheStart) {
     t->SetLocalRotation(Quaternion::identity);
     ShakeRotation(t, 0.5f, Vector3(0, 0, 30), 4, 90.0f);
     t->SetLocalScale(Vector3::one);
@@ -190,7 +190,7 @@ TEST_F(Shortcuts, ShakeRotationStaysOnItsAxisAndShakesEndOnTheStart) {
     EXPECT_EQ(t->localScale(), Vector3::one);
 }
 
-TEST_F(Shortcuts, ColourFadeAndValue) {
+TEST_F(TweenShortcuts, ColourFadeAndValue) {
     Engine::Color colour(1, 0, 0, 1);
     auto get = [&] { return colour; };
     auto set = [&](Engine::Color c) { colour = c; };
@@ -213,7 +213,7 @@ TEST_F(Shortcuts, ColourFadeAndValue) {
     EXPECT_FLOAT_EQ(values.back(), 70.0f);
 }
 
-TEST_F(Shortcuts, ShortcutsAreFoundByTheirTransform) {
+TEST_F(TweenShortcuts, ShortcutsAreFoundByTheirTransform) {
     Move(t, Vector3::one, 1.0f);
     Scale(t, 3.0f, 1.0f);
     EXPECT_TRUE(IsTweening(t));

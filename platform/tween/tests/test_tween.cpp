@@ -15,9 +15,9 @@ using tweentest::TweenTest;
 
 namespace {
 
-using Basics = TweenTest;
+using TweenBasics = TweenTest;
 
-TEST_F(Basics, DefaultEaseIsOutQuadAndCanBeChangedGlobally) {
+TEST_F(TweenBasics, DefaultEaseIsOutQuadAndCanBeChangedGlobally) {
     EXPECT_EQ(DefaultEase(), Ease::OutQuad);
     float a = 0, b = 0;
     To(Get(a), Set(a), 1.0f, 1.0f);
@@ -30,7 +30,7 @@ TEST_F(Basics, DefaultEaseIsOutQuadAndCanBeChangedGlobally) {
     EXPECT_EQ(DefaultEase(), Ease::OutQuad);
 }
 
-TEST_F(Basics, TweenAdvancesByTheFrameLengthAndEndsExactlyOnTheEndValue) {
+TEST_F(TweenBasics, TweenAdvancesByTheFrameLengthAndEndsExactlyOnTheEndValue) {
     float v = 2;
     Tween t = To(Get(v), Set(v), 4.0f, 1.0f).SetEase(Ease::Linear).OnComplete(Note("done"));
     EXPECT_FLOAT_EQ(v, 2.0f);  // nothing happens before the first pass
@@ -48,7 +48,7 @@ TEST_F(Basics, TweenAdvancesByTheFrameLengthAndEndsExactlyOnTheEndValue) {
     EXPECT_THAT(log, ElementsAre("done"));
 }
 
-TEST_F(Basics, ZeroLengthTweenLandsOnTheNextPassWithItsCallbacks) {
+TEST_F(TweenBasics, ZeroLengthTweenLandsOnTheNextPassWithItsCallbacks) {
     float v = 0;
     Tween t = To(Get(v), Set(v), 7.0f, 0.0f).OnStart(Note("start")).OnUpdate(Note("update")).OnComplete(Note("complete"))
                   .OnKill(Note("kill"));
@@ -70,7 +70,7 @@ TEST_F(Basics, ZeroLengthTweenLandsOnTheNextPassWithItsCallbacks) {
     EXPECT_THAT(log, ElementsAre("inner"));
 }
 
-TEST_F(Basics, DelayHoldsTheStartAndStartValueIsReadWhenTheDelayEnds) {
+TEST_F(TweenBasics, DelayHoldsTheStartAndStartValueIsReadWhenTheDelayEnds) {
     float v = 0;
     Tween t = To(Get(v), Set(v), 10.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f).OnStart(Note("start"));
     Frames(3);
@@ -84,7 +84,7 @@ TEST_F(Basics, DelayHoldsTheStartAndStartValueIsReadWhenTheDelayEnds) {
     EXPECT_NEAR(t.Delay(), 0.5f, 1e-6f);
 }
 
-TEST_F(Basics, LoopsRestartYoyoAndIncrementalWithCountsAndInfinite) {
+TEST_F(TweenBasics, LoopsRestartYoyoAndIncrementalWithCountsAndInfinite) {
     struct Case {
         LoopType type;
         int loops;
@@ -120,7 +120,7 @@ TEST_F(Basics, LoopsRestartYoyoAndIncrementalWithCountsAndInfinite) {
     }
 }
 
-TEST_F(Basics, AwkwardDelaysAndLengthsStillCompleteOnTheEndValue) {
+TEST_F(TweenBasics, AwkwardDelaysAndLengthsStillCompleteOnTheEndValue) {
     // Delays and lengths that are not exact in binary, stepped at 60 frames a second.
     struct Case {
         float delay, duration;
@@ -149,7 +149,7 @@ TEST_F(Basics, AwkwardDelaysAndLengthsStillCompleteOnTheEndValue) {
     }
 }
 
-TEST_F(Basics, LoopEndsInsideOneLongFrameFireInOrder) {
+TEST_F(TweenBasics, LoopEndsInsideOneLongFrameFireInOrder) {
     float v = 0;
     Tween t = To(Get(v), Set(v), 1.0f, 0.1f).SetLoops(4).OnStepComplete(Note("step")).OnComplete(Note("complete"));
     EXPECT_EQ(t.Loops(), 4);
@@ -158,7 +158,7 @@ TEST_F(Basics, LoopEndsInsideOneLongFrameFireInOrder) {
     EXPECT_FLOAT_EQ(v, 1.0f);
 }
 
-TEST_F(Basics, FromAndRelative) {
+TEST_F(TweenBasics, FromAndRelative) {
     float a = 3, b = 3, c = 3;
     To(Get(a), Set(a), 10.0f, 1.0f).SetEase(Ease::Linear).From();            // 10 -> 3
     To(Get(b), Set(b), 2.0f, 1.0f).SetEase(Ease::Linear).From(true);         // 5 -> 3
@@ -176,7 +176,7 @@ TEST_F(Basics, FromAndRelative) {
     EXPECT_FLOAT_EQ(c, 5.0f);
 }
 
-TEST_F(Basics, SpeedBasedDurationIsDistanceOverSpeedAtStart) {
+TEST_F(TweenBasics, SpeedBasedDurationIsDistanceOverSpeedAtStart) {
     Vector3 p(1, 0, 0);
     Tween t = To([&] { return p; }, [&](Vector3 x) { p = x; }, Vector3(1, 0, 0), 2.0f)
                   .SetSpeedBased()
@@ -193,7 +193,7 @@ TEST_F(Basics, SpeedBasedDurationIsDistanceOverSpeedAtStart) {
     EXPECT_EQ(p, Vector3(1, 0, 0));
 }
 
-TEST_F(Basics, BadSpeedOrDurationIsLoggedAndFallsBack) {
+TEST_F(TweenBasics, BadSpeedOrDurationIsLoggedAndFallsBack) {
     LogCapture capture;
     float v = 0, w = 0;
     To(Get(v), Set(v), 1.0f, 0.0f).SetSpeedBased();
@@ -210,7 +210,7 @@ TEST_F(Basics, BadSpeedOrDurationIsLoggedAndFallsBack) {
     EXPECT_TRUE(capture.Contains(LogType::Error, "getter and a setter"));
 }
 
-TEST_F(Basics, UnscaledTweensIgnoreTimeScaleZero) {
+TEST_F(TweenBasics, UnscaledTweensIgnoreTimeScaleZero) {
     float scaled = 0, unscaled = 0;
     To(Get(scaled), Set(scaled), 1.0f, 1.0f).SetEase(Ease::Linear);
     To(Get(unscaled), Set(unscaled), 1.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
@@ -224,7 +224,7 @@ TEST_F(Basics, UnscaledTweensIgnoreTimeScaleZero) {
     EXPECT_FLOAT_EQ(unscaled, 0.75f);
 }
 
-TEST_F(Basics, EveryValueTypeInterpolates) {
+TEST_F(TweenBasics, EveryValueTypeInterpolates) {
     Vector2 v2;
     Vector4 v4;
     Engine::Color col = Engine::Color::black;
@@ -244,14 +244,14 @@ TEST_F(Basics, EveryValueTypeInterpolates) {
     EXPECT_NEAR(Quaternion::Angle(q, Quaternion::Euler(0, 90, 0)), 0.0f, 0.05f);
 }
 
-TEST_F(Basics, QuaternionTweensTakeTheShorterArc) {
+TEST_F(TweenBasics, QuaternionTweensTakeTheShorterArc) {
     Quaternion q = Quaternion::Euler(0, 350, 0);
     To([&] { return q; }, [&](Quaternion x) { q = x; }, Quaternion::Euler(0, 10, 0), 1.0f).SetEase(Ease::Linear);
     Frames(4);
     EXPECT_NEAR(Quaternion::Angle(q, Quaternion::identity), 0.0f, 0.05f);
 }
 
-TEST_F(Basics, SnappingRoundsHalfToEven) {
+TEST_F(TweenBasics, SnappingRoundsHalfToEven) {
     Vector2 size;
     To([&] { return size; }, [&](Vector2 x) { size = x; }, Vector2(60, 4), 1.0f).SetEase(Ease::Linear).SetSnapping();
     Frames(1);  // raw (7.5, 0.5)
@@ -260,7 +260,7 @@ TEST_F(Basics, SnappingRoundsHalfToEven) {
     EXPECT_EQ(size, Vector2(22, 2));
 }
 
-TEST_F(Basics, CurveAndCustomEases) {
+TEST_F(TweenBasics, CurveAndCustomEases) {
     float a = 0, b = 0, c = 0;
     // The curve's time runs to its last key (2 s here): t = 0.5 reads the curve at 1.
     To(Get(a), Set(a), 10.0f, 1.0f).SetEase(AnimationCurve::Linear(0, 0, 2, 1));
@@ -274,7 +274,7 @@ TEST_F(Basics, CurveAndCustomEases) {
     EXPECT_NEAR(c, 5.0f, 1e-3f);
 }
 
-TEST_F(Basics, CallbackOrderWithinAnUpdate) {
+TEST_F(TweenBasics, CallbackOrderWithinAnUpdate) {
     float v = 0;
     To(Get(v), Set(v), 1.0f, 0.25f)
         .SetLoops(2)
@@ -288,7 +288,7 @@ TEST_F(Basics, CallbackOrderWithinAnUpdate) {
     EXPECT_THAT(log, ElementsAre("start", "update", "step", "update", "update", "update", "step", "complete", "kill"));
 }
 
-TEST_F(Basics, SettingACallbackReplacesItEvenFromInsideItself) {
+TEST_F(TweenBasics, SettingACallbackReplacesItEvenFromInsideItself) {
     float v = 0;
     Tween t;
     t = To(Get(v), Set(v), 1.0f, 1.0f).OnUpdate([&] {
@@ -302,7 +302,7 @@ TEST_F(Basics, SettingACallbackReplacesItEvenFromInsideItself) {
     EXPECT_THAT(log, ElementsAre("first", "first-after", "second", "second", "c2"));
 }
 
-TEST_F(Basics, PausePlayRestartRewindGotoAndComplete) {
+TEST_F(TweenBasics, PausePlayRestartRewindGotoAndComplete) {
     float v = 0;
     Tween t = To(Get(v), Set(v), 1.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.25f).SetAutoKill(false).OnComplete(Note("complete"));
     Frames(4);  // 0.25 s into the tween
@@ -341,7 +341,7 @@ TEST_F(Basics, PausePlayRestartRewindGotoAndComplete) {
     EXPECT_FLOAT_EQ(v, 0.125f);
 }
 
-TEST_F(Basics, CompleteOnInfiniteLoopEndsTheCurrentLoop) {
+TEST_F(TweenBasics, CompleteOnInfiniteLoopEndsTheCurrentLoop) {
     float v = 0;
     Tween t = To(Get(v), Set(v), 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnComplete(Note("done"));
     Frames(12);  // loop 2 (backwards) half way
@@ -351,7 +351,7 @@ TEST_F(Basics, CompleteOnInfiniteLoopEndsTheCurrentLoop) {
     EXPECT_FALSE(t.IsActive());
 }
 
-TEST_F(Basics, InfiniteLoopsOfZeroLengthAreRefused) {
+TEST_F(TweenBasics, InfiniteLoopsOfZeroLengthAreRefused) {
     LogCapture capture;
     float v = 0;
     Tween t = To(Get(v), Set(v), 1.0f, 0.0f).SetLoops(-1);
@@ -361,7 +361,7 @@ TEST_F(Basics, InfiniteLoopsOfZeroLengthAreRefused) {
     EXPECT_FALSE(t.IsActive());
 }
 
-TEST_F(Basics, OperationsOnEmptyAndDeadHandlesAreHarmless) {
+TEST_F(TweenBasics, OperationsOnEmptyAndDeadHandlesAreHarmless) {
     Tween empty;
     float v = 0;
     Tween dead = To(Get(v), Set(v), 1.0f, 0.0f);
@@ -390,7 +390,7 @@ TEST_F(Basics, OperationsOnEmptyAndDeadHandlesAreHarmless) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(Basics, TimingOptionsAfterStartAreIgnoredWithAWarning) {
+TEST_F(TweenBasics, TimingOptionsAfterStartAreIgnoredWithAWarning) {
     LogCapture capture;
     float v = 0;
     Tween t = To(Get(v), Set(v), 1.0f, 1.0f).SetEase(Ease::Linear);
@@ -401,7 +401,7 @@ TEST_F(Basics, TimingOptionsAfterStartAreIgnoredWithAWarning) {
     EXPECT_EQ(t.Loops(), 1);
 }
 
-TEST_F(Basics, ExceptionsFromCallbacksAreLoggedAndTheTweenGoesOn) {
+TEST_F(TweenBasics, ExceptionsFromCallbacksAreLoggedAndTheTweenGoesOn) {
     LogCapture capture;
     float v = 0, w = 0;
     To(Get(v), Set(v), 1.0f, 0.25f).OnUpdate([] { throw std::runtime_error("boom"); });

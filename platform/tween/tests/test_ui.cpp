@@ -12,7 +12,7 @@ using tweentest::TweenTest;
 
 namespace {
 
-struct Ui : TweenTest {
+struct TweenUi : TweenTest {
     GameObject* go = GameObject::Create("Panel");
     CanvasGroup* group = go->AddComponent<CanvasGroup>();
     Image* image = go->AddComponent<Image>();
@@ -20,7 +20,7 @@ struct Ui : TweenTest {
     RectTransform* rect = go->AddComponent<RectTransform>();
 };
 
-TEST_F(Ui, AlphaTintAndFillReachTheirValues) {
+TEST_F(TweenUi, AlphaTintAndFillReachTheirValues) {
     Fade(group, 0.0f, 0.5f).SetEase(Ease::Linear);
     Fade(image, 0.25f, 0.5f).SetEase(Ease::Linear);
     FillAmount(image, 0.0f, 1.0f).SetEase(Ease::Linear);
@@ -40,7 +40,7 @@ TEST_F(Ui, AlphaTintAndFillReachTheirValues) {
     EXPECT_FLOAT_EQ(label->color().a, 0.0f);
 }
 
-TEST_F(Ui, RectLayoutWithWholeNumberSnapping) {
+TEST_F(TweenUi, RectLayoutWithWholeNumberSnapping) {
     rect->SetSizeDelta(Vector2(0, 0));
     SizeDelta(rect, Vector2(60, 60), 1.0f, true).SetEase(Ease::Linear);
     AnchorPos(rect, Vector2(-100, 10), 0.5f).SetEase(Ease::Linear);
@@ -52,7 +52,7 @@ TEST_F(Ui, RectLayoutWithWholeNumberSnapping) {
     EXPECT_EQ(rect->anchoredPosition(), Vector2(-100, 10));
 }
 
-TEST_F(Ui, UiTweensDieWithTheirComponent) {
+TEST_F(TweenUi, UiTweensDieWithTheirComponent) {
     Tween fade = Fade(group, 0.0f, 1.0f);
     Tween fill = FillAmount(image, 0.0f, 1.0f);
     EXPECT_TRUE(IsTweening(group));

@@ -27,9 +27,9 @@ Tasks::Task<void> AwaitTween(Tween tween, std::vector<std::string>* log, std::st
     }
 }
 
-using Await = TweenTest;
+using TweenAwait = TweenTest;
 
-TEST_F(Await, CompletionResumesTheTaskInThePassThatEndsTheTween) {
+TEST_F(TweenAwait, CompletionResumesTheTaskInThePassThatEndsTheTween) {
     float v = 0;
     Tween t = To(Get(v), Set(v), 1.0f, 0.25f).OnComplete(Note("on-complete"));
     Tasks::Task<void> task = AwaitTween(t, &log, "a");
@@ -40,7 +40,7 @@ TEST_F(Await, CompletionResumesTheTaskInThePassThatEndsTheTween) {
     EXPECT_THAT(log, ElementsAre("on-complete", "a:completed"));
 }
 
-TEST_F(Await, KilledTweensAndSequencesCancelTheirAwaiters) {
+TEST_F(TweenAwait, KilledTweensAndSequencesCancelTheirAwaiters) {
     float v = 0;
     Tween t = To(Get(v), Set(v), 1.0f, 5.0f);
     Sequence s = NewSequence().Append(To(Get(v), Set(v), 2.0f, 5.0f));
@@ -61,7 +61,7 @@ TEST_F(Await, KilledTweensAndSequencesCancelTheirAwaiters) {
     EXPECT_THAT(log, ElementsAre("tween:cancelled", "sequence:cancelled", "target:cancelled"));
 }
 
-TEST_F(Await, FinishedOrDeadHandlesResolveAtOnce) {
+TEST_F(TweenAwait, FinishedOrDeadHandlesResolveAtOnce) {
     float v = 0;
     Tween kept = To(Get(v), Set(v), 1.0f, 0.0f).SetAutoKill(false);
     Tween gone = To(Get(v), Set(v), 1.0f, 0.0f);
@@ -76,7 +76,7 @@ TEST_F(Await, FinishedOrDeadHandlesResolveAtOnce) {
     EXPECT_TRUE(task.IsSucceeded());
 }
 
-TEST_F(Await, ClearReleasesEveryAwaiter) {
+TEST_F(TweenAwait, ClearReleasesEveryAwaiter) {
     float v = 0;
     Tasks::Task<void> a = AwaitTween(To(Get(v), Set(v), 1.0f, 1.0f).SetLoops(-1), &log, "loop");
     Clear();
