@@ -74,6 +74,20 @@ const NodeConnection* Node::FindConnection(const SplineComputer* spline) const {
     return nullptr;
 }
 
+void Node::Awake() {
+    // Authored connections arrive as plain data: check each one and register it with its path.
+    std::vector<NodeConnection> authored;
+    authored.swap(connections_);
+    for (const NodeConnection& c : authored) {
+        SplineComputer* s = c.spline.get();
+        if (!s) {
+            Engine::Debug::LogError("Node: connection of node '" + name() + "' has no path; dropped");
+            continue;
+        }
+        AddConnection(s, c.pointIndex);  // logs and refuses bad indexes and taken points
+    }
+}
+
 void Node::OnDestroy() {
     // The paths would drop the dead link themselves; unlinking now frees the points at once.
     for (const NodeConnection& c : connections_)

@@ -11,6 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/registry.h"
 
 namespace Splines {
 
@@ -20,6 +21,9 @@ class SplineComputer;
 struct NodeConnection {
     Engine::Ref<SplineComputer> spline;  ///< reads null once that path is destroyed
     int pointIndex = 0;
+
+    /// Authored as {"spline": reference, "pointIndex": n}.
+    static void Describe(Engine::TypeBuilder<NodeConnection>& t);
 };
 
 class Node : public Engine::Component {
@@ -44,6 +48,11 @@ public:
     /// The first connection on that path, or nullptr.
     const NodeConnection* FindConnection(const SplineComputer* spline) const;
 
+    /// Authored field: connections. They take effect when the node wakes (checked then, bad ones dropped
+    /// with an error line).
+    static void Describe(Engine::TypeBuilder<Node>& t);
+
+    void Awake() override;
     void OnDestroy() override;
 
 private:
@@ -51,3 +60,6 @@ private:
 };
 
 }  // namespace Splines
+
+HX_REGISTER(Splines::NodeConnection);
+HX_REGISTER(Splines::Node);

@@ -36,6 +36,9 @@ struct MotionSettings {
     bool applyRotationX = true;  ///< Euler x
     bool applyRotationY = true;
     bool applyRotationZ = true;
+
+    /// Authored under the same names.
+    static void Describe(Engine::TypeBuilder<MotionSettings>& t);
 };
 
 /// A node crossed by an attachment.
@@ -47,6 +50,7 @@ struct NodePass {
 
 /// Which per-frame hook drives a follower or projector.
 enum class UpdateMethod { Update, LateUpdate };
+void DescribeEnum(Engine::EnumBuilder<UpdateMethod>& e);
 
 class SplineAttachment : public Engine::Component {
 public:
@@ -107,6 +111,10 @@ public:
     /// Reached the end of the clip range going forward; carries that percent.
     Engine::Event<double>& onEndReached() { return onEndReached_; }
 
+    /// Authored fields: spline, percent, clipFrom, clipTo, direction, motion (percent and the clip bounds
+    /// through their setters, so bad values are refused with an error line).
+    static void Describe(Engine::TypeBuilder<SplineAttachment>& t);
+
     void OnEnable() override;
 
 protected:
@@ -146,3 +154,7 @@ private:
 };
 
 }  // namespace Splines
+
+HX_REGISTER(Splines::UpdateMethod);
+HX_REGISTER(Splines::MotionSettings);
+HX_REGISTER(Splines::SplineAttachment);

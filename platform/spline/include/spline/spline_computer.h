@@ -19,6 +19,7 @@
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/registry.h"
 
 namespace Splines {
 
@@ -46,6 +47,12 @@ enum class NormalMode {
 /// Travel direction along a path.
 enum class Direction { Forward, Backward };
 
+// Authored names of the members ("CatmullRom", "Local", ...).
+void DescribeEnum(Engine::EnumBuilder<SplineType>& e);
+void DescribeEnum(Engine::EnumBuilder<SplineSpace>& e);
+void DescribeEnum(Engine::EnumBuilder<NormalMode>& e);
+void DescribeEnum(Engine::EnumBuilder<Direction>& e);
+
 /// One authored control point.
 struct SplinePoint {
     Engine::Vector3 position;
@@ -57,6 +64,9 @@ struct SplinePoint {
     explicit SplinePoint(Engine::Vector3 p) : position(p) {}
     SplinePoint(Engine::Vector3 p, Engine::Vector3 n, float s = 1.0f, Engine::Color c = Engine::Color::white)
         : position(p), normal(n), size(s), color(c) {}
+
+    /// Authored as {"position", "normal", "size", "color"}.
+    static void Describe(Engine::TypeBuilder<SplinePoint>& t);
 };
 
 /// The path at one percent, in world space. forward, up and right are unit length and at right angles
@@ -174,6 +184,9 @@ public:
     /// point edit: those are ignored everywhere).
     const std::vector<NodeLink>& nodeLinks() const;
 
+    /// Authored fields: points, type, closed, sampleRate, space, normalMode (set through the setters).
+    static void Describe(Engine::TypeBuilder<SplineComputer>& t);
+
     void Awake() override;
     /// Notices a moved transform once per frame, so positioners follow a moved path without a query.
     void Update() override;
@@ -254,3 +267,10 @@ private:
 };
 
 }  // namespace Splines
+
+HX_REGISTER(Splines::SplineType);
+HX_REGISTER(Splines::SplineSpace);
+HX_REGISTER(Splines::NormalMode);
+HX_REGISTER(Splines::Direction);
+HX_REGISTER(Splines::SplinePoint);
+HX_REGISTER(Splines::SplineComputer);

@@ -23,6 +23,7 @@
 namespace Splines {
 
 enum class WrapMode { Default, Loop, PingPong };
+void DescribeEnum(Engine::EnumBuilder<WrapMode>& e);
 
 class SplineFollower : public SplineAttachment {
 public:
@@ -51,6 +52,9 @@ public:
     /// Advances by `distance` world units now, exactly as one frame does (events included). Callback-safe.
     void Move(float distance);
 
+    /// Authored fields: those of SplineAttachment, followSpeed, follow, wrapMode, updateMethod.
+    static void Describe(Engine::TypeBuilder<SplineFollower>& t);
+
     void Awake() override;
     void Update() override;
     void LateUpdate() override;
@@ -72,3 +76,6 @@ private:
 };
 
 }  // namespace Splines
+
+HX_REGISTER(Splines::WrapMode);
+HX_REGISTER(Splines::SplineFollower);

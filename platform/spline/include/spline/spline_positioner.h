@@ -21,6 +21,9 @@ public:
     /// World distance from the path's start to the present percent.
     float distance() const;
 
+    /// Authored fields: those of SplineAttachment.
+    static void Describe(Engine::TypeBuilder<SplinePositioner>& t);
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -31,3 +34,5 @@ private:
 };
 
 }  // namespace Splines
+
+HX_REGISTER(Splines::SplinePositioner);

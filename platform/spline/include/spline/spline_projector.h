@@ -15,6 +15,7 @@
 namespace Splines {
 
 enum class ProjectionMode { Cached, Accurate };
+void DescribeEnum(Engine::EnumBuilder<ProjectionMode>& e);
 
 class SplineProjector : public SplineAttachment {
 public:
@@ -36,6 +37,9 @@ public:
     /// Projects now (with the present mode), places the object and raises onMotionApplied. Callback-safe.
     void Project();
 
+    /// Authored fields: those of SplineAttachment, target, mode, updateMethod.
+    static void Describe(Engine::TypeBuilder<SplineProjector>& t);
+
     void Awake() override;
     void Update() override;
     void LateUpdate() override;
@@ -51,3 +55,6 @@ private:
 };
 
 }  // namespace Splines
+
+HX_REGISTER(Splines::ProjectionMode);
+HX_REGISTER(Splines::SplineProjector);
