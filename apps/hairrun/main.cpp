@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/content.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -34,6 +35,17 @@ int Play(const HairRun::PlayOptions& options) {
         Engine::Application::SetPersistentDataPath(options.dataDir);
     }
     if (options.offline) Engine::AppFacts::Current().internetReachability = Engine::NetworkReachability::NotReachable;
+
+    Engine::Content::Install();
+    const bool opened = options.scene.empty()
+                            ? (Engine::SceneManager::sceneCountInBuildSettings() > 0 &&
+                               Engine::SceneManager::LoadScene(0) != nullptr)
+                            : Engine::SceneManager::LoadScene(options.scene) != nullptr;
+    if (!opened) {
+        std::cerr << "hairrun: no scene to open"
+                  << (options.scene.empty() ? std::string(" (empty build list)") : ": " + options.scene) << "\n";
+        return 1;
+    }
 
     const float dt = 1.0f / static_cast<float>(options.fps);
     const double seconds = options.seconds.value_or(kDefaultMaxSeconds);
