@@ -27,7 +27,22 @@ Tasks::Task<void> AwaitTween(Tween tween, std::vector<std::string>* log, std::st
     }
 }
 
+// Resumes on the next frame and starts a zero-length tween there.
+Tasks::Task<void> TweenAfterAFrame(float* v) {
+    co_await Tasks::NextFrame();
+    To([v] { return *v; }, [v](float x) { *v = x; }, 5.0f, 0.0f);
+}
+
 using TweenAwait = TweenTest;
+
+TEST_F(TweenAwait, TheTweenPassRunsAfterTaskResumptionInTheSameFrame) {
+    float v = 0;
+    Tasks::Task<void> task = TweenAfterAFrame(&v);
+    EXPECT_FLOAT_EQ(v, 0.0f);
+    Frames(1);  // the task resumes, then the tween pass of that same frame lands the new tween
+    EXPECT_TRUE(task.IsSucceeded());
+    EXPECT_FLOAT_EQ(v, 5.0f);
+}
 
 TEST_F(TweenAwait, CompletionResumesTheTaskInThePassThatEndsTheTween) {
     float v = 0;
