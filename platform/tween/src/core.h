@@ -191,7 +191,7 @@ public:
     void SetTarget(Core& c, const Engine::Object* target);
     void SetCallback(Core& c, CallbackSlot slot, Callback fn);
     void AddListener(Core& c, std::function<void(TweenStatus)> fn);
-    bool Insert(Core& seq, float at, Core* child, Callback cb, bool isJoin);
+    bool Insert(Core& seq, float at, Core* child, Callback cb);
     void AppendInterval(Core& seq, float seconds);
     void PrependInterval(Core& seq, float seconds);
 
@@ -246,7 +246,9 @@ private:
     void Sweep();
     void OnObjectDestroyed(Engine::Object& obj);
     void Detach();
-    void Guarded(Core& c, const std::function<void()>& fn);
+    /// Runs fn; an exception from a getter, setter or ease is logged and kills the tween.
+    template <class Fn>
+    void Guarded(Core& c, Fn&& fn);
 
     // Records live in blocks (stable addresses, neighbours in memory); slot i is blocks_[i / kBlock][i % kBlock].
     static constexpr std::uint32_t kBlock = 256;

@@ -291,9 +291,7 @@ void Manager::KillCore(Core& c, bool fire) {
         auto it = targetCounts_.find(static_cast<const void*>(c.targetRaw));
         if (it != targetCounts_.end() && --it->second <= 0) targetCounts_.erase(it);
     }
-    if (!c.nested && c.activeSlot < active_.size() && active_[c.activeSlot] == &c) {
-        // Stays in the list (swept after the pass) so that index loops keep their positions.
-    }
+    // A top-level tween stays in the active list (swept after the pass) so index loops keep their places.
     if (fire) Invoke(c, kOnKill);
     Resolve(c, TweenStatus::Killed);
     for (SeqItem& item : c.items)
@@ -313,7 +311,8 @@ void Manager::Kill(Core& c, bool complete) {
     KillCore(c, true);
 }
 
-void Manager::Guarded(Core& c, const std::function<void()>& fn) {
+template <class Fn>
+void Manager::Guarded(Core& c, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
@@ -648,7 +647,7 @@ void Manager::RewindChildren(Core& seq) {
     seq.seqPos = 0.0f;
 }
 
-bool Manager::Insert(Core& seq, float at, Core* child, Callback cb, bool isJoin) {
+bool Manager::Insert(Core& seq, float at, Core* child, Callback cb) {
     if (seq.kind != Kind::Sequence) {
         Engine::Debug::LogError("Tweening: not a sequence");
         return false;
@@ -697,7 +696,6 @@ bool Manager::Insert(Core& seq, float at, Core* child, Callback cb, bool isJoin)
     } else {
         item.callback = std::move(cb);
     }
-    (void)isJoin;
     const auto pos = std::upper_bound(seq.items.begin(), seq.items.end(), at,
                                       [](float value, const SeqItem& it) { return value < it.at; });
     seq.items.insert(pos, std::move(item));

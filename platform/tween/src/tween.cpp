@@ -333,7 +333,7 @@ Sequence Sequence::Append(Tween t) {
     if (Core* s = M().Find(*this)) {
         Core* child = M().Find(t);
         if (!child) Warn("Append of an inactive tween ignored");
-        else M().Insert(*s, s->duration, child, nullptr, false);
+        else M().Insert(*s, s->duration, child, nullptr);
     }
     return *this;
 }
@@ -342,7 +342,7 @@ Sequence Sequence::Join(Tween t) {
     if (Core* s = M().Find(*this)) {
         Core* child = M().Find(t);
         if (!child) Warn("Join of an inactive tween ignored");
-        else M().Insert(*s, s->lastInsertAt, child, nullptr, true);
+        else M().Insert(*s, s->lastInsertAt, child, nullptr);
     }
     return *this;
 }
@@ -351,7 +351,7 @@ Sequence Sequence::Insert(float atSeconds, Tween t) {
     if (Core* s = M().Find(*this)) {
         Core* child = M().Find(t);
         if (!child) Warn("Insert of an inactive tween ignored");
-        else M().Insert(*s, atSeconds, child, nullptr, false);
+        else M().Insert(*s, atSeconds, child, nullptr);
     }
     return *this;
 }
@@ -367,12 +367,12 @@ Sequence Sequence::PrependInterval(float seconds) {
 }
 
 Sequence Sequence::AppendCallback(Callback fn) {
-    if (Core* s = M().Find(*this)) M().Insert(*s, s->duration, nullptr, std::move(fn), false);
+    if (Core* s = M().Find(*this)) M().Insert(*s, s->duration, nullptr, std::move(fn));
     return *this;
 }
 
 Sequence Sequence::InsertCallback(float atSeconds, Callback fn) {
-    if (Core* s = M().Find(*this)) M().Insert(*s, atSeconds, nullptr, std::move(fn), false);
+    if (Core* s = M().Find(*this)) M().Insert(*s, atSeconds, nullptr, std::move(fn));
     return *this;
 }
 

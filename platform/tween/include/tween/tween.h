@@ -143,7 +143,7 @@ public:
     Tween SetEase(EaseFunction ease);
     /// Seconds before the first loop starts (negative or non-finite: 0).
     Tween SetDelay(float seconds);
-    /// Number of loops (-1 = infinite; 0 counts as 1). Infinite loops of a zero-length tween are refused
+    /// Number of loops (-1, or any negative, = infinite; 0 counts as 1). Infinite loops of a zero-length tween are refused
     /// (warning; one loop).
     Tween SetLoops(int loops, LoopType type = LoopType::Restart);
     /// The end value is taken as an offset from the start value.
