@@ -120,6 +120,21 @@ TEST_F(TweenLifecycle, DestroyedTargetKillsItsTweensWithoutCompleting) {
     Frames(3);  // nothing writes into the freed object
 }
 
+TEST_F(TweenLifecycle, UnloadingASceneKillsTheTweensOfItsObjects) {
+    Scene* level = SceneManager::CreateScene("Level");
+    SceneManager::SetActiveScene(level);
+    Transform* inLevel = GameObject::Create("Gate")->transform();
+    SceneManager::SetActiveScene(SceneManager::GetSceneAt(0));
+    Transform* kept = GameObject::Create("Camera")->transform();
+    Tween gate = LocalMoveY(inLevel, 3.0f, 5.0f).SetLoops(-1, LoopType::Yoyo);
+    Tween camera = LocalMoveY(kept, 3.0f, 5.0f);
+    Frames(1);
+    SceneManager::UnloadSceneAsync(level);
+    Frames(2);
+    EXPECT_FALSE(gate.IsActive());
+    EXPECT_TRUE(camera.IsActive());
+}
+
 TEST_F(TweenLifecycle, TargetDestroyedInsideASequenceStopsOnlyThatChild) {
     GameObject* go = GameObject::Create("Wig");
     float v = 0;
