@@ -103,8 +103,30 @@ SplineComputer::~SplineComputer() = default;
 // Authored data
 // ---------------------------------------------------------------------------------------------
 
+bool SplineComputer::Sanitize(SplinePoint& p, int index) const {
+    const auto finite = [](Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    bool ok = true;
+    if (!finite(p.position)) {
+        p.position = Vector3();
+        ok = false;
+    }
+    if (!finite(p.normal)) {
+        p.normal = Vector3::up;
+        ok = false;
+    }
+    if (!std::isfinite(p.size)) {
+        p.size = 1.0f;
+        ok = false;
+    }
+    if (!ok)
+        Debug::LogError("SplineComputer: point " + std::to_string(index) + " of '" + name() +
+                        "' has a value that is not a finite number; replaced (origin, up, size 1)");
+    return ok;
+}
+
 void SplineComputer::SetPoints(std::vector<SplinePoint> points) {
     points_ = std::move(points);
+    for (std::size_t i = 0; i < points_.size(); ++i) Sanitize(points_[i], static_cast<int>(i));
     MarkStale();
 }
 
@@ -130,6 +152,7 @@ void SplineComputer::SetPoint(int index, const SplinePoint& point, SplineSpace s
         return;
     }
     SplinePoint p = point;
+    Sanitize(p, index);
     if (space == SplineSpace::World && space_ == SplineSpace::Local) {
         const Engine::Transform* t = transform();
         p.position = t->InverseTransformPoint(p.position);
@@ -145,6 +168,9 @@ void SplineComputer::SetPointPosition(int index, Vector3 position, SplineSpace s
                         " is out of range (" + std::to_string(pointCount()) + " points) on '" + name() + "'");
         return;
     }
+    SplinePoint p(position);
+    Sanitize(p, index);
+    position = p.position;
     if (space == SplineSpace::World && space_ == SplineSpace::Local) position = transform()->InverseTransformPoint(position);
     points_[static_cast<std::size_t>(index)].position = position;
     MarkStale();

@@ -87,10 +87,10 @@ void SplineFollower::Move(float distance) {
     float within = 0.0f;
     bool searched = false;
 
-    if (remaining > 0.0) {
-        const double lo = s->DistanceFresh(clipFrom_);
-        const double hi = s->DistanceFresh(clipTo_);
-        const double span = hi - lo;
+    const double lo = s->DistanceFresh(clipFrom_);
+    const double hi = s->DistanceFresh(clipTo_);
+    const double span = hi - lo;
+    if (remaining > 0.0 && span > 0.0) {  // an empty stretch (zero length or clip range) has nowhere to go
         // The distance of the present percent is remembered from the last move while nothing changed.
         const bool remembered =
             distanceSpline_ == s && distanceRevision_ == s->revision_ && distancePercent_ == percent_;
@@ -117,7 +117,7 @@ void SplineFollower::Move(float distance) {
             at = forward ? hi : lo;
             atPercent = endPercent;
             includeFrom = false;
-            if (wrapMode_ == WrapMode::Default || !(span > 0.0)) break;
+            if (wrapMode_ == WrapMode::Default) break;
             if (!wrapped) {
                 // Whole laps in one frame are skipped, so a huge step costs no more than a small one.
                 remaining = std::fmod(remaining, wrapMode_ == WrapMode::Loop ? span : 2.0 * span);
@@ -127,6 +127,8 @@ void SplineFollower::Move(float distance) {
                 at = forward ? lo : hi;
                 atPercent = forward ? clipFrom_ : clipTo_;
                 includeFrom = true;
+                // Landing on the far end with nothing left still passes what stands there.
+                if (!(remaining > 0.0) && legCount < 4) legs[legCount++] = Leg{atPercent, atPercent, true, 0};
             } else {
                 forward = !forward;
                 direction_ = direction_ == Direction::Forward ? Direction::Backward : Direction::Forward;

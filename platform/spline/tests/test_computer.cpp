@@ -63,6 +63,9 @@ TEST_F(ComputerTest, CurvedPathPassesThroughItsPointsAndApproximatesTheCircle) {
         EXPECT_NEAR(Vector3::Dot(s.forward, s.position.normalized()), 0.0f, 0.04f) << p;
         EXPECT_NEAR(Vector3::Dot(s.up, s.forward), 0.0f, 1e-4f);
         EXPECT_NEAR(s.up.y, 1.0f, 1e-4f) << "flat loop keeps the authored up";
+        EXPECT_NEAR(s.forward.magnitude(), 1.0f, 1e-5f);
+        EXPECT_NEAR(s.right.magnitude(), 1.0f, 1e-5f);
+        ExpectNear(s.rotation * Vector3::forward, s.forward, 1e-5f, "rotation matches the frame");
     }
     EXPECT_NEAR(circle->length(), 2.0f * Mathf::PI * 10.0f, 0.01f * 2.0f * Mathf::PI * 10.0f);
     // A closed path wraps: 1.25 is 0.25 and 1.0 is the first point again.
@@ -73,8 +76,9 @@ TEST_F(ComputerTest, CurvedPathPassesThroughItsPointsAndApproximatesTheCircle) {
 
 TEST_F(ComputerTest, LinearCornerHasSegmentDirectionsAndBSplineHitsOpenEnds) {
     SplineComputer* l = MakePath({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}}, SplineType::Linear);
-    ExpectNear(l->EvaluateDirection(0.25), Vector3::forward, 1e-5f);
-    ExpectNear(l->EvaluateDirection(0.75), Vector3::right, 1e-5f);
+    // Straight up to the corner and straight after it: the frame turns exactly at the point.
+    for (double p : {0.0, 0.25, 0.4999}) ExpectNear(l->EvaluateDirection(p), Vector3::forward, 1e-5f, std::to_string(p));
+    for (double p : {0.5, 0.5001, 0.75, 1.0}) ExpectNear(l->EvaluateDirection(p), Vector3::right, 1e-5f, std::to_string(p));
     ExpectNear(l->EvaluatePosition(0.75), Vector3(5, 0, 10), 1e-5f);
 
     SplineComputer* b = MakePath({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 20}}, SplineType::BSpline);
@@ -239,6 +243,15 @@ TEST_F(ComputerTest, DegenerateInputsFallBackSafely) {
     two->SetSampleRate(0);
     EXPECT_EQ(two->sampleRate(), 1);
     EXPECT_EQ(log.Count(LogType::Error), 4u);
+
+    // Non-finite authored values are replaced, so the tables stay finite.
+    std::vector<Splines::SplinePoint> bad = Points({{0, 0, 0}, {0, std::nanf(""), 5}, {0, 0, 10}});
+    bad[2].size = std::numeric_limits<float>::infinity();
+    two->SetPoints(bad);
+    EXPECT_EQ(log.Count(LogType::Error), 6u);
+    EXPECT_TRUE(std::isfinite(two->length()));
+    EXPECT_TRUE(std::isfinite(two->Travel(0.0, 3.0f)));
+    EXPECT_EQ(two->GetPoint(2).size, 1.0f);
 }
 
 TEST_F(ComputerTest, ClipPercentClampsIntoAnOrderedRange) {

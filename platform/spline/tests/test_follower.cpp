@@ -300,3 +300,68 @@ TEST_F(FollowerTest, DestroyingFollowerOrPathMidMotionIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LoopTest : Scene {};
+
+TEST_F(LoopTest, ClosedLoopReportsTheNodeOnItsFirstPointOncePerLap) {
+    // A 40-unit square loop, node on point 0 (percent 0, the same place as percent 1).
+    SplineComputer* loop = MakePath({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}}, Splines::SplineType::Linear, true);
+    MakeNode({{loop, 0}}, "Start");
+    auto* f = Attach<SplineFollower>(loop);
+    f->SetWrapMode(WrapMode::Loop);
+    f->SetFollowSpeed(3.0f);
+    int nodes = 0, ends = 0;
+    f->onNode().Subscribe([&](const std::vector<NodePass>&) { ++nodes; });
+    f->onEndReached().Subscribe([&](double) { ++ends; });
+    rt.RunFrames(40, 1.0f);  // 120 units: three laps
+    EXPECT_EQ(nodes, 3);
+    EXPECT_EQ(ends, 3);
+    EXPECT_NEAR(f->percent(), 0.0, 1e-9);
+    ExpectNear(f->transform()->position(), Vector3(0, 0, 0), 1e-4f);
+}
+
+TEST_F(LoopTest, PingPongReportsTheEndNodeOnceAtTheTurn) {
+    SplineComputer* line = MakePath({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}});
+    MakeNode({{line, 2}}, "End");
+    auto* f = Attach<SplineFollower>(line);
+    f->SetWrapMode(WrapMode::PingPong);
+    f->SetFollowSpeed(4.0f);
+    Journal j;
+    j.Watch(f);
+    rt.RunFrames(4, 1.0f);  // 4, 8, 12 -> turns at 10 back to 8, then 4
+    EXPECT_THAT(j.Take(), ElementsAre("node 2", "end 1"));
+    EXPECT_NEAR(f->percent(), 0.4, 1e-9);
+    rt.RunFrames(1, 1.0f);  // 4 -> 0, then 4 again going forward
+    EXPECT_THAT(j.Take(), ElementsAre("begin 0"));
+    EXPECT_EQ(f->direction(), Direction::Forward);
+}
+
+TEST_F(LoopTest, EmptyStretchHoldsStillAndLateUpdateMethodStillAdvances) {
+    SplineComputer* dot = MakePath({{1, 0, 1}, {1, 0, 1}});
+    auto* still = Attach<SplineFollower>(dot);
+    Journal j;
+    j.Watch(still);
+    rt.RunFrames(3, 1.0f);
+    EXPECT_DOUBLE_EQ(still->percent(), 0.0) << "no jump to the end of a path of zero length";
+    EXPECT_THAT(j.Take(), ElementsAre());
+
+    SplineComputer* line = MakePath({{0, 0, 0}, {0, 0, 10}});
+    auto* late = Attach<SplineFollower>(line);
+    late->SetUpdateMethod(Splines::UpdateMethod::LateUpdate);
+    double seenInUpdate = -1.0;
+    struct Probe : Engine::Component {
+        SplineFollower* f = nullptr;
+        double* seen = nullptr;
+        void Update() override { *seen = f->percent(); }
+    };
+    auto* probe = GameObject::Create("Probe")->AddComponent<Probe>();
+    probe->f = late;
+    probe->seen = &seenInUpdate;
+    rt.RunFrames(2, 1.0f);
+    EXPECT_NEAR(late->percent(), 0.2, 1e-9);
+    EXPECT_NEAR(seenInUpdate, 0.1, 1e-9) << "the Update pass still sees last frame's percent";
+}
+
+}  // namespace

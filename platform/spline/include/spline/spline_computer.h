@@ -96,7 +96,7 @@ public:
     static constexpr int kDefaultSampleRate = 10;
     static constexpr int kMaxSampleRate = 1000;
     /// Upper bound on the arc-length table (points x sample rate); larger rates are lowered to fit.
-    static constexpr int kMaxSamples = 1 << 20;
+    static constexpr int kMaxSamples = 1 << 18;
 
     SplineComputer();
     ~SplineComputer() override;
@@ -107,6 +107,7 @@ public:
     const std::vector<SplinePoint>& points() const { return points_; }
     int pointCount() const { return static_cast<int>(points_.size()); }
     /// Replaces every point (in the computer's space). Nodes on indexes that no longer exist are ignored.
+    /// Non-finite positions, normals or sizes are replaced (origin, up, 1) with an error line.
     void SetPoints(std::vector<SplinePoint> points);
     /// A point in the computer's space (World: converted through the transform); a default point (error
     /// logged) when the index is out of range.
@@ -216,6 +217,8 @@ private:
     void SyncLinkPercents() const;
 
     void MarkStale() { stale_ = true; }
+    /// Replaces non-finite parts of an incoming point; false (error logged) when it had any.
+    bool Sanitize(SplinePoint& p, int index) const;
     /// Rebuilds when stale or when the transform moved (Local space).
     void EnsureFresh() const;
     void BuildTables() const;
