@@ -69,6 +69,7 @@ Tween ShakeScale(Engine::Transform* t, float duration, float strength = 1.0f, in
                  float randomness = 90.0f, bool fadeOut = true);
 
 // --- colours and plain values (for renderers, materials, labels: anything with a getter and a setter) ---
+// Tweening::Color is a function: with both namespaces open, name the colour type Engine::Color.
 /// Colour to a colour. Bind it to its owner with SetTarget so it dies with it.
 Tween Color(std::function<Engine::Color()> getter, std::function<void(Engine::Color)> setter,
             const Engine::Color& end, float duration);
