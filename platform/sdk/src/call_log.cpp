@@ -2,6 +2,7 @@
 
 #include "sdk/call_log.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -116,10 +117,11 @@ std::string MaskSecret(std::string_view secret) {
 }
 
 Args JsonNumber(float value) {
+    // NaN and infinities have no JSON number (they would dump as null); keep their text.
+    if (!std::isfinite(value)) return Engine::ToText(value);
     double d = 0.0;
     if (Engine::TryParseDouble(Engine::ToText(value), d)) return d;
-    // NaN and infinities have no JSON number; keep their text.
-    return Engine::ToText(value);
+    return static_cast<double>(value);
 }
 
 }  // namespace Sdk

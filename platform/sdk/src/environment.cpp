@@ -21,7 +21,19 @@ Environment::Environment() : state_(std::make_shared<detail::State>()), previous
 Environment::Environment(ProcessTag) : state_(std::make_shared<detail::State>()) {}
 
 Environment::~Environment() {
-    if (pushed_ && gCurrent == this) gCurrent = previous_;
+    if (pushed_) {
+        if (gCurrent == this) {
+            gCurrent = previous_;
+        } else {
+            // Destroyed out of order: unlink it so the one above it falls back past it.
+            for (Environment* e = gCurrent; e != nullptr; e = e->previous_) {
+                if (e->previous_ == this) {
+                    e->previous_ = previous_;
+                    break;
+                }
+            }
+        }
+    }
     // Cancel hanging calls only once this environment is no longer current: whatever resumes from the
     // cancellation sees the environment before it.
     std::vector<std::shared_ptr<void>> hung = std::move(state_->hung);
