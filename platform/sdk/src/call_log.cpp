@@ -33,7 +33,8 @@ void CallLog::Record(std::string_view sdk, std::string_view call, Args args) {
     }
     record.frame = Engine::Time::frameCount();
     records_.push_back(std::move(record));
-    // Copy: a handler may record into another log, or clear this one.
+    if (recorded_.empty()) return;
+    // Copy: a handler may clear this log while it runs.
     const CallRecord last = records_.back();
     recorded_.Raise(last);
 }

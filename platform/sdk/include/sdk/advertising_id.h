@@ -17,7 +17,7 @@ public:
     /// Callback: (advertising id, tracking enabled, error text; "" on success).
     using Callback = std::function<void(const std::string& id, bool trackingEnabled, const std::string& error)>;
 
-    /// Asks for the id; false (nothing recorded later) when the callback is empty.
+    /// Asks for the id. False, with an error line, when the callback is empty (the call is still recorded).
     static bool Request(Callback callback);
 
     /// Test control: what the next answers give.
