@@ -22,13 +22,20 @@ public:
 /// 1,950 static colliders on a 10 m x 400 m track (every fifth a trigger pick-up, the rest mixed solid
 /// shapes) plus 50 movers: moving triggers (kinematic-style, driven through their transforms) or falling
 /// rigid bodies.
+// Built step by step: g++ 12 warns falsely (-Wrestrict) on a literal + std::to_string in optimised builds.
+std::string Name(const char* prefix, int i) {
+    std::string name = prefix;
+    name += std::to_string(i);
+    return name;
+}
+
 struct Scene {
     explicit Scene(bool bodies) {
         Engine::Debug::SetConsoleEnabled(false);
         world = &Physics::Install(runtime);
         Engine::RandomGenerator rng(5);
         for (int i = 0; i < 1950; ++i) {
-            Engine::GameObject* go = Engine::GameObject::Create("S" + std::to_string(i));
+            Engine::GameObject* go = Engine::GameObject::Create(Name("S", i));
             go->transform()->SetPosition({rng.Range(-5.0f, 5.0f), rng.Range(0.0f, 2.0f), rng.Range(0.0f, 400.0f)});
             Physics::Collider* c = nullptr;
             switch (i % 3) {
@@ -49,7 +56,7 @@ struct Scene {
             c->SetIsTrigger(i % 5 == 0);
         }
         for (int i = 0; i < 50; ++i) {
-            Engine::GameObject* go = Engine::GameObject::Create("M" + std::to_string(i));
+            Engine::GameObject* go = Engine::GameObject::Create(Name("M", i));
             go->transform()->SetPosition({rng.Range(-4.0f, 4.0f), 1.0f, 8.0f * static_cast<float>(i)});
             auto* s = go->AddComponent<Physics::SphereCollider>();
             s->SetRadius(0.5f);
