@@ -278,57 +278,38 @@ Vector3 SplineComputer::ControlPoint(int k) const {
 }
 
 void SplineComputer::Basis(int segment, float t, Vector3& position, Vector3& derivative) const {
-    // extended_ holds control points -1..n+1 (ends reflected or wrapped), so no index needs fixing here.
-    const Vector3* cp = extended_.data() + segment;
-    const Vector3 p1 = cp[1];
-    const Vector3 p2 = cp[2];
-    if (type_ == SplineType::Linear) {
-        position = Vector3::LerpUnclamped(p1, p2, t);
-        derivative = p2 - p1;
-        return;
-    }
-    const Vector3 p0 = cp[0];
-    const Vector3 p3 = cp[3];
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    if (type_ == SplineType::BSpline) {
-        const float u = 1.0f - t;
-        const float b0 = u * u * u / 6.0f;
-        const float b1 = (3.0f * t3 - 6.0f * t2 + 4.0f) / 6.0f;
-        const float b2 = (-3.0f * t3 + 3.0f * t2 + 3.0f * t + 1.0f) / 6.0f;
-        const float b3 = t3 / 6.0f;
-        position = p0 * b0 + p1 * b1 + p2 * b2 + p3 * b3;
-        const float d0 = -0.5f * u * u;
-        const float d1 = (9.0f * t2 - 12.0f * t) / 6.0f;
-        const float d2 = (-9.0f * t2 + 6.0f * t + 3.0f) / 6.0f;
-        const float d3 = 0.5f * t2;
-        derivative = p0 * d0 + p1 * d1 + p2 * d2 + p3 * d3;
-        return;
-    }
-    // Uniform Catmull-Rom.
-    const Vector3 a = p1 * 2.0f;
-    const Vector3 b = p2 - p0;
-    const Vector3 c = p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3;
-    const Vector3 d = p1 * 3.0f - p0 - p2 * 3.0f + p3;
-    position = (a + b * t + c * t2 + d * t3) * 0.5f;
-    derivative = (b + c * (2.0f * t) + d * (3.0f * t2)) * 0.5f;
+    const Cubic& c = cubics_[static_cast<std::size_t>(segment)];
+    position = ((c.d * t + c.c) * t + c.b) * t + c.a;
+    derivative = (c.d * (3.0f * t) + c.c * 2.0f) * t + c.b;
 }
 
 Vector3 SplineComputer::BasisPosition(int segment, float t) const {
-    const Vector3* cp = extended_.data() + segment;
-    if (type_ == SplineType::Linear) return Vector3::LerpUnclamped(cp[1], cp[2], t);
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    if (type_ == SplineType::BSpline) {
-        const float u = 1.0f - t;
-        return cp[0] * (u * u * u / 6.0f) + cp[1] * ((3.0f * t3 - 6.0f * t2 + 4.0f) / 6.0f) +
-               cp[2] * ((-3.0f * t3 + 3.0f * t2 + 3.0f * t + 1.0f) / 6.0f) + cp[3] * (t3 / 6.0f);
+    const Cubic& c = cubics_[static_cast<std::size_t>(segment)];
+    return ((c.d * t + c.c) * t + c.b) * t + c.a;
+}
+
+void SplineComputer::BuildCubics(int segs) const {
+    // Each segment as a + b t + c t^2 + d t^3 from its four control points (extended_ holds points -1..n+1,
+    // ends reflected or wrapped, so segment i uses extended_[i .. i + 3]).
+    cubics_.resize(static_cast<std::size_t>(segs));
+    for (int i = 0; i < segs; ++i) {
+        const Vector3* cp = extended_.data() + i;
+        const Vector3 p0 = cp[0], p1 = cp[1], p2 = cp[2], p3 = cp[3];
+        Cubic& c = cubics_[static_cast<std::size_t>(i)];
+        switch (type_) {
+            case SplineType::Linear:
+                c = {p1, p2 - p1, Vector3(), Vector3()};
+                break;
+            case SplineType::BSpline:
+                c = {(p0 + p1 * 4.0f + p2) / 6.0f, (p2 - p0) * 0.5f, (p0 - p1 * 2.0f + p2) * 0.5f,
+                     (p1 * 3.0f - p0 - p2 * 3.0f + p3) / 6.0f};
+                break;
+            default:  // uniform Catmull-Rom
+                c = {p1, (p2 - p0) * 0.5f, (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * 0.5f,
+                     (p1 * 3.0f - p0 - p2 * 3.0f + p3) * 0.5f};
+                break;
+        }
     }
-    const Vector3 a = cp[1] * 2.0f;
-    const Vector3 b = cp[2] - cp[0];
-    const Vector3 c = cp[0] * 2.0f - cp[1] * 5.0f + cp[2] * 4.0f - cp[3];
-    const Vector3 d = cp[1] * 3.0f - cp[0] - cp[2] * 3.0f + cp[3];
-    return (a + b * t + c * t2 + d * t3) * 0.5f;
 }
 
 void SplineComputer::BuildTables() const {
@@ -353,6 +334,7 @@ void SplineComputer::BuildTables() const {
     for (int k = -1; n > 0 && k <= n + 1; ++k) extended_[static_cast<std::size_t>(k + 1)] = ControlPoint(k);
 
     const int segs = SegmentsRun();
+    BuildCubics(segs);
     int rate = sampleRate_;
     if (segs > 0 && static_cast<long long>(segs) * rate + 1 > kMaxSamples) {
         rate = std::max(1, (kMaxSamples - 1) / segs);

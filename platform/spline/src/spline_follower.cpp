@@ -151,7 +151,8 @@ void SplineFollower::Move(float distance) {
     for (int i = 0; i < legCount; ++i) {
         const Leg& leg = legs[i];
         passBuffer_.clear();
-        CollectNodes(leg.from, leg.to, leg.includeFrom, passBuffer_);
+        const SplineComputer* live = spline();  // a handler may have destroyed it
+        if (live && !live->linkPercents_.empty()) CollectNodes(leg.from, leg.to, leg.includeFrom, passBuffer_);
         if (!passBuffer_.empty()) {
             // Raised from a local so a handler moving this follower cannot change the list under it.
             std::vector<NodePass> passes;

@@ -53,9 +53,9 @@ namespace {
 
 using namespace spline_test;
 
-using AllocationTest = Scene;
+using SplineAllocationTest = Scene;
 
-TEST_F(AllocationTest, SteadyFramesAllocateNothing) {
+TEST_F(SplineAllocationTest, SteadyFramesAllocateNothing) {
     ASSERT_TRUE(hooksInstalled);
     Splines::SplineComputer* track =
         MakePath({{0, 0, 0}, {2, 0, 10}, {-2, 1, 20}, {0, 0, 30}, {3, 0, 40}}, Splines::SplineType::CatmullRom);

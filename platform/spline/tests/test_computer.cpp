@@ -14,7 +14,7 @@ using Splines::SplineType;
 
 namespace {
 
-using ComputerTest = Scene;
+using SplinePathTest = Scene;
 
 /// Eight points on a circle of radius 10 in the xz plane, counter-clockwise seen from above.
 SplineComputer* MakeCircle(Scene& s, SplineType type = SplineType::CatmullRom) {
@@ -28,7 +28,7 @@ SplineComputer* MakeCircle(Scene& s, SplineType type = SplineType::CatmullRom) {
     return c;
 }
 
-TEST_F(ComputerTest, StraightPathEvaluatesEvenlyWithAFullFrame) {
+TEST_F(SplinePathTest, StraightPathEvaluatesEvenlyWithAFullFrame) {
     for (SplineType type : {SplineType::CatmullRom, SplineType::Linear, SplineType::BSpline}) {
         SplineComputer* path = MakePath({{0, 0, 0}, {0, 0, 10}}, type);
         SCOPED_TRACE(static_cast<int>(type));
@@ -48,7 +48,7 @@ TEST_F(ComputerTest, StraightPathEvaluatesEvenlyWithAFullFrame) {
     }
 }
 
-TEST_F(ComputerTest, CurvedPathPassesThroughItsPointsAndApproximatesTheCircle) {
+TEST_F(SplinePathTest, CurvedPathPassesThroughItsPointsAndApproximatesTheCircle) {
     SplineComputer* circle = MakeCircle(*this);
     EXPECT_EQ(circle->segmentCount(), 8);
     for (int i = 0; i < 8; ++i) {
@@ -74,7 +74,7 @@ TEST_F(ComputerTest, CurvedPathPassesThroughItsPointsAndApproximatesTheCircle) {
     ExpectNear(circle->EvaluatePosition(1.0), circle->GetPoint(0).position, 1e-4f);
 }
 
-TEST_F(ComputerTest, LinearCornerHasSegmentDirectionsAndBSplineHitsOpenEnds) {
+TEST_F(SplinePathTest, LinearCornerHasSegmentDirectionsAndBSplineHitsOpenEnds) {
     SplineComputer* l = MakePath({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}}, SplineType::Linear);
     // Straight up to the corner and straight after it: the frame turns exactly at the point.
     for (double p : {0.0, 0.25, 0.4999}) ExpectNear(l->EvaluateDirection(p), Vector3::forward, 1e-5f, std::to_string(p));
@@ -88,7 +88,7 @@ TEST_F(ComputerTest, LinearCornerHasSegmentDirectionsAndBSplineHitsOpenEnds) {
     EXPECT_GT(Vector3::Distance(b->EvaluatePosition(b->GetPointPercent(1)), Vector3(0, 0, 10)), 0.5f);
 }
 
-TEST_F(ComputerTest, TravelAndLengthRoundTrip) {
+TEST_F(SplinePathTest, TravelAndLengthRoundTrip) {
     SplineComputer* open = MakePath({{0, 0, 0}, {0, 0, 2}, {3, 0, 8}, {-4, 1, 15}, {0, 0, 20}}, SplineType::CatmullRom);
     SplineComputer* circle = MakeCircle(*this);
     struct Case {
@@ -101,10 +101,15 @@ TEST_F(ComputerTest, TravelAndLengthRoundTrip) {
             const float len = path->CalculateLength(c.p, c.q);
             EXPECT_FLOAT_EQ(len, path->CalculateLength(c.q, c.p)) << "order does not matter";
             const Direction dir = c.q >= c.p ? Direction::Forward : Direction::Backward;
-            EXPECT_NEAR(path->Travel(c.p, len, dir), c.q, 1e-6);
+            // On the closed path 0 and 1 are the same place: compare round the loop.
+            const auto gap = [&](double a, double b) {
+                const double d = std::fabs(a - b);
+                return path->runsClosed() ? std::min(d, 1.0 - d) : d;
+            };
+            EXPECT_LT(gap(path->Travel(c.p, len, dir), c.q), 1e-6);
             // A negative distance goes the other way.
-            EXPECT_NEAR(path->Travel(c.p, -len, dir == Direction::Forward ? Direction::Backward : Direction::Forward),
-                        c.q, 1e-6);
+            EXPECT_LT(gap(path->Travel(c.p, -len, dir == Direction::Forward ? Direction::Backward : Direction::Forward), c.q),
+                      1e-6);
         }
     }
     // Travel is even in distance: equal distances give equal world steps along the curve.
@@ -125,7 +130,7 @@ TEST_F(ComputerTest, TravelAndLengthRoundTrip) {
     EXPECT_NEAR(circle->Travel(0.1, tail, Direction::Backward), 0.95, 1e-6);
 }
 
-TEST_F(ComputerTest, DistanceTableMatchesPositionsOnAnUnevenStraightLine) {
+TEST_F(SplinePathTest, DistanceTableMatchesPositionsOnAnUnevenStraightLine) {
     // Uneven spacing: percent is not distance, the table must correct for it.
     SplineComputer* path = MakePath({{0, 0, 0}, {0, 0, 2}, {0, 0, 10}}, SplineType::CatmullRom);
     EXPECT_NEAR(path->EvaluatePosition(0.5).z, 2.0f, 1e-4f);
@@ -137,7 +142,7 @@ TEST_F(ComputerTest, DistanceTableMatchesPositionsOnAnUnevenStraightLine) {
     }
 }
 
-TEST_F(ComputerTest, ProjectFindsTheNearestPoint) {
+TEST_F(SplinePathTest, ProjectFindsTheNearestPoint) {
     SplineComputer* straight = MakePath({{0, 0, 0}, {0, 0, 10}}, SplineType::CatmullRom);
     EXPECT_NEAR(straight->Project({3, 0, 7}), 0.7, 1e-4);
     EXPECT_NEAR(straight->Project({0, 5, -4}), 0.0, 1e-9) << "beyond the start";
@@ -153,7 +158,7 @@ TEST_F(ComputerTest, ProjectFindsTheNearestPoint) {
     }
 }
 
-TEST_F(ComputerTest, ProjectNearKeepsToTheStretchItWasOn) {
+TEST_F(SplinePathTest, ProjectNearKeepsToTheStretchItWasOn) {
     // A hairpin: out along x = 0, back along x = 2. A point at x = 1.1 is nearer the way back.
     SplineComputer* pin = MakePath({{0, 0, 0}, {0, 0, 10}, {2, 0, 10}, {2, 0, 0}});
     const Vector3 target(1.1f, 0, 5);
@@ -170,7 +175,7 @@ TEST_F(ComputerTest, ProjectNearKeepsToTheStretchItWasOn) {
     EXPECT_NEAR(line->EvaluatePosition(line->ProjectNear({0.1f, 0, 2}, 1.0)).z, 2.0f, 1e-3f);
 }
 
-TEST_F(ComputerTest, LocalSpaceFollowsTheTransformAndRebuildsWhenItMoves) {
+TEST_F(SplinePathTest, LocalSpaceFollowsTheTransformAndRebuildsWhenItMoves) {
     SplineComputer* path = MakePath({{0, 0, 0}, {0, 0, 10}}, SplineType::Linear);
     const auto rev = path->revision();
     int rebuilds = 0;
@@ -190,7 +195,7 @@ TEST_F(ComputerTest, LocalSpaceFollowsTheTransformAndRebuildsWhenItMoves) {
     ExpectNear(path->EvaluatePosition(0.0), Vector3(0, 0, 0), 1e-5f, "world space ignores the transform");
 }
 
-TEST_F(ComputerTest, NormalsFollowAuthoredUpOrCarryWithoutTwist) {
+TEST_F(SplinePathTest, NormalsFollowAuthoredUpOrCarryWithoutTwist) {
     // A vertical climb: the authored up (world up) runs along the path on the middle stretch.
     std::vector<Splines::SplinePoint> pts = Points({{0, 0, 0}, {0, 0, 10}, {0, 10, 10}, {0, 10, 20}});
     SplineComputer* path = MakePath({}, SplineType::Linear);
@@ -212,7 +217,7 @@ TEST_F(ComputerTest, NormalsFollowAuthoredUpOrCarryWithoutTwist) {
     ExpectNear(path->Evaluate(0.5).up, Vector3(1, 1, 0).normalized(), 1e-4f);
 }
 
-TEST_F(ComputerTest, DegenerateInputsFallBackSafely) {
+TEST_F(SplinePathTest, DegenerateInputsFallBackSafely) {
     LogCapture log;
     SplineComputer* empty = MakePath({});
     empty->transform()->SetPosition({1, 2, 3});
@@ -254,7 +259,7 @@ TEST_F(ComputerTest, DegenerateInputsFallBackSafely) {
     EXPECT_EQ(two->GetPoint(2).size, 1.0f);
 }
 
-TEST_F(ComputerTest, ClipPercentClampsIntoAnOrderedRange) {
+TEST_F(SplinePathTest, ClipPercentClampsIntoAnOrderedRange) {
     struct Case {
         double p, from, to, expected;
     };

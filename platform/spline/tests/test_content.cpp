@@ -15,7 +15,7 @@ using Splines::SplineFollower;
 
 namespace {
 
-using ContentTest = Scene;
+using SplineContentTest = Scene;
 
 constexpr const char* kScene = R"({"objects": [
   {"name": "Track", "id": "track", "transform": {"position": [0, 0, 100]},
@@ -32,7 +32,7 @@ constexpr const char* kScene = R"({"objects": [
   {"name": "Target", "id": "runnerTarget", "transform": {"position": [0, 3, 107]}}
 ]})";
 
-TEST_F(ContentTest, SceneAuthoredPathNodeFollowerAndProjectorWork) {
+TEST_F(SplineContentTest, SceneAuthoredPathNodeFollowerAndProjectorWork) {
     LogCapture log;
     const Engine::LoadResult r = Content::LoadSceneJson(kScene, "assets/scenes/Paths.json");
     ASSERT_TRUE(r.loaded);
@@ -64,7 +64,7 @@ TEST_F(ContentTest, SceneAuthoredPathNodeFollowerAndProjectorWork) {
     ExpectNear(rig->transform()->position(), Vector3(0, 0, 107), 1e-4f);
 }
 
-TEST_F(ContentTest, BadAuthoredValuesAreLoggedAndFallBack) {
+TEST_F(SplineContentTest, BadAuthoredValuesAreLoggedAndFallBack) {
     LogCapture log;
     const Engine::LoadResult r = Content::LoadSceneJson(R"({"objects": [
       {"name": "P", "id": "p", "components": [{"type": "SplineComputer", "fields": {
@@ -91,8 +91,8 @@ TEST_F(ContentTest, BadAuthoredValuesAreLoggedAndFallBack) {
     EXPECT_TRUE(log.Contains(LogType::Error, "SetClipRange"));
 }
 
-TEST_F(ContentTest, InstantiateCopiesPathsNodesAndFollowersIntoTheCopy) {
-    // A track piece with its own path, node and rider, copied twice side by side.
+TEST_F(SplineContentTest, InstantiateCopiesPathsNodesAndFollowersIntoTheCopy) {
+    // A track piece with its own path, node and rider, copied once beside the original.
     GameObject* piece = GameObject::Create("Piece");
     GameObject* pathGo = GameObject::Create("Path", piece->transform());
     auto* path = pathGo->AddComponent<SplineComputer>();

@@ -40,7 +40,7 @@ struct Journal {
     std::vector<std::string> Take() { return std::exchange(lines, {}); }
 };
 
-struct FollowerTest : Scene {
+struct SplineFollowerTest : Scene {
     // 10 units along z, points every 2.5; percent equals z / 10 on this linear path.
     SplineComputer* track = nullptr;
     SplineFollower* f = nullptr;
@@ -62,7 +62,7 @@ struct FollowerTest : Scene {
     }
 };
 
-TEST_F(FollowerTest, AdvancesBySpeedTimesScaledDeltaAndPlacesTheObject) {
+TEST_F(SplineFollowerTest, AdvancesBySpeedTimesScaledDeltaAndPlacesTheObject) {
     rt.RunFrames(3, 1.0f);
     EXPECT_NEAR(f->percent(), 0.3, 1e-9);
     ExpectNear(f->transform()->position(), Vector3(0, 0, 3), 1e-5f);
@@ -79,7 +79,7 @@ TEST_F(FollowerTest, AdvancesBySpeedTimesScaledDeltaAndPlacesTheObject) {
     EXPECT_NEAR(f->percent(), 0.25, 1e-9) << "a negative speed runs backward";
 }
 
-TEST_F(FollowerTest, NodesAndEndsFireOnceOnCrossingInBothDirections) {
+TEST_F(SplineFollowerTest, NodesAndEndsFireOnceOnCrossingInBothDirections) {
     EXPECT_THAT(Frames(2), ElementsAre());
     EXPECT_THAT(Frames(1), ElementsAre("node 1")) << "0.2 -> 0.3 crosses point 1 at 0.25";
     EXPECT_THAT(Frames(5), ElementsAre("node 3"));
@@ -94,7 +94,7 @@ TEST_F(FollowerTest, NodesAndEndsFireOnceOnCrossingInBothDirections) {
     EXPECT_THAT(Frames(2), ElementsAre());
 }
 
-TEST_F(FollowerTest, LandingExactlyOnANodeReportsItOnceAndOneFrameCanPassSeveral) {
+TEST_F(SplineFollowerTest, LandingExactlyOnANodeReportsItOnceAndOneFrameCanPassSeveral) {
     f->SetFollowSpeed(2.5f);
     EXPECT_THAT(Frames(1), ElementsAre("node 1")) << "arriving on the point counts";
     EXPECT_THAT(Frames(1), ElementsAre()) << "leaving it does not count again";
@@ -103,14 +103,14 @@ TEST_F(FollowerTest, LandingExactlyOnANodeReportsItOnceAndOneFrameCanPassSeveral
     EXPECT_THAT(Frames(1), ElementsAre("node 1", "node 3", "end 1"));
 }
 
-TEST_F(FollowerTest, MotionAppliedComesBeforeTheNodesOfTheSameFrame) {
+TEST_F(SplineFollowerTest, MotionAppliedComesBeforeTheNodesOfTheSameFrame) {
     Journal withMotion;
     withMotion.Watch(f, true);
     rt.RunFrames(3, 1.0f);
     EXPECT_THAT(withMotion.Take(), ElementsAre("motion", "motion", "motion", "node 1"));
 }
 
-TEST_F(FollowerTest, SetPercentRaisesNothingUnlessAsked) {
+TEST_F(SplineFollowerTest, SetPercentRaisesNothingUnlessAsked) {
     Journal withMotion;
     withMotion.Watch(f, true);
     f->SetPercent(0.9);
@@ -132,7 +132,7 @@ TEST_F(FollowerTest, SetPercentRaisesNothingUnlessAsked) {
     EXPECT_EQ(log.Count(LogType::Error), 1u);
 }
 
-TEST_F(FollowerTest, SetDistanceMovesFromThePresentPercentWithoutEvents) {
+TEST_F(SplineFollowerTest, SetDistanceMovesFromThePresentPercentWithoutEvents) {
     f->SetPercent(0.2);
     f->SetDistance(6.0f, Direction::Forward);
     EXPECT_NEAR(f->percent(), 0.8, 1e-9);
@@ -143,7 +143,7 @@ TEST_F(FollowerTest, SetDistanceMovesFromThePresentPercentWithoutEvents) {
     EXPECT_THAT(j.Take(), ElementsAre());
 }
 
-TEST_F(FollowerTest, WrapModesAtTheEnd) {
+TEST_F(SplineFollowerTest, WrapModesAtTheEnd) {
     struct Case {
         WrapMode mode;
         double percentAfter;
@@ -175,7 +175,7 @@ TEST_F(FollowerTest, WrapModesAtTheEnd) {
     EXPECT_LE(f->percent(), 1.0);
 }
 
-TEST_F(FollowerTest, ClipRangeBoundsMotionAndEnds) {
+TEST_F(SplineFollowerTest, ClipRangeBoundsMotionAndEnds) {
     f->SetClipRange(0.6, 0.2);  // put in order
     EXPECT_DOUBLE_EQ(f->clipFrom(), 0.2);
     EXPECT_DOUBLE_EQ(f->clipTo(), 0.6);
@@ -194,7 +194,7 @@ TEST_F(FollowerTest, ClipRangeBoundsMotionAndEnds) {
     EXPECT_EQ(log.Count(LogType::Error), 1u);
 }
 
-TEST_F(FollowerTest, MotionOffsetIsSidewaysAndUpInThePathFrame) {
+TEST_F(SplineFollowerTest, MotionOffsetIsSidewaysAndUpInThePathFrame) {
     f->SetMotionOffset({2.0f, 1.0f});
     f->SetPercent(0.5);
     ExpectNear(f->transform()->position(), Vector3(2, 1, 5), 1e-5f, "right of +z is +x");
@@ -215,7 +215,7 @@ TEST_F(FollowerTest, MotionOffsetIsSidewaysAndUpInThePathFrame) {
     ExpectNear(f->transform()->forward(), Vector3::left, 1e-5f, "faces the travel direction");
 }
 
-TEST_F(FollowerTest, ApplySwitchesKeepTheAxesThatAreOff) {
+TEST_F(SplineFollowerTest, ApplySwitchesKeepTheAxesThatAreOff) {
     SplineComputer* ramp = MakePath({{0, 0, 0}, {0, 10, 10}}, Splines::SplineType::Linear);
     f->SetSpline(ramp);
     f->transform()->SetPositionAndRotation({7, 7, 7}, Engine::Quaternion::Euler(0, 15, 0));
@@ -238,7 +238,7 @@ TEST_F(FollowerTest, ApplySwitchesKeepTheAxesThatAreOff) {
     EXPECT_NEAR(f->transform()->eulerAngles().y, 45.0f, 1e-3f);
 }
 
-TEST_F(FollowerTest, DisabledFollowerNeitherMovesNorPlaces) {
+TEST_F(SplineFollowerTest, DisabledFollowerNeitherMovesNorPlaces) {
     rt.RunFrames(2, 1.0f);
     f->SetEnabled(false);
     f->transform()->SetPosition({9, 9, 9});
@@ -250,7 +250,7 @@ TEST_F(FollowerTest, DisabledFollowerNeitherMovesNorPlaces) {
     ExpectNear(f->transform()->position(), Vector3(0, 0, 7), 1e-5f, "placed again when enabled");
 }
 
-TEST_F(FollowerTest, JunctionSwitchFromInsideTheNodeEventKeepsTheDistancePastTheNode) {
+TEST_F(SplineFollowerTest, JunctionSwitchFromInsideTheNodeEventKeepsTheDistancePastTheNode) {
     // Branch leaves the track's point 2 (z = 5) along +x. The handler follows the game's junction rule:
     // distance past the node on the old path, measured from the percent after the last motion.
     SplineComputer* branch = MakePath({{0, 0, 5}, {10, 0, 5}, {20, 0, 5}}, Splines::SplineType::Linear, false, "Branch");
@@ -281,7 +281,7 @@ TEST_F(FollowerTest, JunctionSwitchFromInsideTheNodeEventKeepsTheDistancePastThe
     EXPECT_THAT(j.Take(), ElementsAre()) << "the branch's own start node is behind the follower";
 }
 
-TEST_F(FollowerTest, DestroyingFollowerOrPathMidMotionIsSafe) {
+TEST_F(SplineFollowerTest, DestroyingFollowerOrPathMidMotionIsSafe) {
     int after = 0;
     f->onNode().Subscribe([&](const std::vector<NodePass>&) { Engine::DestroyImmediate(f->gameObject()); });
     f->onEndReached().Subscribe([&](double) { ++after; });
@@ -303,9 +303,9 @@ TEST_F(FollowerTest, DestroyingFollowerOrPathMidMotionIsSafe) {
 
 namespace {
 
-struct LoopTest : Scene {};
+struct SplineLoopTest : Scene {};
 
-TEST_F(LoopTest, ClosedLoopReportsTheNodeOnItsFirstPointOncePerLap) {
+TEST_F(SplineLoopTest, ClosedLoopReportsTheNodeOnItsFirstPointOncePerLap) {
     // A 40-unit square loop, node on point 0 (percent 0, the same place as percent 1).
     SplineComputer* loop = MakePath({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}}, Splines::SplineType::Linear, true);
     MakeNode({{loop, 0}}, "Start");
@@ -322,7 +322,7 @@ TEST_F(LoopTest, ClosedLoopReportsTheNodeOnItsFirstPointOncePerLap) {
     ExpectNear(f->transform()->position(), Vector3(0, 0, 0), 1e-4f);
 }
 
-TEST_F(LoopTest, PingPongReportsTheEndNodeOnceAtTheTurn) {
+TEST_F(SplineLoopTest, PingPongReportsTheEndNodeOnceAtTheTurn) {
     SplineComputer* line = MakePath({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}});
     MakeNode({{line, 2}}, "End");
     auto* f = Attach<SplineFollower>(line);
@@ -338,7 +338,7 @@ TEST_F(LoopTest, PingPongReportsTheEndNodeOnceAtTheTurn) {
     EXPECT_EQ(f->direction(), Direction::Forward);
 }
 
-TEST_F(LoopTest, EmptyStretchHoldsStillAndLateUpdateMethodStillAdvances) {
+TEST_F(SplineLoopTest, EmptyStretchHoldsStillAndLateUpdateMethodStillAdvances) {
     SplineComputer* dot = MakePath({{1, 0, 1}, {1, 0, 1}});
     auto* still = Attach<SplineFollower>(dot);
     Journal j;

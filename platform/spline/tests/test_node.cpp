@@ -10,9 +10,9 @@ using Splines::SplineComputer;
 
 namespace {
 
-using NodeTest = Scene;
+using SplineNodeTest = Scene;
 
-TEST_F(NodeTest, JunctionLinksEveryConnectedPathAtItsPoint) {
+TEST_F(SplineNodeTest, JunctionLinksEveryConnectedPathAtItsPoint) {
     SplineComputer* a = MakePath({{0, 0, 0}, {0, 0, 5}, {0, 0, 10}}, Splines::SplineType::Linear, false, "A");
     SplineComputer* b = MakePath({{0, 0, 5}, {5, 0, 5}}, Splines::SplineType::Linear, false, "B");
     Node* n = MakeNode({{a, 1}, {b, 0}}, "J");
@@ -34,7 +34,7 @@ TEST_F(NodeTest, JunctionLinksEveryConnectedPathAtItsPoint) {
     EXPECT_TRUE(b->nodeLinks().empty());
 }
 
-TEST_F(NodeTest, RefusesBadConnections) {
+TEST_F(SplineNodeTest, RefusesBadConnections) {
     SplineComputer* a = MakePath({{0, 0, 0}, {0, 0, 5}});
     Node* first = MakeNode({{a, 0}}, "First");
     Node* n = GameObject::Create("N")->AddComponent<Node>();
@@ -48,7 +48,7 @@ TEST_F(NodeTest, RefusesBadConnections) {
     EXPECT_EQ(a->GetNode(0), first);
 }
 
-TEST_F(NodeTest, DestroyingEitherSideLeavesNoDanglingLink) {
+TEST_F(SplineNodeTest, DestroyingEitherSideLeavesNoDanglingLink) {
     SplineComputer* a = MakePath({{0, 0, 0}, {0, 0, 5}});
     SplineComputer* b = MakePath({{0, 0, 0}, {0, 0, 5}});
     Node* n = MakeNode({{a, 1}, {b, 1}});

@@ -10,7 +10,7 @@ using Splines::SplineProjector;
 
 namespace {
 
-struct ProjectorTest : Scene {
+struct SplineProjectorTest : Scene {
     // A hairpin: out along x = 0, back along x = 2.
     SplineComputer* pin = nullptr;
     Engine::Transform* runner = nullptr;
@@ -26,7 +26,7 @@ struct ProjectorTest : Scene {
     }
 };
 
-TEST_F(ProjectorTest, SettingThePathProjectsAtOnce) {
+TEST_F(SplineProjectorTest, SettingThePathProjectsAtOnce) {
     EXPECT_NEAR(proj->percent(), 0.5 / 3.0, 1e-6) << "readable before any frame";
     ExpectNear(proj->result().position, Vector3(0, 0, 5), 1e-4f);
     SplineComputer* other = MakePath({{5, 0, 0}, {5, 0, 20}}, Splines::SplineType::Linear);
@@ -34,7 +34,7 @@ TEST_F(ProjectorTest, SettingThePathProjectsAtOnce) {
     EXPECT_NEAR(proj->percent(), 0.25, 1e-6);
 }
 
-TEST_F(ProjectorTest, PlacesItsObjectEachFrameWithTheOffset) {
+TEST_F(SplineProjectorTest, PlacesItsObjectEachFrameWithTheOffset) {
     proj->SetMotionOffset({1.0f, 2.0f});
     int applied = 0;
     proj->onMotionApplied().Subscribe([&] { ++applied; });
@@ -53,7 +53,7 @@ TEST_F(ProjectorTest, PlacesItsObjectEachFrameWithTheOffset) {
     EXPECT_NEAR(proj->percent(), 0.7 / 3.0, 1e-5) << "a disabled projector does not project";
 }
 
-TEST_F(ProjectorTest, CachedStaysOnItsStretchWhereAccurateJumps) {
+TEST_F(SplineProjectorTest, CachedStaysOnItsStretchWhereAccurateJumps) {
     struct Case {
         ProjectionMode mode;
         float expectedX;
@@ -80,7 +80,7 @@ TEST_F(ProjectorTest, CachedStaysOnItsStretchWhereAccurateJumps) {
     }
 }
 
-TEST_F(ProjectorTest, ClipRangeLimitsTheSearchAndTargetlessProjectsItself) {
+TEST_F(SplineProjectorTest, ClipRangeLimitsTheSearchAndTargetlessProjectsItself) {
     proj->SetClipRange(0.0, 0.2);
     runner->SetPosition({0, 0, 9});
     rt.Step();
@@ -92,9 +92,9 @@ TEST_F(ProjectorTest, ClipRangeLimitsTheSearchAndTargetlessProjectsItself) {
     ExpectNear(self->transform()->position(), Vector3(0, 0, 4), 1e-4f, "snapped onto the path");
 }
 
-using PositionerTest = Scene;
+using SplinePositionerTest = Scene;
 
-TEST_F(PositionerTest, PinsByPercentOrDistanceAndFollowsAMovedPath) {
+TEST_F(SplinePositionerTest, PinsByPercentOrDistanceAndFollowsAMovedPath) {
     SplineComputer* track = MakePath({{0, 0, 0}, {0, 0, 4}, {0, 0, 20}}, Splines::SplineType::Linear, false, "Track");
     GameObject* ending = GameObject::Create("Ending");
     ending->SetActive(false);

@@ -227,6 +227,10 @@ private:
     // Work on fresh tables.
     int SegmentsRun() const;
     Engine::Vector3 ControlPoint(int k) const;
+    struct Cubic {
+        Engine::Vector3 a, b, c, d;  // a + b t + c t^2 + d t^3
+    };
+    void BuildCubics(int segments) const;
     void Basis(int segment, float t, Engine::Vector3& position, Engine::Vector3& derivative) const;
     Engine::Vector3 BasisPosition(int segment, float t) const;
     void SegmentOf(double percent, int& segment, float& t) const;
@@ -259,6 +263,7 @@ private:
     mutable Engine::Matrix4x4 builtMatrix_ = Engine::Matrix4x4::identity;
     mutable std::vector<Engine::Vector3> worldPoints_;
     mutable std::vector<Engine::Vector3> extended_;  // control points -1..n+1 for the basis
+    mutable std::vector<Cubic> cubics_;              // one per segment
     mutable std::vector<Sample> samples_;
     mutable std::vector<double> distances_;  // cumulative, one per sample
     mutable std::vector<double> inverseSpans_;  // 1 / interval length (0 for empty intervals)
