@@ -16,6 +16,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "play_options.h"
+#include "sdk/sdk.h"
 
 namespace {
 
@@ -36,6 +37,18 @@ int Play(const HairRun::PlayOptions& options) {
     }
     if (options.offline) Engine::AppFacts::Current().internetReachability = Engine::NetworkReachability::NotReachable;
 
+    // The SDK stand-ins: what the remote side serves, which calls misbehave.
+    if (!options.remoteConfig.empty() && !Sdk::CloudRemoteConfig::LoadRemoteValues(options.remoteConfig)) {
+        std::cerr << "hairrun: cannot read the remote configuration " << options.remoteConfig << "\n";
+        return 1;
+    }
+    for (const std::string& fault : options.sdkFaults) {
+        if (!Sdk::Faults::Current().Parse(fault)) {
+            std::cerr << "hairrun: bad --sdk-fault: " << fault << "\n";
+            return 2;
+        }
+    }
+
     Engine::Content::Install();
     const bool opened = options.scene.empty()
                             ? (Engine::SceneManager::sceneCountInBuildSettings() > 0 &&
@@ -55,6 +68,10 @@ int Play(const HairRun::PlayOptions& options) {
     long long ran = 0;
     for (; ran < frames && !runtime.quitRequested(); ++ran) runtime.Step(dt);
     runtime.SendApplicationQuit();
+    if (!options.trace.empty() && !Sdk::CallLog::Current().WriteJsonLines(options.trace)) {
+        std::cerr << "hairrun: cannot write the trace " << options.trace << "\n";
+        return 1;
+    }
     const auto wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart);
 
     std::printf("hairrun: %lld frames, %.3f simulated seconds, %.1f ms wall time\n", ran,

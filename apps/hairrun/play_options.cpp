@@ -28,6 +28,9 @@ std::string PlayUsage() {
            "  --seed N         seed of the shared random generator (default 0)\n"
            "  --offline        the device reports no network\n"
            "  --scene NAME     open this scene instead of the build list's first\n"
+           "  --remote-config FILE  remote-configuration values served by the cloud stand-in (JSON object)\n"
+           "  --sdk-fault NAME=fail|hang|delay:S  make an SDK call fail, hang or answer late (repeatable)\n"
+           "  --trace FILE     write every SDK call of the run as JSON lines\n"
            "  --verbose        print an account of the run\n"
            "  --help           this text\n";
 }
@@ -56,6 +59,13 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             if (!value(o.dataDir)) return result;
         } else if (arg == "--scene") {
             if (!value(o.scene)) return result;
+        } else if (arg == "--remote-config") {
+            if (!value(o.remoteConfig)) return result;
+        } else if (arg == "--trace") {
+            if (!value(o.trace)) return result;
+        } else if (arg == "--sdk-fault") {
+            if (!value(text)) return result;
+            o.sdkFaults.push_back(text);
         } else if (arg == "--seconds") {
             if (!value(text)) return result;
             double s = 0;

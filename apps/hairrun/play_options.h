@@ -14,6 +14,9 @@ struct PlayOptions {
     int seed = 0;                 ///< shared random generator seed
     bool offline = false;         ///< device reports no network
     std::string scene;            ///< scene to open instead of the build list's first
+    std::string remoteConfig;     ///< JSON file of remote-configuration values the cloud stand-in serves
+    std::vector<std::string> sdkFaults;  ///< "NAME=fail|hang|delay:S", one per --sdk-fault
+    std::string trace;            ///< JSON-lines file that receives every SDK call at the end of the run
     bool verbose = false;
     bool help = false;
 };

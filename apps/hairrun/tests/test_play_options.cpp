@@ -17,7 +17,8 @@ TEST(PlayOptions, DefaultsWhenEmpty) {
 
 TEST(PlayOptions, ReadsEveryOption) {
     auto r = ParsePlayOptions({"--data-dir", "/tmp/x", "--seconds", "2.5", "--fps", "30", "--seed", "-7",
-                               "--offline", "--scene", "Demo", "--verbose"});
+                               "--offline", "--scene", "Demo", "--verbose", "--remote-config", "rc.json",
+                               "--sdk-fault", "a=fail", "--sdk-fault", "b=delay:2", "--trace", "t.jsonl"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
     EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
@@ -26,6 +27,9 @@ TEST(PlayOptions, ReadsEveryOption) {
     EXPECT_TRUE(r.options.offline);
     EXPECT_EQ(r.options.scene, "Demo");
     EXPECT_TRUE(r.options.verbose);
+    EXPECT_EQ(r.options.remoteConfig, "rc.json");
+    EXPECT_EQ(r.options.sdkFaults, (std::vector<std::string>{"a=fail", "b=delay:2"}));
+    EXPECT_EQ(r.options.trace, "t.jsonl");
 }
 
 TEST(PlayOptions, BadInputNamesTheOption) {
