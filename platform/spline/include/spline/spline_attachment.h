@@ -102,7 +102,8 @@ public:
     /// Rebuilds the path if stale, re-evaluates at the present percent and places the object. Callback-safe.
     void RebuildImmediate();
 
-    /// Nodes crossed, in crossing order (see SetPercent and the follower). Handlers may call back.
+    /// Nodes crossed, in crossing order (see SetPercent and the follower). The list is valid during the
+    /// call only; each entry's node gives its connections. Handlers may call back.
     Engine::Event<const std::vector<NodePass>&>& onNode() { return onNode_; }
     /// After each per-frame placement of a follower or projector.
     Engine::Event<>& onMotionApplied() { return onMotionApplied_; }

@@ -165,7 +165,8 @@ public:
     /// Same, searching outwards from nearPercent only as far as the distance keeps falling: cheap, and it
     /// stays on the stretch it was on when another stretch passes close by.
     double ProjectNear(Engine::Vector3 worldPoint, double nearPercent, double from = 0.0, double to = 1.0) const;
-    /// Percent clamped into [clipFrom, clipTo] (bounds put in order and into [0, 1]; non-finite reads as 0).
+    /// Percent clamped into [clipFrom, clipTo] (bounds put in order and into [0, 1]; a non-finite percent or
+    /// clipFrom reads as 0, a non-finite clipTo as 1).
     static double ClipPercent(double percent, double clipFrom, double clipTo);
 
     // --- distance table (world units; no wrapping) ---
