@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/template.h"
+#include "engine/ui.h"
+#include "framework/HalvixPopup.h"
+#include "framework/HalvixPopupHandler.h"
+#include "inject/container.h"
+#include "inject/signal_bus.h"
+
+using namespace HalvixGames::Framework;
+using Engine::GameObject;
+using Engine::LogType;
+
+namespace {
+
+class PopupA : public HalvixPopup {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Tests.PopupA";
+    int inits = 0;
+    static void Describe(Engine::TypeBuilder<PopupA>& t) { t.Name(std::string(kTypeName)).Base<HalvixPopup>(); }
+
+protected:
+    void Init() override { ++inits; }
+};
+
+class PopupB : public HalvixPopup {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Tests.PopupB";
+    static void Describe(Engine::TypeBuilder<PopupB>& t) { t.Name(std::string(kTypeName)).Base<HalvixPopup>(); }
+
+protected:
+    void Init() override {}
+};
+
+// A subclass of PopupA: never chosen when PopupA is asked for.
+class PopupASpecial : public PopupA {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Tests.PopupASpecial";
+    static void Describe(Engine::TypeBuilder<PopupASpecial>& t) { t.Name(std::string(kTypeName)).Base<PopupA>(); }
+};
+
+class PopupNeverListed : public HalvixPopup {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Tests.PopupNeverListed";
+
+protected:
+    void Init() override {}
+};
+
+}  // namespace
+
+HX_REGISTER(PopupA);
+HX_REGISTER(PopupB);
+HX_REGISTER(PopupASpecial);
+
+namespace {
+
+constexpr float kDt = 1.0f / 64.0f;  // exact in binary
+constexpr float kAuthoredAlpha = 0.75f;
+
+template <class T>
+Engine::Template* MakeTemplate(const std::string& name, bool withBackground, bool withContent) {
+    Engine::Template* t = Engine::Template::Create(name);
+    GameObject* root = t->root();
+    root->SetActive(false);  // stored inactive, as authored
+    T* popup = root->AddComponent<T>();
+    if (withContent) popup->SetPopupContent(GameObject::Create("Content", root->transform()));
+    if (withBackground) {
+        auto* image = GameObject::Create("Background", root->transform())->AddComponent<Engine::Image>();
+        image->SetColor(Engine::Color(0.2f, 0.4f, 0.6f, kAuthoredAlpha));
+        popup->SetBackground(image);
+    }
+    return t;
+}
+
+class PopupTest : public ::testing::Test {
+protected:
+    PopupTest() {
+        runtime_.Step(kDt);
+        canvas_ = GameObject::Create("PopupCanvas");
+        GameObject* holder = GameObject::Create("Installers");
+        installer_ = holder->AddComponent<HalvixPopupHandlerInstaller>();
+        installer_->popupHandlerSettings().transform = canvas_->transform();
+    }
+
+    void AddTemplate(Engine::Template* t) { installer_->popupHandlerSettings().popupTemplates.emplace_back(t); }
+
+    HalvixPopupHandler& Handler() {
+        if (!installed_) {
+            container_.Install(*installer_);
+            installed_ = true;
+        }
+        return *container_.Resolve<HalvixPopupHandler>();
+    }
+    Inject::SignalBus& Bus() { return *container_.Resolve<Inject::SignalBus>(); }
+
+    template <class T>
+    std::vector<T*> Open() {
+        std::vector<T*> out;
+        for (const auto& r : Handler().activePopups())
+            if (auto* p = dynamic_cast<T*>(r.get())) out.push_back(p);
+        return out;
+    }
+
+    Engine::Runtime runtime_;
+    Engine::LogCapture log_;
+    Inject::Container container_;
+    GameObject* canvas_ = nullptr;
+    HalvixPopupHandlerInstaller* installer_ = nullptr;
+    bool installed_ = false;
+};
+
+TEST_F(PopupTest, ShowWithoutDelayActivatesCentresAndAnimatesWithinTheCall) {
+    AddTemplate(MakeTemplate<PopupA>("UpdatePopup", true, true));
+    HalvixPopupHandler& handler = Handler();
+    handler.Show<PopupA>(0.0f);
+
+    ASSERT_EQ(Open<PopupA>().size(), 1u);
+    PopupA* popup = Open<PopupA>()[0];
+    GameObject* go = popup->gameObject();
+    EXPECT_TRUE(go->activeInHierarchy());
+    EXPECT_EQ(go->transform()->parent(), canvas_->transform());
+    EXPECT_EQ(go->transform()->localPosition(), Engine::Vector3::zero);
+    Engine::Transform* content = popup->popupContent()->transform();
+    // The first animation step ran inside the call: one frame's time into the curve from nothing.
+    const float firstStep = HalvixPopup::EaseOutBack(0.0f, 1.0f, kDt / 0.25f);
+    EXPECT_EQ(content->localScale(), Engine::Vector3(firstStep, firstStep, firstStep));
+    EXPECT_LT(popup->background()->color().a, 0.2f);
+    EXPECT_EQ(popup->inits, 0);  // Init waits for the popup's first frame
+
+    float peak = 0.0f;
+    bool settledEarly = false;
+    for (int frame = 1; frame <= 24; ++frame) {
+        runtime_.Step(kDt);
+        const float s = content->localScale().x;
+        peak = std::max(peak, s);
+        if (frame < 15 && s == 1.0f) settledEarly = true;
+        if (frame == 13) {  // 0.2 s and a frame: the fade has reached the authored opacity
+            EXPECT_EQ(popup->background()->color().a, kAuthoredAlpha);
+        }
+    }
+    EXPECT_FALSE(settledEarly);
+    EXPECT_GT(peak, 1.08f);  // overshoots to about 1.1
+    EXPECT_LT(peak, 1.11f);
+    EXPECT_EQ(content->localScale(), Engine::Vector3::one);  // settles exactly at 1 after 0.25 s
+    const Engine::Color c = popup->background()->color();
+    EXPECT_EQ(c, Engine::Color(0.2f, 0.4f, 0.6f, kAuthoredAlpha));  // colour kept, opacity restored
+    EXPECT_EQ(popup->inits, 1);
+    EXPECT_EQ(popup->gameObject()->transform()->localScale(), Engine::Vector3::one);  // only the content scaled
+}
+
+TEST_F(PopupTest, PopupWithoutBackgroundOrContentScalesItsOwnObject) {
+    AddTemplate(MakeTemplate<PopupB>("Plain", false, false));
+    Handler().Show<PopupB>(0.0f);
+    PopupB* popup = Open<PopupB>().at(0);
+    EXPECT_LT(popup->transform()->localScale().x, 0.3f);
+    runtime_.RunFrames(20, kDt);
+    EXPECT_EQ(popup->transform()->localScale(), Engine::Vector3::one);
+    EXPECT_EQ(popup->popupContent(), popup->gameObject());  // the start hook filled it
+    EXPECT_EQ(popup->background(), nullptr);
+}
+
+TEST_F(PopupTest, DelayedShowStaysInactiveForItsGameTime) {
+    AddTemplate(MakeTemplate<PopupA>("Delayed", true, false));
+    Handler().Show<PopupA>(0.5f);
+    PopupA* popup = Open<PopupA>().at(0);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(popup->transform()->parent(), canvas_->transform());  // placed at once, shown later
+
+    Engine::Time::SetTimeScale(0.0f);
+    runtime_.RunFrames(200, kDt);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());  // no game time passes
+    Engine::Time::SetTimeScale(1.0f);
+    runtime_.RunFrames(31, kDt);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    runtime_.RunFrames(2, kDt);
+    EXPECT_TRUE(popup->gameObject()->activeSelf());
+    runtime_.RunFrames(20, kDt);
+    EXPECT_EQ(popup->transform()->localScale(), Engine::Vector3::one);
+    EXPECT_EQ(popup->inits, 1);
+}
+
+TEST_F(PopupTest, TemplatesAreChosenByExactTypeFirstInListOrder) {
+    AddTemplate(nullptr);                                         // missing entries are skipped
+    AddTemplate(MakeTemplate<PopupASpecial>("Special", false, false));  // a subclass never matches the base
+    AddTemplate(MakeTemplate<PopupA>("FirstA", false, false));
+    AddTemplate(MakeTemplate<PopupA>("SecondA", false, false));
+    HalvixPopupHandler& handler = Handler();
+    handler.Show<PopupA>(0.0f);
+    ASSERT_EQ(handler.activePopups().size(), 1u);
+    EXPECT_EQ(typeid(*handler.activePopups()[0].get()), typeid(PopupA));
+    EXPECT_EQ(handler.activePopups()[0]->name(), "FirstA(Clone)");
+
+    handler.Show<PopupASpecial>(0.0f);
+    EXPECT_EQ(handler.activePopups().back()->name(), "Special(Clone)");
+
+    log_.Clear();
+    handler.Show<PopupNeverListed>(0.0f);
+    EXPECT_EQ(handler.activePopups().size(), 2u);
+    EXPECT_TRUE(log_.Contains(LogType::Error, "HalvixGames.Tests.PopupNeverListed cannot be found in the popup template list"));
+}
+
+TEST_F(PopupTest, HideClosesTheOldestOfItsTypeAndAnnouncesTheClose) {
+    AddTemplate(MakeTemplate<PopupA>("A", false, false));
+    AddTemplate(MakeTemplate<PopupB>("B", false, false));
+    HalvixPopupHandler& handler = Handler();
+    EXPECT_FALSE(handler.Hide<PopupA>());  // nothing open: false, nothing changes
+
+    std::vector<std::string> closedWhileAlive;
+    Bus().Subscribe<HalvixPopupOnCloseSignal>([&](const HalvixPopupOnCloseSignal& s) {
+        closedWhileAlive.push_back(s.Popup() != nullptr ? s.Popup()->name() : "<gone>");
+    });
+
+    handler.Show<PopupA>(0.0f);
+    handler.Show<PopupB>(0.0f);
+    handler.Show<PopupA>(0.0f);
+    std::vector<PopupA*> as = Open<PopupA>();
+    ASSERT_EQ(as.size(), 2u);
+    Engine::Ref<PopupA> older(as[0]), newer(as[1]);
+    older->SetName("older");
+
+    EXPECT_TRUE(handler.Hide<PopupA>());
+    EXPECT_FALSE(older);  // destroyed at once
+    EXPECT_TRUE(newer);
+    EXPECT_EQ(closedWhileAlive, std::vector<std::string>{"older"});  // the signal came before the destroy
+    EXPECT_EQ(Open<PopupA>(), std::vector<PopupA*>{newer.get()});
+    EXPECT_EQ(handler.activePopups().size(), 2u);
+    EXPECT_FALSE(handler.Hide<PopupASpecial>());
+}
+
+TEST_F(PopupTest, CloseAllEmptiesTheListNewestFirstAndDropsTheSubscription) {
+    AddTemplate(MakeTemplate<PopupA>("A", true, true));
+    AddTemplate(MakeTemplate<PopupB>("B", false, false));
+    HalvixPopupHandler& handler = Handler();
+    Inject::SignalBus& bus = Bus();
+    EXPECT_EQ(bus.SubscriberCount<HalvixPopupOnCloseSignal>(), 0u);
+
+    handler.Show<PopupA>(0.0f);
+    handler.Show<PopupB>(0.5f);  // one still waiting for its delay
+    handler.Show<PopupA>(0.0f);
+    EXPECT_EQ(bus.SubscriberCount<HalvixPopupOnCloseSignal>(), 1u);  // one subscription, however many are open
+
+    std::vector<Engine::Ref<HalvixPopup>> all(handler.activePopups().begin(), handler.activePopups().end());
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < all.size(); ++i) all[i]->SetName("popup" + std::to_string(i));
+    bus.Subscribe<HalvixPopupOnCloseSignal>([&](const HalvixPopupOnCloseSignal& s) { order.push_back(s.Popup()->name()); });
+
+    runtime_.RunFrames(3, kDt);  // mid-animation
+    handler.CloseAllPopups();
+    EXPECT_TRUE(handler.activePopups().empty());
+    EXPECT_EQ(order, (std::vector<std::string>{"popup2", "popup1", "popup0"}));
+    for (const auto& p : all) EXPECT_FALSE(p);
+    EXPECT_FALSE(handler.subscribed());
+    EXPECT_EQ(bus.SubscriberCount<HalvixPopupOnCloseSignal>(), 1u);  // only the test's own listener
+
+    runtime_.RunFrames(60, kDt);  // the delayed show and the stopped animations never touch the dead popups
+    EXPECT_EQ(log_.Count(LogType::Exception), 0u);
+    EXPECT_EQ(log_.Count(LogType::Error), 0u);
+}
+
+TEST_F(PopupTest, RemovingAClosedPopupIsIdempotent) {
+    AddTemplate(MakeTemplate<PopupA>("A", false, false));
+    HalvixPopupHandler& handler = Handler();
+    handler.Show<PopupA>(0.0f);
+    handler.Show<PopupA>(0.0f);
+    handler.Show<PopupA>(0.0f);
+    PopupA* first = Open<PopupA>()[0];
+
+    // The same close announced twice, and a close of a popup the handler never showed.
+    Bus().Fire(HalvixPopupOnCloseSignal(first));
+    Bus().Fire(HalvixPopupOnCloseSignal(first));
+    GameObject* stranger = GameObject::Create("Stranger");
+    stranger->SetActive(false);
+    Bus().Fire(HalvixPopupOnCloseSignal(stranger->AddComponent<PopupB>()));
+    EXPECT_EQ(handler.activePopups().size(), 2u);
+    EXPECT_TRUE(handler.subscribed());
+
+    // A popup destroyed behind the handler's back reads as gone instead of breaking it.
+    PopupA* second = Open<PopupA>()[0];
+    Engine::DestroyImmediate(second->gameObject());
+    EXPECT_TRUE(handler.Hide<PopupA>());  // the remaining live one
+    EXPECT_FALSE(handler.Hide<PopupA>());
+    EXPECT_TRUE(handler.activePopups().empty());
+    EXPECT_FALSE(handler.subscribed());
+    first->Close();  // closing a popup twice is harmless
+    first->Close();
+}
+
+TEST_F(PopupTest, InstallerReusesADeclaredSignalAndABusOfTheParent) {
+    Inject::Container parent;
+    Inject::SignalBusInstaller::Install(parent);
+    parent.Resolve<Inject::SignalBus>()->DeclareSignal<HalvixPopupOnCloseSignal>();
+    Inject::Container child(&parent);
+    AddTemplate(MakeTemplate<PopupA>("A", false, false));
+    EXPECT_NO_THROW(child.Install(*installer_));
+    EXPECT_NO_THROW(HalvixPopupInstaller::Install(child));  // declaring twice is skipped, not an error
+
+    HalvixPopupHandler* handler = child.Resolve<HalvixPopupHandler>();
+    EXPECT_EQ(child.Resolve<HalvixPopupHandler>(), handler);  // one for all
+    handler->Show<PopupA>(0.0f);
+    int heard = 0;
+    parent.Resolve<Inject::SignalBus>()->Subscribe<HalvixPopupOnCloseSignal>([&] { ++heard; });
+    EXPECT_TRUE(handler->Hide<PopupA>());
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(handler->activePopups().empty());
+}
+
+TEST_F(PopupTest, MissingParentIsLoggedAndThePopupStillShows) {
+    AddTemplate(MakeTemplate<PopupA>("A", false, false));
+    Engine::DestroyImmediate(canvas_);
+    Handler().Show<PopupA>(0.0f);
+    EXPECT_TRUE(log_.Contains(LogType::Error, "popup parent transform is missing"));
+    ASSERT_EQ(Open<PopupA>().size(), 1u);
+    EXPECT_TRUE(Open<PopupA>()[0]->gameObject()->activeSelf());
+}
+
+TEST_F(PopupTest, TemplateAuthoredAsJson) {
+    Engine::Template* t = Engine::Template::FromJson(R"({"root": {
+        "name": "Authored", "active": false,
+        "components": [{"type": "HalvixGames.Tests.PopupA",
+                        "fields": {"background": "#bg", "popupContent": "Authored/Panel"}}],
+        "children": [
+            {"name": "Panel", "children": [
+                {"name": "Shade", "components": [{"type": "Image", "id": "bg", "fields": {"color": [0, 0, 0, 0.5]}}]}]}]}})",
+                                                       "popup fixture");
+    ASSERT_NE(t, nullptr);
+    AddTemplate(t);
+    Handler().Show<PopupA>(0.0f);
+    PopupA* popup = Open<PopupA>().at(0);
+    ASSERT_NE(popup->popupContent(), nullptr);
+    EXPECT_EQ(popup->popupContent()->name(), "Panel");
+    EXPECT_NE(popup->popupContent(), t->root()->transform()->GetChild(0)->gameObject());  // points into the copy
+    ASSERT_NE(popup->background(), nullptr);
+    runtime_.RunFrames(20, kDt);
+    EXPECT_EQ(popup->background()->color().a, 0.5f);
+    EXPECT_EQ(popup->popupContent()->transform()->localScale(), Engine::Vector3::one);
+    EXPECT_EQ(log_.Count(LogType::Error), 0u);
+}
+
+TEST(PopupEases, CurvesMatchTheirFormulas) {
+    EXPECT_EQ(HalvixPopup::EaseOutBack(0.0f, 1.0f, 0.0f), 0.0f);
+    EXPECT_EQ(HalvixPopup::EaseOutBack(0.0f, 1.0f, 1.0f), 1.0f);
+    EXPECT_NEAR(HalvixPopup::EaseOutBack(0.0f, 1.0f, 0.58f), 1.0998f, 1e-3f);
+    EXPECT_NEAR(HalvixPopup::EaseOutBack(2.0f, 4.0f, 0.5f), 2.0f + 2.0f * 1.0876975f, 1e-5f);
+    EXPECT_EQ(HalvixPopup::EaseOutSine(0.0f, 1.0f, 0.0f), 0.0f);
+    EXPECT_NEAR(HalvixPopup::EaseOutSine(0.0f, 1.0f, 1.0f), 1.0f, 1e-7f);
+    EXPECT_NEAR(HalvixPopup::EaseOutSine(1.0f, 3.0f, 0.5f), 1.0f + 2.0f * 0.70710678f, 1e-6f);
+}
+
+}  // namespace
