@@ -1,0 +1,47 @@
+#pragma once
+// The carrier booster: a record serialised inside the runner that gives the runner a carrier at once once
+// the player earned it (rewarded booster button).
+
+#include <string_view>
+
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/template.h"
+
+namespace HalvixGames {
+
+class BasePlayerController;
+class CarrierController;
+class ItemService;
+
+class CarrierBooster {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.CarrierBooster";
+
+    /// Stores the runner and looks up the item registry. Called by the runner when it initialises.
+    void Initialize(::HalvixGames::BasePlayerController* basePlayerController);
+
+    /// The carrier the booster created, once it has (null before).
+    ::HalvixGames::CarrierController* CarrierController() const { return _carrierController.get(); }
+    /// The ordinary carrier template.
+    Engine::Template* CarrierControllerTemplate() const { return _carrierControllerTemplate.get(); }
+    /// The carrier template used on levels marked VIP hair.
+    Engine::Template* AfroCarrierControllerTemplate() const { return _afroCarrierControllerTemplate.get(); }
+    /// The registry looked up by Initialize (null when none).
+    ::HalvixGames::ItemService* ItemService() const { return _itemService.get(); }
+    /// The runner given to Initialize (null before or once gone).
+    ::HalvixGames::BasePlayerController* BasePlayerController() const { return _basePlayerController.get(); }
+
+    static void Describe(Engine::TypeBuilder<CarrierBooster>& t);
+
+private:
+    Engine::Ref<::HalvixGames::CarrierController> _carrierController;
+    Engine::Ref<Engine::Template> _carrierControllerTemplate;
+    Engine::Ref<Engine::Template> _afroCarrierControllerTemplate;
+    Engine::Ref<::HalvixGames::ItemService> _itemService;
+    Engine::Ref<::HalvixGames::BasePlayerController> _basePlayerController;
+};
+
+}  // namespace HalvixGames
+
+HX_REGISTER(HalvixGames::CarrierBooster);

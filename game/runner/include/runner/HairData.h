@@ -1,0 +1,78 @@
+#pragma once
+// The hair state record and the level's hair asset.
+//
+// HairData is a value record. Every hair controller owns its own copy; activating a controller or setting
+// its data stores a fresh copy, so authored records (hair skins, a level's HairDataSO) never change in play.
+// Length is a step number 0..14 (PartIndex); the blend value is the progress of that step in the unit of
+// the hair family (line hair: blend weight 100 = drawn in, 0 = grown; sphere hair: 0 at rest, up to 0.05
+// while growing on a carrier).
+
+#include <string_view>
+
+#include "engine/asset.h"
+#include "engine/registry.h"
+#include "runner/HairType.h"
+
+namespace HalvixGames {
+
+class HairData {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.GameAssets.Scripts.Characters.HairData";
+    /// Highest length step.
+    static constexpr int kMaxPartIndex = 14;
+
+    /// Default record (not dirty, not messy, step 0, blend 0, Afro, Cyan); authored records are read into it.
+    HairData() = default;
+    /// Copies all six fields as they are, a step outside 0..14 included (authored data is not clamped).
+    HairData(const HairData& hairData) = default;
+    HairData& operator=(const HairData& hairData) = default;
+
+    bool IsDirty() const { return _isDirty; }
+    void SetIsDirty(bool value) { _isDirty = value; }
+    bool IsMessy() const { return _isMessy; }
+    void SetIsMessy(bool value) { _isMessy = value; }
+    /// Current length step as stored.
+    int PartIndex() const { return _partIndex; }
+    /// Stores the step clamped into 0..14 (the only path that clamps).
+    void SetPartIndex(int value);
+    float BlendValue() const { return _blendValue; }
+    void SetBlendValue(float value) { _blendValue = value; }
+    ::HalvixGames::HairType HairType() const { return _hairType; }
+    void SetHairType(::HalvixGames::HairType value) { _hairType = value; }
+    ::HalvixGames::ColorType ColorType() const { return _colorType; }
+    void SetColorType(::HalvixGames::ColorType value) { _colorType = value; }
+
+    /// Not dirty, not messy, step 0, blend 100, Braid, Brown.
+    void ResetData();
+
+    friend bool operator==(const HairData&, const HairData&) = default;
+
+    static void Describe(Engine::TypeBuilder<HairData>& t);
+
+private:
+    bool _isDirty = false;
+    bool _isMessy = false;
+    int _partIndex = 0;
+    float _blendValue = 0.0f;
+    ::HalvixGames::HairType _hairType = ::HalvixGames::HairType::Afro;
+    ::HalvixGames::ColorType _colorType = ::HalvixGames::ColorType::Cyan;
+};
+
+/// Designer data asset holding one authored hair record (a level's own hair). Never written in play.
+class HairDataSO : public Engine::ScriptableObject {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.GameAssets.Scripts.HairDataSO";
+
+    /// The authored record (owned by the asset); readers keep copies.
+    const ::HalvixGames::HairData& HairData() const { return _hairData; }
+
+    static void Describe(Engine::TypeBuilder<HairDataSO>& t);
+
+private:
+    ::HalvixGames::HairData _hairData;
+};
+
+}  // namespace HalvixGames
+
+HX_REGISTER(HalvixGames::HairData);
+HX_REGISTER(HalvixGames::HairDataSO);
