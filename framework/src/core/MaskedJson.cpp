@@ -1,0 +1,24 @@
+#include "MaskedJson.h"
+
+namespace HalvixGames::Framework::detail {
+
+nlohmann::json MaskTexts(const nlohmann::json& j) {
+    if (j.is_string()) return j.get_ref<const std::string&>().empty() ? j : nlohmann::json("***");
+    if (j.is_array()) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& e : j) out.push_back(MaskTexts(e));
+        return out;
+    }
+    if (j.is_object()) {
+        nlohmann::json out = nlohmann::json::object();
+        for (auto it = j.begin(); it != j.end(); ++it) out[it.key()] = MaskTexts(it.value());
+        return out;
+    }
+    return j;
+}
+
+std::string MaskedDump(const nlohmann::json& j) {
+    return MaskTexts(j).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace HalvixGames::Framework::detail
