@@ -89,7 +89,7 @@ TEST(FrameworkData, TrackEventReachesSubscribers) {
     EXPECT_EQ(names, std::vector<std::string>{"first_open"});
 }
 
-TEST(ConfigValue, BooleanValue) {
+TEST(HalvixConfigValueTest, BooleanValue) {
     struct Case {
         const char* text;
         int expected;  // 1 true, 0 false, -1 format error
@@ -123,7 +123,7 @@ TEST(ConfigValue, BooleanValue) {
     }
 }
 
-TEST(ConfigValue, DoubleValue) {
+TEST(HalvixConfigValueTest, DoubleValue) {
     struct Case {
         const char* text;
         double expected;
@@ -150,7 +150,7 @@ TEST(ConfigValue, DoubleValue) {
     EXPECT_THROW((void)HalvixConfigValue(std::string("-1,000e999999999999")).DoubleValue(), OverflowError);
 }
 
-TEST(ConfigValue, LongValue) {
+TEST(HalvixConfigValueTest, LongValue) {
     EXPECT_EQ(HalvixConfigValue(std::string(" 42 ")).LongValue(), 42);
     EXPECT_EQ(HalvixConfigValue(std::string("-17")).LongValue(), -17);
     EXPECT_EQ(HalvixConfigValue(std::string("+9")).LongValue(), 9);
@@ -168,7 +168,7 @@ TEST(ConfigValue, LongValue) {
     }
 }
 
-TEST(ConfigValue, StringValueIsTheTextUnchanged) {
+TEST(HalvixConfigValueTest, StringValueIsTheTextUnchanged) {
     EXPECT_EQ(HalvixConfigValue(std::string(" a\n")).StringValue(), " a\n");
     EXPECT_TRUE(HalvixConfigValue(static_cast<const char*>(nullptr)).IsNull());
     EXPECT_EQ(HalvixConfigValue().StringValue(), "");

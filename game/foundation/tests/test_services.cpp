@@ -65,13 +65,13 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.Tests.NeverPresentService";
 };
 
-class ServiceTest : public ::testing::Test {
+class HalvixServicesTest : public ::testing::Test {
 protected:
-    ServiceTest() {
+    HalvixServicesTest() {
         Halvix::Clear();
         g_journal.clear();
     }
-    ~ServiceTest() override { Halvix::Clear(); }
+    ~HalvixServicesTest() override { Halvix::Clear(); }
 
     template <class T>
     static T* Spawn(const std::string& name) {
@@ -82,7 +82,7 @@ protected:
     Engine::LogCapture log_;
 };
 
-TEST_F(ServiceTest, WakingRegistersAndInitialisesOnce) {
+TEST_F(HalvixServicesTest, WakingRegistersAndInitialisesOnce) {
     AlphaService* alpha = Spawn<AlphaService>("Alpha");
     EXPECT_TRUE(alpha->IsInitialized());
     EXPECT_TRUE(Halvix::HasService<AlphaService>());
@@ -94,7 +94,7 @@ TEST_F(ServiceTest, WakingRegistersAndInitialisesOnce) {
     EXPECT_EQ(log_.lines().size(), 0u);
 }
 
-TEST_F(ServiceTest, LookUpBeforeWakeInitialisesExactlyOnce) {
+TEST_F(HalvixServicesTest, LookUpBeforeWakeInitialisesExactlyOnce) {
     AlphaService* alpha = nullptr;
     BetaService* beta = nullptr;
     {
@@ -121,7 +121,7 @@ TEST_F(ServiceTest, LookUpBeforeWakeInitialisesExactlyOnce) {
     EXPECT_FALSE(log_.Contains("There is no service like"));
 }
 
-TEST_F(ServiceTest, LookUpOfAnUnwokenServiceRegistersItOnTheSpot) {
+TEST_F(HalvixServicesTest, LookUpOfAnUnwokenServiceRegistersItOnTheSpot) {
     Engine::WakeSuspender suspend;
     BetaService* beta = Spawn<BetaService>("Beta");
     EXPECT_FALSE(Halvix::HasService<BetaService>());
@@ -133,7 +133,7 @@ TEST_F(ServiceTest, LookUpOfAnUnwokenServiceRegistersItOnTheSpot) {
     EXPECT_EQ(beta->initializeCount, 1);
 }
 
-TEST_F(ServiceTest, MissingServiceLogsItsFullNameAndGivesNothing) {
+TEST_F(HalvixServicesTest, MissingServiceLogsItsFullNameAndGivesNothing) {
     EXPECT_EQ(Halvix::GetService<NeverPresentService>(), nullptr);
     EXPECT_TRUE(log_.Contains(LogType::Log, "There is no service like : HalvixGames.Tests.NeverPresentService"));
     // An inactive object is not found by the scene search either.
@@ -145,7 +145,7 @@ TEST_F(ServiceTest, MissingServiceLogsItsFullNameAndGivesNothing) {
     EXPECT_EQ(log_.Count("There is no service like : HalvixGames.Tests.NeverPresentService"), 1u);
 }
 
-TEST_F(ServiceTest, ServicesAreFoundOnlyUnderTheirExactRegisteringType) {
+TEST_F(HalvixServicesTest, ServicesAreFoundOnlyUnderTheirExactRegisteringType) {
     SpecialAlpha* special = Spawn<SpecialAlpha>("Special");
     EXPECT_EQ(Halvix::GetService<AlphaService>(), special);
     // Found in the scene as a SpecialAlpha, already initialised, never registered as one: nothing, silently.
@@ -156,7 +156,7 @@ TEST_F(ServiceTest, ServicesAreFoundOnlyUnderTheirExactRegisteringType) {
     EXPECT_EQ(log_.lines().size(), 0u);
 }
 
-TEST_F(ServiceTest, DuplicateIsRefusedButInitialisedAndItsDestroyKeepsTheFirst) {
+TEST_F(HalvixServicesTest, DuplicateIsRefusedButInitialisedAndItsDestroyKeepsTheFirst) {
     AlphaService* first = Spawn<AlphaService>("First");
     AlphaService* second = Spawn<AlphaService>("Second");
     EXPECT_TRUE(log_.Contains(LogType::Log, "HalvixGames.Tests.AlphaService service is already registered."));
@@ -184,7 +184,7 @@ TEST_F(ServiceTest, DuplicateIsRefusedButInitialisedAndItsDestroyKeepsTheFirst) 
     EXPECT_EQ(log_.lines().size(), 0u);
 }
 
-TEST_F(ServiceTest, DestroyUnregistersDeinitialisesAndNeverResetsInitialised) {
+TEST_F(HalvixServicesTest, DestroyUnregistersDeinitialisesAndNeverResetsInitialised) {
     AlphaService* alpha = Spawn<AlphaService>("Alpha");
     Engine::Destroy(alpha->gameObject());
     EXPECT_TRUE(Halvix::HasService<AlphaService>());  // deferred destroy: still live this frame
@@ -197,7 +197,7 @@ TEST_F(ServiceTest, DestroyUnregistersDeinitialisesAndNeverResetsInitialised) {
     EXPECT_EQ(Halvix::GetService<AlphaService>(), again);
 }
 
-TEST_F(ServiceTest, ADestroyedServiceThatNeverWokeReadsAsAbsent) {
+TEST_F(HalvixServicesTest, ADestroyedServiceThatNeverWokeReadsAsAbsent) {
     BetaService* beta = nullptr;
     {
         Engine::WakeSuspender suspend;
@@ -214,16 +214,16 @@ TEST_F(ServiceTest, ADestroyedServiceThatNeverWokeReadsAsAbsent) {
 
 // --- settings asset ---
 
-class SettingsTest : public ServiceTest {
+class HalvixSettingsAssetTest : public HalvixServicesTest {
 protected:
-    SettingsTest() {
+    HalvixSettingsAssetTest() {
         static std::atomic<int> counter{0};
         root_ = std::filesystem::temp_directory_path() /
                 ("fwcore-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(root_ / "resources");
         Engine::Resources::SetRoot(root_.string());
     }
-    ~SettingsTest() override {
+    ~HalvixSettingsAssetTest() override {
         Engine::Resources::SetRoot("");
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
@@ -232,7 +232,7 @@ protected:
     std::filesystem::path root_;
 };
 
-TEST_F(SettingsTest, LoadedOnFirstUseAndKept) {
+TEST_F(HalvixSettingsAssetTest, LoadedOnFirstUseAndKept) {
     EXPECT_EQ(Halvix::Settings(), nullptr);  // no resource yet: null, error logged, tried again next time
     EXPECT_EQ(log_.Count(LogType::Error), 1u);
 
@@ -257,7 +257,7 @@ TEST_F(SettingsTest, LoadedOnFirstUseAndKept) {
     EXPECT_EQ(settings->LoadingColor().r, 0.5f);
 }
 
-TEST_F(SettingsTest, AuthoredAssetOfTheRepositoryLoads) {
+TEST_F(HalvixSettingsAssetTest, AuthoredAssetOfTheRepositoryLoads) {
     Engine::Resources::SetRoot(HX_ASSETS_DIR);
     HalvixSettings* settings = Halvix::Settings();
     ASSERT_NE(settings, nullptr);
@@ -268,7 +268,7 @@ TEST_F(SettingsTest, AuthoredAssetOfTheRepositoryLoads) {
 
 class Panel : public SingletonDestroyable<Panel> {};
 
-TEST_F(ServiceTest, SingletonDestroyableFirstOfASceneWins) {
+TEST_F(HalvixServicesTest, SingletonDestroyableFirstOfASceneWins) {
     Panel* first = Spawn<Panel>("First");
     EXPECT_EQ(Panel::Instance(), first);
     GameObject* second = GameObject::Create("Second");
@@ -301,7 +301,7 @@ public:
     }
 };
 
-TEST_F(ServiceTest, PersistentSingletonIsCreatedOnDemandOnce) {
+TEST_F(HalvixServicesTest, PersistentSingletonIsCreatedOnDemandOnce) {
     using T = Tracker<1>;
     EXPECT_FALSE(T::HasInstance());
     T* a = T::Instance();
@@ -319,7 +319,7 @@ TEST_F(ServiceTest, PersistentSingletonIsCreatedOnDemandOnce) {
     T::ResetForNewRun();
 }
 
-TEST_F(ServiceTest, PersistentSingletonFindsAnUnwokenSceneObjectAndInitialisesItOnce) {
+TEST_F(HalvixServicesTest, PersistentSingletonFindsAnUnwokenSceneObjectAndInitialisesItOnce) {
     using T = Tracker<2>;
     T* placed = nullptr;
     {
@@ -334,7 +334,7 @@ TEST_F(ServiceTest, PersistentSingletonFindsAnUnwokenSceneObjectAndInitialisesIt
     T::ResetForNewRun();
 }
 
-TEST_F(ServiceTest, RefusedPersistentDuplicateLeavesTheLiveInstanceRunning) {
+TEST_F(HalvixServicesTest, RefusedPersistentDuplicateLeavesTheLiveInstanceRunning) {
     using T = Tracker<3>;
     T* live = T::Instance();
     GameObject* other = GameObject::Create("Other");
@@ -350,7 +350,7 @@ TEST_F(ServiceTest, RefusedPersistentDuplicateLeavesTheLiveInstanceRunning) {
     T::ResetForNewRun();
 }
 
-TEST_F(ServiceTest, DestroyedPersistentSingletonShutsTheTypeDownForTheRun) {
+TEST_F(HalvixServicesTest, DestroyedPersistentSingletonShutsTheTypeDownForTheRun) {
     using T = Tracker<4>;
     T* live = T::Instance();
     Engine::DestroyImmediate(live->gameObject());
@@ -366,7 +366,7 @@ TEST_F(ServiceTest, DestroyedPersistentSingletonShutsTheTypeDownForTheRun) {
     T::ResetForNewRun();
 }
 
-TEST_F(ServiceTest, ApplicationQuitShutsPersistentSingletonsDown) {
+TEST_F(HalvixServicesTest, ApplicationQuitShutsPersistentSingletonsDown) {
     using T = Tracker<5>;
     T* live = T::Instance();
     runtime_.SendApplicationQuit();
@@ -385,7 +385,7 @@ protected:
     void OnDespawned() override { g_journal.push_back("OnDespawned"); }
 };
 
-TEST_F(ServiceTest, PoolHooksRunAroundTheOptionalCallbacks) {
+TEST_F(HalvixServicesTest, PoolHooksRunAroundTheOptionalCallbacks) {
     PooledThing* thing = Spawn<PooledThing>("Thing");
     thing->OnSpawn();
     thing->OnDespawn();
