@@ -10,6 +10,7 @@
 #include "engine/ui.h"
 #include "framework/HalvixPopup.h"
 #include "framework/HalvixPopupHandler.h"
+#include "framework/UpdatePopup.h"
 #include "inject/container.h"
 #include "inject/signal_bus.h"
 
@@ -79,9 +80,9 @@ Engine::Template* MakeTemplate(const std::string& name, bool withBackground, boo
     return t;
 }
 
-class PopupTest : public ::testing::Test {
+class HalvixPopupTest : public ::testing::Test {
 protected:
-    PopupTest() {
+    HalvixPopupTest() {
         runtime_.Step(kDt);
         canvas_ = GameObject::Create("PopupCanvas");
         GameObject* holder = GameObject::Create("Installers");
@@ -116,7 +117,7 @@ protected:
     bool installed_ = false;
 };
 
-TEST_F(PopupTest, ShowWithoutDelayActivatesCentresAndAnimatesWithinTheCall) {
+TEST_F(HalvixPopupTest, ShowWithoutDelayActivatesCentresAndAnimatesWithinTheCall) {
     AddTemplate(MakeTemplate<PopupA>("UpdatePopup", true, true));
     HalvixPopupHandler& handler = Handler();
     handler.Show<PopupA>(0.0f);
@@ -155,7 +156,7 @@ TEST_F(PopupTest, ShowWithoutDelayActivatesCentresAndAnimatesWithinTheCall) {
     EXPECT_EQ(popup->gameObject()->transform()->localScale(), Engine::Vector3::one);  // only the content scaled
 }
 
-TEST_F(PopupTest, PopupWithoutBackgroundOrContentScalesItsOwnObject) {
+TEST_F(HalvixPopupTest, PopupWithoutBackgroundOrContentScalesItsOwnObject) {
     AddTemplate(MakeTemplate<PopupB>("Plain", false, false));
     Handler().Show<PopupB>(0.0f);
     PopupB* popup = Open<PopupB>().at(0);
@@ -166,7 +167,7 @@ TEST_F(PopupTest, PopupWithoutBackgroundOrContentScalesItsOwnObject) {
     EXPECT_EQ(popup->background(), nullptr);
 }
 
-TEST_F(PopupTest, DelayedShowStaysInactiveForItsGameTime) {
+TEST_F(HalvixPopupTest, DelayedShowStaysInactiveForItsGameTime) {
     AddTemplate(MakeTemplate<PopupA>("Delayed", true, false));
     Handler().Show<PopupA>(0.5f);
     PopupA* popup = Open<PopupA>().at(0);
@@ -186,7 +187,7 @@ TEST_F(PopupTest, DelayedShowStaysInactiveForItsGameTime) {
     EXPECT_EQ(popup->inits, 1);
 }
 
-TEST_F(PopupTest, TemplatesAreChosenByExactTypeFirstInListOrder) {
+TEST_F(HalvixPopupTest, TemplatesAreChosenByExactTypeFirstInListOrder) {
     AddTemplate(nullptr);                                         // missing entries are skipped
     AddTemplate(MakeTemplate<PopupASpecial>("Special", false, false));  // a subclass never matches the base
     AddTemplate(MakeTemplate<PopupA>("FirstA", false, false));
@@ -206,7 +207,7 @@ TEST_F(PopupTest, TemplatesAreChosenByExactTypeFirstInListOrder) {
     EXPECT_TRUE(log_.Contains(LogType::Error, "HalvixGames.Tests.PopupNeverListed cannot be found in the popup template list"));
 }
 
-TEST_F(PopupTest, HideClosesTheOldestOfItsTypeAndAnnouncesTheClose) {
+TEST_F(HalvixPopupTest, HideClosesTheOldestOfItsTypeAndAnnouncesTheClose) {
     AddTemplate(MakeTemplate<PopupA>("A", false, false));
     AddTemplate(MakeTemplate<PopupB>("B", false, false));
     HalvixPopupHandler& handler = Handler();
@@ -234,7 +235,7 @@ TEST_F(PopupTest, HideClosesTheOldestOfItsTypeAndAnnouncesTheClose) {
     EXPECT_FALSE(handler.Hide<PopupASpecial>());
 }
 
-TEST_F(PopupTest, CloseAllEmptiesTheListNewestFirstAndDropsTheSubscription) {
+TEST_F(HalvixPopupTest, CloseAllEmptiesTheListNewestFirstAndDropsTheSubscription) {
     AddTemplate(MakeTemplate<PopupA>("A", true, true));
     AddTemplate(MakeTemplate<PopupB>("B", false, false));
     HalvixPopupHandler& handler = Handler();
@@ -264,7 +265,7 @@ TEST_F(PopupTest, CloseAllEmptiesTheListNewestFirstAndDropsTheSubscription) {
     EXPECT_EQ(log_.Count(LogType::Error), 0u);
 }
 
-TEST_F(PopupTest, RemovingAClosedPopupIsIdempotent) {
+TEST_F(HalvixPopupTest, RemovingAClosedPopupIsIdempotent) {
     AddTemplate(MakeTemplate<PopupA>("A", false, false));
     HalvixPopupHandler& handler = Handler();
     handler.Show<PopupA>(0.0f);
@@ -292,7 +293,7 @@ TEST_F(PopupTest, RemovingAClosedPopupIsIdempotent) {
     first->Close();
 }
 
-TEST_F(PopupTest, InstallerReusesADeclaredSignalAndABusOfTheParent) {
+TEST_F(HalvixPopupTest, InstallerReusesADeclaredSignalAndABusOfTheParent) {
     Inject::Container parent;
     Inject::SignalBusInstaller::Install(parent);
     parent.Resolve<Inject::SignalBus>()->DeclareSignal<HalvixPopupOnCloseSignal>();
@@ -311,7 +312,7 @@ TEST_F(PopupTest, InstallerReusesADeclaredSignalAndABusOfTheParent) {
     EXPECT_TRUE(handler->activePopups().empty());
 }
 
-TEST_F(PopupTest, MissingParentIsLoggedAndThePopupStillShows) {
+TEST_F(HalvixPopupTest, MissingParentIsLoggedAndThePopupStillShows) {
     AddTemplate(MakeTemplate<PopupA>("A", false, false));
     Engine::DestroyImmediate(canvas_);
     Handler().Show<PopupA>(0.0f);
@@ -320,7 +321,7 @@ TEST_F(PopupTest, MissingParentIsLoggedAndThePopupStillShows) {
     EXPECT_TRUE(Open<PopupA>()[0]->gameObject()->activeSelf());
 }
 
-TEST_F(PopupTest, TemplateAuthoredAsJson) {
+TEST_F(HalvixPopupTest, TemplateAuthoredAsJson) {
     Engine::Template* t = Engine::Template::FromJson(R"({"root": {
         "name": "Authored", "active": false,
         "components": [{"type": "HalvixGames.Tests.PopupA",
@@ -341,6 +342,71 @@ TEST_F(PopupTest, TemplateAuthoredAsJson) {
     EXPECT_EQ(popup->background()->color().a, 0.5f);
     EXPECT_EQ(popup->popupContent()->transform()->localScale(), Engine::Vector3::one);
     EXPECT_EQ(log_.Count(LogType::Error), 0u);
+}
+
+// The forced-update popup: message, store pages and the update button.
+class UpdatePopupTest : public HalvixPopupTest {
+protected:
+    UpdatePopupTest() {
+        facts_.productName = "Hair Run";
+        facts_.identifier = "com.example.hairrun";
+        settings_ = Engine::ScriptableObject::CreateInstance<HalvixFrameworkSettings>();
+        container_.Bind<HalvixFrameworkSettings>().FromInstance(settings_);
+
+        Engine::Template* t = MakeTemplate<UpdatePopup>("UpdatePopup", true, false);
+        auto* popup = t->root()->GetComponent<UpdatePopup>();
+        auto* label = GameObject::Create("Message", t->root()->transform())->AddComponent<Engine::TextLabel>();
+        label->SetText("{0} {1} {2}");
+        popup->SetContent(label);
+        popup->SetUpdateButton(GameObject::Create("Update", t->root()->transform())->AddComponent<Engine::Button>());
+        popup->storeText() = HalvixPlatformSpecificString("on the phone store", "on the shop");
+        AddTemplate(t);
+    }
+    UpdatePopup* ShowIt() {
+        Handler().Show<UpdatePopup>(0.0f);
+        runtime_.Step(kDt);  // Init runs on the popup's first frame
+        return Open<UpdatePopup>().at(0);
+    }
+    void SetLatestVersion(const std::string& version) {
+        const Engine::FieldInfo* f = Engine::Registry::TypeOf<HalvixFrameworkSettings>()->FindField("latestAppVersion");
+        ASSERT_NE(f, nullptr);
+        std::string error;
+        ASSERT_TRUE(f->SetText(settings_, version, &error)) << error;
+    }
+
+    Engine::AppFacts facts_;
+    Engine::ScopedAppFacts scope_{facts_};
+    HalvixFrameworkSettings* settings_ = nullptr;
+};
+
+TEST_F(UpdatePopupTest, MessageNamesProductVersionAndStore) {
+    settings_->AppleStoreId = "123456";
+    SetLatestVersion("2.4.0");
+    UpdatePopup* popup = ShowIt();
+    EXPECT_EQ(popup->content()->text(), "Hair Run 2.4.0 on the shop");  // Android wording on Android
+    EXPECT_EQ(popup->storeUrl().android, "https://play.google.com/store/apps/details?id=com.example.hairrun");
+    EXPECT_EQ(popup->storeUrl().iOS, "https://apps.apple.com/us/app/id123456");
+}
+
+TEST_F(UpdatePopupTest, UpdateButtonOpensThePageOfTheRunningPlatformAnyNumberOfTimes) {
+    UpdatePopup* popup = ShowIt();
+    Engine::Button* button = popup->GetComponentInChildren<Engine::Button>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->Click());
+    facts_.platform = Engine::RuntimePlatform::LinuxEditor;  // every platform but Android uses the iOS page
+    EXPECT_TRUE(button->Click());
+    const std::vector<std::string> expected = {
+        "https://play.google.com/store/apps/details?id=com.example.hairrun",
+        "https://apps.apple.com/us/app/id",  // no store id: the address ends after the path
+    };
+    EXPECT_EQ(facts_.openedUrls, expected);
+    EXPECT_TRUE(Engine::IsAlive(popup));  // the popup stays
+}
+
+TEST_F(UpdatePopupTest, RemoteTextIsInsertedVerbatim) {
+    SetLatestVersion("{0}{2}");
+    UpdatePopup* popup = ShowIt();
+    EXPECT_EQ(popup->content()->text(), "Hair Run {0}{2} on the shop");
 }
 
 TEST(PopupEases, CurvesMatchTheirFormulas) {
