@@ -10,7 +10,11 @@
 #include "engine/ui.h"
 #include "framework/HalvixPopup.h"
 #include "framework/HalvixPopupHandler.h"
+#include "framework/PopupInstanceId.h"
 #include "framework/UpdatePopup.h"
+#include "sdk/cloud.h"
+#include "sdk/environment.h"
+#include "sdk/faults.h"
 #include "inject/container.h"
 #include "inject/signal_bus.h"
 
@@ -407,6 +411,84 @@ TEST_F(UpdatePopupTest, RemoteTextIsInsertedVerbatim) {
     SetLatestVersion("{0}{2}");
     UpdatePopup* popup = ShowIt();
     EXPECT_EQ(popup->content()->text(), "Hair Run {0}{2} on the shop");
+}
+
+// The installation-id popup: the token from the cloud platform, copied or shared, never logged.
+class PopupInstanceIdTest : public HalvixPopupTest {
+protected:
+    PopupInstanceIdTest() {
+        Sdk::CloudInstallations::SetToken("token-7f3a");
+        Engine::Template* t = MakeTemplate<PopupInstanceId>("PopupInstanceId", false, false);
+        auto* popup = t->root()->GetComponent<PopupInstanceId>();
+        auto* label = GameObject::Create("Token", t->root()->transform())->AddComponent<Engine::TextLabel>();
+        label->SetText("waiting");
+        popup->SetContentText(label);
+        popup->SetButtons(GameObject::Create("Copy", t->root()->transform())->AddComponent<Engine::Button>(),
+                          GameObject::Create("Share", t->root()->transform())->AddComponent<Engine::Button>());
+        AddTemplate(t);
+    }
+    PopupInstanceId* ShowIt() {
+        Handler().Show<PopupInstanceId>(0.0f);
+        return Open<PopupInstanceId>().at(0);
+    }
+    Engine::Button* ButtonNamed(PopupInstanceId* popup, const std::string& name) {
+        for (Engine::Button* b : popup->GetComponentsInChildren<Engine::Button>())
+            if (b->name() == name) return b;
+        return nullptr;
+    }
+
+    Engine::AppFacts facts_;
+    Engine::ScopedAppFacts scope_{facts_};
+    Sdk::Environment sdk_;
+};
+
+TEST_F(PopupInstanceIdTest, ShowsTheTokenOnceItArrivesAndCopiesItThenCloses) {
+    PopupInstanceId* popup = ShowIt();
+    runtime_.Step(kDt);  // Init asks for the token; it comes through the posting queue
+    runtime_.Step(kDt);
+    EXPECT_EQ(popup->text(), "token-7f3a");
+    EXPECT_EQ(popup->contentText()->text(), "token-7f3a");
+    Engine::Ref<PopupInstanceId> ref(popup);
+    EXPECT_TRUE(ButtonNamed(popup, "Copy")->Click());
+    EXPECT_EQ(facts_.systemCopyBuffer, "token-7f3a");
+    EXPECT_FALSE(ref);  // closed
+    EXPECT_TRUE(Handler().activePopups().empty());
+    EXPECT_FALSE(log_.Contains("token-7f3a"));  // never written to a log
+}
+
+TEST_F(PopupInstanceIdTest, WithoutATokenCopyAndShareOnlySaySoAndThePopupStays) {
+    ASSERT_TRUE(sdk_.faults().Set("cloud.installations.get_token", Sdk::Fault::Hang()));
+    PopupInstanceId* popup = ShowIt();
+    runtime_.RunFrames(5, kDt);
+    EXPECT_EQ(popup->contentText()->text(), "waiting");
+    EXPECT_TRUE(ButtonNamed(popup, "Copy")->Click());
+    EXPECT_TRUE(ButtonNamed(popup, "Share")->Click());
+    runtime_.RunFrames(2, kDt);
+    EXPECT_EQ(log_.Count("Firebase token is empty!"), 2u);
+    EXPECT_TRUE(Engine::IsAlive(popup));
+    EXPECT_EQ(facts_.systemCopyBuffer, "");
+}
+
+TEST_F(PopupInstanceIdTest, AFailedRequestLeavesTheLabelAsAuthored) {
+    ASSERT_TRUE(sdk_.faults().Set("cloud.installations.get_token", Sdk::Fault::Fail()));
+    PopupInstanceId* popup = ShowIt();
+    runtime_.RunFrames(3, kDt);
+    EXPECT_EQ(popup->contentText()->text(), "waiting");
+    EXPECT_EQ(popup->text(), "");
+    EXPECT_EQ(log_.Count(LogType::Exception), 0u);
+}
+
+TEST_F(PopupInstanceIdTest, ShareWaitsAFrameAndKeepsThePopupOpen) {
+    PopupInstanceId* popup = ShowIt();
+    runtime_.RunFrames(2, kDt);
+    ASSERT_EQ(popup->text(), "token-7f3a");
+    Tasks::Task<> share = popup->ShareText();
+    EXPECT_FALSE(share.IsCompleted());
+    runtime_.Step(kDt);
+    EXPECT_TRUE(share.IsCompleted());
+    EXPECT_TRUE(log_.Contains(LogType::Error, "no share sheet"));
+    EXPECT_TRUE(Engine::IsAlive(popup));
+    EXPECT_FALSE(log_.Contains("token-7f3a"));
 }
 
 TEST(PopupEases, CurvesMatchTheirFormulas) {
