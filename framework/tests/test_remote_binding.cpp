@@ -21,12 +21,12 @@ using HalvixGames::Framework::Analytics::Settings::Keys::ReachLevelEvent;
 
 namespace {
 
-struct BindingTest : ::testing::Test {
+struct HalvixRemoteBindingTest : ::testing::Test {
     Engine::Runtime rt;
     Engine::LogCapture log;
     HalvixFrameworkSettings* s = nullptr;
 
-    BindingTest() {
+    HalvixRemoteBindingTest() {
         Engine::Debug::SetConsoleEnabled(false);
         s = Engine::ScriptableObject::CreateInstance<HalvixFrameworkSettings>();
     }
@@ -84,7 +84,7 @@ const std::pair<const char*, const char*> kBindings[] = {
     {"IsAppRaterEnabled", "isAppRaterEnabled"},
 };
 
-TEST_F(BindingTest, BoundKeysFollowTheFieldOrderAndNameTheirFields) {
+TEST_F(HalvixRemoteBindingTest, BoundKeysFollowTheFieldOrderAndNameTheirFields) {
     const auto& cache = Binding::GetConfigDictionary(true);
     ASSERT_EQ(cache.size(), std::size(kBindings));
     for (std::size_t i = 0; i < cache.size(); ++i) {
@@ -158,7 +158,7 @@ const ConversionCase kConversions[] = {
     {"AuthorizationType", "authorizationType", "99999999999", nullptr},
 };
 
-TEST_F(BindingTest, EveryConversionKindAcceptsItsFormsAndFailuresKeepTheField) {
+TEST_F(HalvixRemoteBindingTest, EveryConversionKindAcceptsItsFormsAndFailuresKeepTheField) {
     for (const ConversionCase& c : kConversions) {
         SCOPED_TRACE(testing::Message() << c.key << " <- \"" << c.text << "\"");
         s = Engine::ScriptableObject::CreateInstance<HalvixFrameworkSettings>();
@@ -184,7 +184,7 @@ TEST_F(BindingTest, EveryConversionKindAcceptsItsFormsAndFailuresKeepTheField) {
     }
 }
 
-TEST_F(BindingTest, ConversionLogLinesNameKeySourceTargetAndType) {
+TEST_F(HalvixRemoteBindingTest, ConversionLogLinesNameKeySourceTargetAndType) {
     Binding::SetConfigValueFirebase(*s, "HorizontalSpeed", "12,5");
     Binding::SetConfigValueFirebase(*s, "IsOptimizationEnabled", "maybe");
     const auto lines = log.lines();
@@ -200,7 +200,7 @@ TEST_F(BindingTest, ConversionLogLinesNameKeySourceTargetAndType) {
               "InApp default config value will be used for [IsOptimizationEnabled] => Source:maybe - Target:null - Type:bool");
 }
 
-TEST_F(BindingTest, UnboundKeysAreIgnoredEverywhere) {
+TEST_F(HalvixRemoteBindingTest, UnboundKeysAreIgnoredEverywhere) {
     const std::string before = Text("maxSdkKey");
     EXPECT_FALSE(Binding::SetConfigValueFirebase(*s, "maxSdkKey", "x"));
     EXPECT_FALSE(Binding::SetConfigValueFirebase(*s, "verticalspeed", "3"));  // keys compare exactly
@@ -217,7 +217,7 @@ TEST_F(BindingTest, UnboundKeysAreIgnoredEverywhere) {
 constexpr const char* kTwoRows =
     R"({"reachLevelEventData":[{"levelIndex":12,"ios":"TOKEN-I12","android":"TOKEN-A12"},{"levelIndex":4,"android":"TOKEN-A4"}]})";
 
-TEST_F(BindingTest, ReachLevelJsonWithTwoRowsGivesExactlyTwoEventsInRowOrder) {
+TEST_F(HalvixRemoteBindingTest, ReachLevelJsonWithTwoRowsGivesExactlyTwoEventsInRowOrder) {
     s->AdjustKeys.ReachLevelEvents = {ReachLevelEvent(1, {}), ReachLevelEvent(2, {}), ReachLevelEvent(3, {})};
     s->AdjustKeys.AppToken = HalvixPlatformSpecificString("APP-I", "APP-A");
     ASSERT_TRUE(Binding::SetConfigValueFirebase(*s, "ReachLevelEvents", kTwoRows));
@@ -231,7 +231,7 @@ TEST_F(BindingTest, ReachLevelJsonWithTwoRowsGivesExactlyTwoEventsInRowOrder) {
     EXPECT_FALSE(log.Contains("TOKEN")) << "event tokens never reach the log";
 }
 
-TEST_F(BindingTest, ReachLevelTextsWithoutRowsOrUnreadableKeepTheEvents) {
+TEST_F(HalvixRemoteBindingTest, ReachLevelTextsWithoutRowsOrUnreadableKeepTheEvents) {
     const std::vector<ReachLevelEvent> authored = {ReachLevelEvent(9, HalvixPlatformSpecificString("I", "A"))};
     struct Case {
         const char* text;
@@ -262,7 +262,7 @@ TEST_F(BindingTest, ReachLevelTextsWithoutRowsOrUnreadableKeepTheEvents) {
 
 // --- applying every key ---
 
-TEST_F(BindingTest, ApplyingEveryKeySkipsBadValuesAndGoesOn) {
+TEST_F(HalvixRemoteBindingTest, ApplyingEveryKeySkipsBadValuesAndGoesOn) {
     const std::map<std::string, std::string> remote = {
         {"activeGameSetup", "remote-setup"},
         {"QualityUpdateInterval", "3.5"},  // bad
@@ -292,7 +292,7 @@ TEST_F(BindingTest, ApplyingEveryKeySkipsBadValuesAndGoesOn) {
     EXPECT_EQ(Failures(), 2u);
 }
 
-TEST_F(BindingTest, ApplyingStopsAtAnErrorOfTheSourceAndKeepsWhatWasApplied) {
+TEST_F(HalvixRemoteBindingTest, ApplyingStopsAtAnErrorOfTheSourceAndKeepsWhatWasApplied) {
     const auto source = [](std::string_view key) -> std::string {
         if (key == "HasAdOnGameSceneReload") throw std::runtime_error("remote store unavailable");
         if (key == "activeGameSetup") return "early";
@@ -306,7 +306,7 @@ TEST_F(BindingTest, ApplyingStopsAtAnErrorOfTheSourceAndKeepsWhatWasApplied) {
 
 // --- in-app defaults ---
 
-TEST_F(BindingTest, InAppDefaultsReadBackToTheSameValues) {
+TEST_F(HalvixRemoteBindingTest, InAppDefaultsReadBackToTheSameValues) {
     // A settings copy with values away from the code defaults, an unnamed enumeration value included.
     ASSERT_TRUE(Field("_verticalSpeed").SetText(*s, "0.1"));
     ASSERT_TRUE(Field("_themeOrderIndex").SetText(*s, "-4"));
@@ -348,7 +348,7 @@ TEST_F(BindingTest, InAppDefaultsReadBackToTheSameValues) {
 
 // --- debug edits ---
 
-TEST_F(BindingTest, DebugEditsConvertTextAndReadJsonAsTheWholeRecord) {
+TEST_F(HalvixRemoteBindingTest, DebugEditsConvertTextAndReadJsonAsTheWholeRecord) {
     EXPECT_TRUE(Binding::SetConfigValueHalvix(*s, "interstitialFrequency", HalvixConfigValue("35,5")));
     EXPECT_EQ(s->InterstitialFrequency(), 35.5f);
     EXPECT_FALSE(Binding::SetConfigValueHalvix(*s, "interstitialFrequency", HalvixConfigValue()));
@@ -374,7 +374,7 @@ TEST_F(BindingTest, DebugEditsConvertTextAndReadJsonAsTheWholeRecord) {
     EXPECT_FALSE(log.Contains("N-I"));
 }
 
-TEST_F(BindingTest, ObjectValuesGoThroughTheirTextForm) {
+TEST_F(HalvixRemoteBindingTest, ObjectValuesGoThroughTheirTextForm) {
     EXPECT_FALSE(Binding::SetConfigValueObject(*s, "QualityUpdateInterval", nlohmann::json()));
     EXPECT_TRUE(Binding::SetConfigValueObject(*s, "QualityUpdateInterval", nlohmann::json(12)));
     EXPECT_TRUE(Binding::SetConfigValueObject(*s, "HasAdInFirstLevel", nlohmann::json(true)));
@@ -386,7 +386,7 @@ TEST_F(BindingTest, ObjectValuesGoThroughTheirTextForm) {
     EXPECT_EQ(s->ActiveGameSetup(), "x");
 }
 
-TEST_F(BindingTest, OverrideOperationsChangeNothing) {
+TEST_F(HalvixRemoteBindingTest, OverrideOperationsChangeNothing) {
     Binding::AddOverrideConfig(*s, "VerticalSpeed", "99");
     Binding::RemoveOverrideFromHalvixFrameworkSettings(*s, "VerticalSpeed");
     EXPECT_EQ(s->VerticalSpeed(), 11.0f);

@@ -24,11 +24,11 @@ using HalvixGames::Framework::Config::Attributes::HalvixConfigAttribute;
 
 namespace {
 
-struct SettingsTest : ::testing::Test {
+struct HalvixFrameworkSettingsTest : ::testing::Test {
     Engine::Runtime rt;
     Engine::LogCapture log;
 
-    SettingsTest() { Engine::Debug::SetConsoleEnabled(false); }
+    HalvixFrameworkSettingsTest() { Engine::Debug::SetConsoleEnabled(false); }
 
     static const Engine::TypeInfo& Type() { return *Engine::Registry::TypeOf<HalvixFrameworkSettings>(); }
     static const Engine::FieldInfo& Field(std::string_view name) {
@@ -97,7 +97,7 @@ const FieldDefault kDefaults[] = {
     {"DebugOverrideValues", "[]"},
 };
 
-TEST_F(SettingsTest, FieldTableListsEveryFieldInDeclarationOrderWithItsCodeDefault) {
+TEST_F(HalvixFrameworkSettingsTest, FieldTableListsEveryFieldInDeclarationOrderWithItsCodeDefault) {
     const auto& fields = Type().fields();
     ASSERT_EQ(fields.size(), std::size(kDefaults));
     auto* s = Engine::ScriptableObject::CreateInstance<HalvixFrameworkSettings>();
@@ -115,7 +115,7 @@ TEST_F(SettingsTest, FieldTableListsEveryFieldInDeclarationOrderWithItsCodeDefau
     EXPECT_EQ(s->GADApplicationIdentifier, HalvixPlatformSpecificString{});
 }
 
-TEST_F(SettingsTest, AccessorsReadTheFieldsWrittenThroughTheTable) {
+TEST_F(HalvixFrameworkSettingsTest, AccessorsReadTheFieldsWrittenThroughTheTable) {
     auto* s = Engine::ScriptableObject::CreateInstance<HalvixFrameworkSettings>();
     ASSERT_TRUE(Field("_verticalSpeed").SetText(*s, "12.5"));
     ASSERT_TRUE(Field("maxAutoShowBanner").SetText(*s, "false"));
@@ -129,7 +129,7 @@ TEST_F(SettingsTest, AccessorsReadTheFieldsWrittenThroughTheTable) {
     EXPECT_EQ(Engine::Registry::Find("HalvixFrameworkSettings"), &Type());
 }
 
-TEST_F(SettingsTest, AuthoredResourceLoadsCleanlyWithPlaceholderSecretsOnly) {
+TEST_F(HalvixFrameworkSettingsTest, AuthoredResourceLoadsCleanlyWithPlaceholderSecretsOnly) {
     auto* asset = Engine::Resources::Load<HalvixFrameworkSettings>(HalvixFrameworkSettings::kResourceName);
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0u) << testing::PrintToString(log.messages());
@@ -157,7 +157,7 @@ TEST_F(SettingsTest, AuthoredResourceLoadsCleanlyWithPlaceholderSecretsOnly) {
     EXPECT_TRUE(pair(asset->GADApplicationIdentifier));
 }
 
-TEST_F(SettingsTest, RunCopyIsIndependentAndIgnoresAnAuthoredLatestVersion) {
+TEST_F(HalvixFrameworkSettingsTest, RunCopyIsIndependentAndIgnoresAnAuthoredLatestVersion) {
     auto* asset = Engine::Resources::Load<HalvixFrameworkSettings>(HalvixFrameworkSettings::kResourceName);
     ASSERT_NE(asset, nullptr);
     HalvixFrameworkSettings* copy = HalvixFrameworkSettings::LoadRunCopy();
@@ -179,7 +179,7 @@ TEST_F(SettingsTest, RunCopyIsIndependentAndIgnoresAnAuthoredLatestVersion) {
     EXPECT_EQ(HalvixFrameworkSettings::CreateRunCopy(nullptr), nullptr);
 }
 
-TEST_F(SettingsTest, MissingResourceGivesNoCopyAndOneErrorLine) {
+TEST_F(HalvixFrameworkSettingsTest, MissingResourceGivesNoCopyAndOneErrorLine) {
     Engine::Resources::SetRoot(::testing::TempDir());
     HalvixFrameworkSettings* copy = HalvixFrameworkSettings::LoadRunCopy();
     Engine::Resources::SetRoot("");
@@ -188,7 +188,7 @@ TEST_F(SettingsTest, MissingResourceGivesNoCopyAndOneErrorLine) {
     EXPECT_TRUE(log.Contains("HalvixFrameworkSettings"));
 }
 
-TEST_F(SettingsTest, EnumerationValuesThatNameNoMemberAreKept) {
+TEST_F(HalvixFrameworkSettingsTest, EnumerationValuesThatNameNoMemberAreKept) {
     auto* s = Engine::ScriptableObject::CreateInstance<HalvixFrameworkSettings>();
     ASSERT_TRUE(Field("authorizationType").SetValue(s, nlohmann::json(5)));
     EXPECT_EQ(static_cast<int>(s->AuthorizationType()), 5);
@@ -196,7 +196,7 @@ TEST_F(SettingsTest, EnumerationValuesThatNameNoMemberAreKept) {
     EXPECT_EQ(ToText(s->AuthorizationType()), "5");
 }
 
-TEST_F(SettingsTest, JsonFormOfAttributionKeysLeavesTheAppTokenOut) {
+TEST_F(HalvixFrameworkSettingsTest, JsonFormOfAttributionKeysLeavesTheAppTokenOut) {
     AdjustKeys keys;
     keys.AppToken = HalvixPlatformSpecificString("secret-ios", "secret-android");
     keys.ReachLevelEvents = {ReachLevelEvent(3, HalvixPlatformSpecificString("a", "b"))};
@@ -208,7 +208,7 @@ TEST_F(SettingsTest, JsonFormOfAttributionKeysLeavesTheAppTokenOut) {
 
 // --- the remote "ReachLevelEvents" JSON ---
 
-TEST_F(SettingsTest, ReachLevelJsonRowsBecomeEventsInRowOrder) {
+TEST_F(HalvixFrameworkSettingsTest, ReachLevelJsonRowsBecomeEventsInRowOrder) {
     std::optional<ReachLevelEventsData> data;
     std::string error;
     ASSERT_TRUE(ReachLevelEventsData::Parse(
@@ -224,7 +224,7 @@ TEST_F(SettingsTest, ReachLevelJsonRowsBecomeEventsInRowOrder) {
     EXPECT_EQ(events[1].EventId().android, "a3");
 }
 
-TEST_F(SettingsTest, ReachLevelJsonThatGivesNoRecordOrIsRefused) {
+TEST_F(HalvixFrameworkSettingsTest, ReachLevelJsonThatGivesNoRecordOrIsRefused) {
     struct Case {
         const char* text;
         bool accepted;
@@ -269,14 +269,14 @@ TEST_F(SettingsTest, ReachLevelJsonThatGivesNoRecordOrIsRefused) {
     }
 }
 
-TEST_F(SettingsTest, RefusalReasonsNeverQuoteTheText) {
+TEST_F(HalvixFrameworkSettingsTest, RefusalReasonsNeverQuoteTheText) {
     std::optional<ReachLevelEventsData> data;
     std::string error;
     EXPECT_FALSE(ReachLevelEventsData::Parse(R"({"reachLevelEventData":[{"ios":"TOKEN-123"]})", data, &error));
     EXPECT_EQ(error.find("TOKEN-123"), std::string::npos) << error;
 }
 
-TEST_F(SettingsTest, SetReachLevelEventsReplacesOnlyWithRowsAndAlwaysLogsTheMaskedList) {
+TEST_F(HalvixFrameworkSettingsTest, SetReachLevelEventsReplacesOnlyWithRowsAndAlwaysLogsTheMaskedList) {
     auto* s = Engine::ScriptableObject::CreateInstance<HalvixFrameworkSettings>();
     s->AdjustKeys.ReachLevelEvents = {ReachLevelEvent(9, HalvixPlatformSpecificString("AUTHORED-I", "AUTHORED-A"))};
     const auto authored = s->AdjustKeys.ReachLevelEvents;
