@@ -5,16 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/animator.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "minigames/CharacterAnimType.h"
 #include "physics/rigidbody.h"
-
-namespace Effects {
-class Animator;
-}  // namespace Effects
 
 namespace HalvixGames {
 
@@ -62,6 +59,12 @@ protected:
     int HashOf(CharacterAnimType kind) const;
 
 private:
+    // Animator access (each does nothing without an animator).
+    void FindAnimator();
+    void SetAnimatorEnabled(bool enabled);
+    void FireAnimatorTrigger(int hash);
+    void SetAnimatorBool(int hash, bool value);
+
     std::vector<int> _animatorHashList;
     Engine::Ref<Effects::Animator> _animator;
     Engine::Ref<Physics::Rigidbody> _rigidbody;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/particles.h"
 #include "engine/gameobject.h"
 #include "engine/object.h"
 #include "engine/registry.h"
@@ -22,7 +23,8 @@ class BaseCollectable : public BaseItem {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.BaseCollectable";
 
-    /// The common pick-up step: collider off (when set and alive), skin destroyed. Each kind runs it last.
+    /// The common pick-up step: collider off (when set and alive), collision particle restarted (when set),
+    /// skin destroyed. Each kind runs it last.
     void TriggerEnter(BasePlayerController* basePlayerController) override;
     /// Does nothing.
     void TriggerExit(BasePlayerController* basePlayerController) override;
@@ -41,6 +43,9 @@ public:
 protected:
     Engine::Ref<Engine::GameObject> _skin;
     Engine::Ref<Physics::Collider> _collider;
+    Engine::Ref<Effects::ParticleSystem> _collisionParticle;
+    /// The light-impact tap every kind but the hair type gives on contact.
+    static void PlayLightHaptic();
 
 private:
     bool _isCollected = false;
@@ -88,6 +93,8 @@ private:
 class HairCutCollectableController : public BaseCollectable {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.HairCutCollectableController";
+    /// Light haptic, then the common step.
+    void TriggerEnter(BasePlayerController* basePlayerController) override;
     static void Describe(Engine::TypeBuilder<HairCutCollectableController>& t);
 };
 
@@ -111,6 +118,8 @@ public:
 class HairSoapCollectableController : public BaseCollectable {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.HairSoapCollectableController";
+    /// Light haptic, then the common step.
+    void TriggerEnter(BasePlayerController* basePlayerController) override;
     static void Describe(Engine::TypeBuilder<HairSoapCollectableController>& t);
 };
 

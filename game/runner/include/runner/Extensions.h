@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/particles.h"
 #include "engine/gameobject.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -151,6 +152,19 @@ public:
     /// Every object whose own active state differs from value: shown and scaled to 1 in 0.4 s
     /// (InOutSine), or scaled to 0 in 0.4 s (InOutSine) and hidden on completion. index is not used.
     static void SetObjectActiveness(const std::vector<Engine::Ref<Engine::GameObject>>& list, bool value, int index);
+
+    // --- particles (all safe on an empty or destroyed system) ---
+
+    /// Stops the system when it is set and not destroyed.
+    static void StopParticle(Effects::ParticleSystem* particleSystem);
+    /// Stops, then plays the system, so a running effect restarts; nothing when unset or destroyed.
+    static void PlayParticle(Effects::ParticleSystem* particleSystem);
+    /// A copy of the template's object with no parent at the transform's world position plus offset, then
+    /// PlayParticle on it; returns the copy. Nothing when the template is unset; without a transform the
+    /// copy is placed at the offset.
+    static Effects::ParticleSystem* SpawnAndPlayParticle(const Effects::ParticleSystem* particleTemplate,
+                                                         const Engine::Transform* transform,
+                                                         const Engine::Vector3& offset);
 
 private:
     template <class List, class Pred>

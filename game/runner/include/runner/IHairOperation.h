@@ -5,19 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/hair_bones.h"
 #include "engine/object.h"
 #include "engine/transform.h"
 #include "runner/ColorData.h"
 #include "runner/HairData.h"
 
-namespace Effects {
-class HairBoneCollider;
-}  // namespace Effects
-
 namespace HalvixGames {
 
 /// Colliders that dangling hair bones must not pass through (a carrier's body, the plane under the hair).
-using HairBoneColliderList = std::vector<Engine::Ref<Effects::HairBoneCollider>>;
+using HairBoneColliderList = std::vector<Engine::Ref<Effects::HairBoneColliderBase>>;
 
 class IHairOperation {
 public:
