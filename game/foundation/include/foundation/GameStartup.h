@@ -1,0 +1,20 @@
+#pragma once
+// The game's start-up hooks, run by the host (the command line, tests) on a live runtime before it opens
+// the first scene: first the save store reads its file, then the application's log filter and the
+// application tracker. Services may then ask the save store for values from their first wake on, and the
+// tracker exists before the first pause.
+
+namespace HalvixGames::GameStartup {
+
+/// Before the splash screen: SaveService::Initialize (pause and quit subscriptions, then the file read).
+void BeforeSplash();
+/// Before the first scene: ApplicationService::RunTimeInitialize and ApplicationTracker::Initialize.
+void BeforeFirstScene();
+/// BeforeSplash, then BeforeFirstScene.
+void Run();
+/// Forgets the save store, the tracker's state and the service registrations, so the next Run starts a
+/// fresh run in the same process (tests, in-process restarts). Call it before the runtime of the new run
+/// loads anything.
+void ResetForNewRun();
+
+}  // namespace HalvixGames::GameStartup

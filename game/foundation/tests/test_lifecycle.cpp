@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "effects/haptics.h"
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "foundation/ApplicationComponents.h"
+#include "foundation/ApplicationService.h"
+#include "foundation/ApplicationTracker.h"
+#include "foundation/DataService.h"
+#include "foundation/GameStartup.h"
+#include "foundation/Halvix.h"
+#include "foundation/SaveService.h"
+#include "framework/HalvixFramework.h"
+
+using namespace HalvixGames;
+namespace fs = std::filesystem;
+using Engine::GameObject;
+using Engine::LogType;
+
+namespace {
+
+// Replaces every loaded scene with an empty one (objects kept across scenes survive it).
+void ChangeScene(const std::string& name) {
+    Engine::SceneManager::SetBuildScenes({"scenes/" + name + ".json"});
+    ASSERT_NE(Engine::SceneManager::LoadScene(name), nullptr);
+}
+
+class HalvixLifecycleTest : public ::testing::Test {
+protected:
+    HalvixLifecycleTest()
+        : dir_(fs::temp_directory_path() /
+               ("hx-life-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          scope_(facts_) {
+        fs::remove_all(dir_);
+        facts_.persistentDataPath = dir_.string();
+        GameStartup::ResetForNewRun();
+        Framework::HalvixFramework::Reset();
+    }
+    ~HalvixLifecycleTest() override {
+        GameStartup::ResetForNewRun();
+        Framework::HalvixFramework::Reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    fs::path dir_;
+    Engine::AppFacts facts_;
+    Engine::ScopedAppFacts scope_;
+    Engine::Runtime runtime_;
+    Engine::LogCapture log_;
+};
+
+TEST(HalvixApplicationFrameRate, SingleCoreSmallScreensRunAtThirty) {
+    struct Case {
+        int cores;
+        int width;
+        int fps;
+    };
+    const std::vector<Case> cases = {{1, 600, 30}, {1, 320, 30}, {1, 601, 60}, {2, 600, 60}, {0, 600, 60}, {8, 1080, 60}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplicationService::ChooseFrameRate(c.cores, c.width), c.fps) << c.cores << " cores, " << c.width;
+    }
+}
+
+TEST_F(HalvixLifecycleTest, TheServiceSetsUpTheEngineAndSignalsTheGameLoad) {
+    facts_.processorCount = 1;
+    facts_.screenWidth = 600;
+    ASSERT_EQ(Engine::Screen::sleepTimeout(), Engine::SleepTimeout::SystemSetting);
+
+    auto* service = GameObject::Create("Application")->AddComponent<ApplicationService>();
+    EXPECT_TRUE(service->IsInitialized());
+    EXPECT_EQ(Halvix::GetService<ApplicationService>(), service);
+    EXPECT_EQ(Engine::Application::targetFrameRate(), 30);
+    EXPECT_EQ(Engine::Screen::sleepTimeout(), Engine::SleepTimeout::NeverSleep);
+    // Without a framework handler the facade's game-load signal reaches nobody and says so.
+    EXPECT_TRUE(log_.Contains(LogType::Warning, "GameLoadCompleted"));
+
+    // Each new instance (the scene loaded again) sets up again, with the facts of the moment.
+    Engine::DestroyImmediate(service->gameObject());
+    facts_.screenWidth = 1080;
+    log_.Clear();
+    GameObject::Create("Application")->AddComponent<ApplicationService>();
+    EXPECT_EQ(Engine::Application::targetFrameRate(), 60);
+    EXPECT_EQ(log_.Count("GameLoadCompleted"), 1u);
+}
+
+TEST_F(HalvixLifecycleTest, TheStartUpHookLetsOnlyWarningsAndErrorsThrough) {
+    ASSERT_TRUE(Engine::Debug::IsLogTypeAllowed(LogType::Log));
+    GameStartup::BeforeFirstScene();
+    EXPECT_EQ(Engine::Debug::filterLogType(), LogType::Warning);
+    EXPECT_FALSE(Engine::Debug::IsLogTypeAllowed(LogType::Log));
+    EXPECT_TRUE(Engine::Debug::IsLogTypeAllowed(LogType::Warning));
+    EXPECT_TRUE(Engine::Debug::IsLogTypeAllowed(LogType::Error));
+}
+
+TEST_F(HalvixLifecycleTest, TheTrackerLivesAcrossScenesAndRelaysPauses) {
+    ApplicationTracker* tracker = ApplicationTracker::Initialize();
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_EQ(tracker->gameObject()->name(), "ApplicationTracker (Singleton)");
+    EXPECT_EQ(ApplicationTracker::Initialize(), tracker);
+    EXPECT_EQ(Engine::FindObjectsOfType<ApplicationTracker>().size(), 1u);
+
+    Engine::Ref<GameObject> sceneBound(GameObject::Create("SceneBound"));
+    ChangeScene("Next");
+    EXPECT_FALSE(sceneBound);
+    EXPECT_EQ(ApplicationTracker::Instance(), tracker);
+
+    int pauses = 0;
+    ApplicationTracker::OnPause().Subscribe([&] { ++pauses; });
+    runtime_.SendApplicationPause(true);
+    runtime_.SendApplicationPause(true);
+    runtime_.SendApplicationPause(false);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_FALSE(ApplicationTracker::IsQuitting());
+}
+
+// Quit is noticed wherever it shows first; its listeners hear it once.
+TEST_F(HalvixLifecycleTest, QuitReachesItsListenersOnceWhicheverWayItComes) {
+    enum class Trigger { QuittingSignal, TrackerDestroyed, StoppedPlaying };
+    for (Trigger trigger : {Trigger::QuittingSignal, Trigger::TrackerDestroyed, Trigger::StoppedPlaying}) {
+        SCOPED_TRACE(static_cast<int>(trigger));
+        GameStartup::ResetForNewRun();
+        facts_.isPlaying = true;
+        ApplicationTracker* tracker = ApplicationTracker::Initialize();
+        ASSERT_NE(tracker, nullptr);
+        runtime_.Step();
+        int quits = 0;
+        ApplicationTracker::OnQuit().Subscribe([&] { ++quits; });
+
+        switch (trigger) {
+            case Trigger::QuittingSignal: runtime_.quitting().Raise(); break;
+            case Trigger::TrackerDestroyed: Engine::DestroyImmediate(tracker->gameObject()); break;
+            case Trigger::StoppedPlaying:
+                facts_.isPlaying = false;
+                runtime_.Step();
+                break;
+        }
+        EXPECT_EQ(quits, 1);
+        EXPECT_TRUE(ApplicationTracker::IsQuitting());
+        EXPECT_TRUE(ApplicationTracker::OnQuit().empty());
+
+        // Every later trigger reaches nobody.
+        runtime_.quitting().Raise();
+        runtime_.Step();
+        if (auto* live = Engine::FindObjectOfType<ApplicationTracker>()) Engine::DestroyImmediate(live->gameObject());
+        EXPECT_EQ(quits, 1);
+    }
+}
+
+TEST_F(HalvixLifecycleTest, PlatformComponentsKeepTheirObjectsWhereTicked) {
+    struct Case {
+        Engine::RuntimePlatform platform;
+        bool isIOS;
+        bool isAndroid;
+        bool active;
+    };
+    const std::vector<Case> cases = {
+        {Engine::RuntimePlatform::Android, false, true, true},
+        {Engine::RuntimePlatform::Android, true, false, false},
+        {Engine::RuntimePlatform::IPhonePlayer, true, false, true},
+        {Engine::RuntimePlatform::IPhonePlayer, false, true, false},
+        {Engine::RuntimePlatform::LinuxEditor, true, true, false},
+        {Engine::RuntimePlatform::Android, false, false, false},
+        {Engine::RuntimePlatform::IPhonePlayer, false, false, false},
+    };
+    for (const Case& c : cases) {
+        facts_.platform = c.platform;
+        // Fields are set before the component wakes, as content does.
+        GameObject* holder = GameObject::Create("Holder");
+        holder->SetActive(false);
+        GameObject* go = GameObject::Create("Only");
+        go->transform()->SetParent(holder->transform());
+        auto* h = go->AddComponent<PlatformDependencyHandler>();
+        h->isIOS = c.isIOS;
+        h->isAndroid = c.isAndroid;
+        holder->SetActive(true);
+        EXPECT_EQ(go->activeSelf(), c.active) << Engine::ToText(c.platform) << " " << c.isIOS << c.isAndroid;
+    }
+
+    Engine::Ref<GameObject> kept(GameObject::Create("Kept"));
+    kept->AddComponent<PersistAcrossScenes>();
+    Engine::Ref<GameObject> dropped(GameObject::Create("Dropped"));
+    ChangeScene("Other");
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(dropped);
+}
+
+class HalvixDataServiceTest : public HalvixLifecycleTest {};
+
+TEST_F(HalvixDataServiceTest, TheHapticSwitchFollowsTheStoredFlag) {
+    SaveService::Read();
+    auto* data = GameObject::Create("Data")->AddComponent<DataService>();
+    EXPECT_TRUE(data->IsHapticEnabled());
+    EXPECT_TRUE(data->IsNewUser());
+    EXPECT_TRUE(Effects::Haptics::enabled());
+
+    std::vector<bool> heard;
+    data->OnHapticStatusChanged.Subscribe([&](bool on) { heard.push_back(on); });
+    auto stops = [] {
+        int n = 0;
+        for (const auto& e : Effects::Haptics::events()) n += e.kind == Effects::HapticEventKind::StopAll;
+        return n;
+    };
+
+    data->SetIsHapticEnabled(false);
+    EXPECT_FALSE(Effects::Haptics::enabled());
+    EXPECT_EQ(stops(), 1);
+    EXPECT_FALSE(SaveService::Get("Halvix.DataService.IsHapticEnabled", true));
+    data->SetIsHapticEnabled(true);
+    EXPECT_TRUE(Effects::Haptics::enabled());
+    EXPECT_EQ(stops(), 1);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+
+    data->SetIsNewUser(false);
+    EXPECT_FALSE(SaveService::Get("Halvix.DataService.IsNewUser", true));
+
+    // A new instance (the scene loaded again) sets the switch from what is stored.
+    data->SetIsHapticEnabled(false);
+    Engine::DestroyImmediate(data->gameObject());
+    Effects::Haptics::SetEnabled(true);
+    auto* again = GameObject::Create("Data")->AddComponent<DataService>();
+    EXPECT_FALSE(Effects::Haptics::enabled());
+    EXPECT_FALSE(again->IsNewUser());
+}
+
+}  // namespace
