@@ -15,6 +15,8 @@
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "framework/FrameworkTypes.h"
+#include "foundation/GameStartup.h"
 #include "play_options.h"
 #include "sdk/sdk.h"
 
@@ -36,6 +38,13 @@ int Play(const HairRun::PlayOptions& options) {
         Engine::Application::SetPersistentDataPath(options.dataDir);
     }
     if (options.offline) Engine::AppFacts::Current().internetReachability = Engine::NetworkReachability::NotReachable;
+    if (!options.reachability.empty()) {
+        Engine::AppFacts::Current().internetReachability =
+            options.reachability == "none"      ? Engine::NetworkReachability::NotReachable
+            : options.reachability == "carrier" ? Engine::NetworkReachability::ReachableViaCarrierDataNetwork
+                                                : Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    }
+    if (!options.appVersion.empty()) Engine::AppFacts::Current().version = options.appVersion;
 
     // The SDK stand-ins: what the remote side serves, which calls misbehave.
     if (!options.remoteConfig.empty() && !Sdk::CloudRemoteConfig::LoadRemoteValues(options.remoteConfig)) {
@@ -49,7 +58,12 @@ int Play(const HairRun::PlayOptions& options) {
         }
     }
 
+    // The boot scene's types must be known before its file is read.
+    HalvixGames::Framework::RegisterFrameworkTypes();
     Engine::Content::Install();
+    // The game's start-up hooks: the save file is read, the log filter set and the application tracker made
+    // before any scene wakes.
+    HalvixGames::GameStartup::Run();
     const bool opened = options.scene.empty()
                             ? (Engine::SceneManager::sceneCountInBuildSettings() > 0 &&
                                Engine::SceneManager::LoadScene(0) != nullptr)

@@ -31,6 +31,8 @@ std::string PlayUsage() {
            "  --remote-config FILE  remote-configuration values served by the cloud stand-in (JSON object)\n"
            "  --sdk-fault NAME=fail|hang|delay:S  make an SDK call fail, hang or answer late (repeatable)\n"
            "  --trace FILE     write every SDK call of the run as JSON lines\n"
+           "  --app-version V  the application's version (the forced-update check compares it)\n"
+           "  --reachability none|carrier|wifi  the network the device reports (default wifi)\n"
            "  --verbose        print an account of the run\n"
            "  --help           this text\n";
 }
@@ -63,6 +65,18 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             if (!value(o.remoteConfig)) return result;
         } else if (arg == "--trace") {
             if (!value(o.trace)) return result;
+        } else if (arg == "--app-version") {
+            if (!value(o.appVersion)) return result;
+            if (o.appVersion.empty()) {
+                result.error = "--app-version: empty version";
+                return result;
+            }
+        } else if (arg == "--reachability") {
+            if (!value(o.reachability)) return result;
+            if (o.reachability != "none" && o.reachability != "carrier" && o.reachability != "wifi") {
+                result.error = "--reachability: not none, carrier or wifi: " + o.reachability;
+                return result;
+            }
         } else if (arg == "--sdk-fault") {
             if (!value(text)) return result;
             o.sdkFaults.push_back(text);

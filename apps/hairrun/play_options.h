@@ -17,6 +17,8 @@ struct PlayOptions {
     std::string remoteConfig;     ///< JSON file of remote-configuration values the cloud stand-in serves
     std::vector<std::string> sdkFaults;  ///< "NAME=fail|hang|delay:S", one per --sdk-fault
     std::string trace;            ///< JSON-lines file that receives every SDK call at the end of the run
+    std::string appVersion;       ///< the application's version string; empty: the engine's default
+    std::string reachability;     ///< "none", "carrier" or "wifi"; empty: the default (wifi, none with --offline)
     bool verbose = false;
     bool help = false;
 };

@@ -49,4 +49,19 @@ TEST(PlayOptions, BadInputNamesTheOption) {
     }
 }
 
+TEST(PlayOptions, AppVersionAndReachability) {
+    auto r = ParsePlayOptions({"--app-version", "1.4.0_internal", "--reachability", "carrier"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.appVersion, "1.4.0_internal");
+    EXPECT_EQ(r.options.reachability, "carrier");
+    EXPECT_TRUE(ParsePlayOptions({}).options.reachability.empty());
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--reachability", "5g"},
+                                               std::vector<std::string>{"--reachability"},
+                                               std::vector<std::string>{"--app-version", ""}}) {
+        auto b = ParsePlayOptions(bad);
+        EXPECT_FALSE(b.ok()) << bad[0];
+        EXPECT_NE(b.error.find(bad[0]), std::string::npos) << b.error;
+    }
+}
+
 }  // namespace

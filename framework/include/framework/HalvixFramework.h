@@ -50,8 +50,8 @@ public:
     /// Publishes the handler (held weakly; null clears). The handler calls it when it wakes.
     static void SetFrameworkHandler(HalvixFrameworkHandler* handler);
     /// Chains the ad service's and the handler's events onto the facade's events. Called once by the handler
-    /// at the end of its start-up; false (nothing wired) when there is no handler or no ad service. A second
-    /// call rewires onto the current services.
+    /// at the end of its start-up. Without an ad service only the handler's pause is wired (warning line);
+    /// returns whether the ad service was wired. A second call rewires onto the current services.
     static bool Init();
     /// The game's signal that its first scene has loaded (silences the start-up watchdog). Callback-safe.
     static void GameLoadCompleted();
