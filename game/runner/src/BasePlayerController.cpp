@@ -1,0 +1,266 @@
+#include "runner/BasePlayerController.h"
+
+#include <cmath>
+#include <string>
+
+#include "economy/PlayerUpgradeManager.h"
+#include "engine/application.h"
+#include "engine/asset.h"
+#include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "framework/HalvixFrameworkSettings.h"
+#include "interface/CameraFollower.h"
+#include "minigames/BaseGameState.h"
+#include "minigames/CarrierController.h"
+#include "runner/BaseCharacterState.h"
+#include "runner/CharacterSettings.h"
+#include "runner/CharacterStates.h"
+#include "runner/RunnerSettingsSource.h"
+#include "touch/input.h"
+
+namespace HalvixGames {
+
+namespace {
+
+void LogMissing(std::string_view what) {
+    Engine::Debug::LogError(std::string(BasePlayerController::kTypeName) + ": " + std::string(what));
+}
+
+}  // namespace
+
+BasePlayerController::BasePlayerController() = default;
+BasePlayerController::~BasePlayerController() = default;
+
+void BasePlayerController::Initialize() {
+    _carrierBooster.Initialize(this);
+
+    _cameraFollower = Engine::FindObjectOfType<::HalvixGames::CameraFollower>();
+    if (!_cameraFollower) LogMissing("no CameraFollower in the scene; the camera rig stays where it is");
+
+    // The follower is taken before the states are copied, so each copy can keep it.
+    _splineFollower = GetComponent<Splines::SplineFollower>();
+    if (!_splineFollower) LogMissing("no SplineFollower on the runner's object; the runner cannot move");
+
+    _initializedBaseCharacterStateList.clear();
+    _initializedBaseCharacterStateList.reserve(_baseCharacterStateList.size());
+    for (std::size_t i = 0; i < _baseCharacterStateList.size(); ++i) {
+        const BaseCharacterState* asset = _baseCharacterStateList[i].get();
+        if (asset == nullptr) {
+            LogMissing("state asset " + std::to_string(i) + " of _baseCharacterStateList is missing; skipped");
+            continue;
+        }
+        BaseCharacterState* copy = Engine::Instantiate(asset);
+        if (copy == nullptr) continue;
+        // The copy is named "<asset name>(Clone)": the state is addressed by what stands before the "(".
+        std::string name = copy->name();
+        if (const std::size_t bracket = name.find('('); bracket != std::string::npos) name.resize(bracket);
+        copy->SetName(std::move(name));
+        copy->Initialize(this);
+        _initializedBaseCharacterStateList.emplace_back(copy);
+    }
+
+    if (Splines::SplineFollower* follower = _splineFollower.get()) {
+        if (Splines::SplineComputer* mainWay = _mainWayComputer.get()) follower->SetSpline(mainWay);
+        follower->SetFollowSpeed(0.0f);
+    }
+
+    _followSpeedSequence.Rewind(true);
+    _followSpeedSequence = Tweening::NewSequence().SetTarget(this);
+
+    if (::HalvixGames::PlayerUpgradeManager* upgrades = PlayerUpgradeManager()) upgrades->Init(this);
+
+    ::HalvixGames::CharacterSettings* settings = _characterSettings.get();
+    if (settings == nullptr) {
+        LogMissing("no CharacterSettings; the runner keeps its own clamp and cannot steer");
+    } else {
+        if (const HalvixFrameworkSettings* framework = RunnerSettingsSource()) {
+            settings->SetVerticalSpeed(framework->VerticalSpeed());
+            settings->SetHorizontalSpeed(framework->HorizontalSpeed());
+            settings->SetHorizontalLerpSpeed(framework->HorizontalLerpSpeed());
+        }
+        limitedMotionPositionX = settings->LimitedMotionPositionX();
+    }
+}
+
+void BasePlayerController::Update() {
+    if (BaseCharacterState* state = _currentState.get()) state->StateUpdate();
+    _gameStateSlot.StateUpdate();
+    if (::HalvixGames::CameraFollower* rig = _cameraFollower.get()) rig->SetHorizontalPosition(_splineFollower.get());
+}
+
+void BasePlayerController::OnDestroy() {
+    for (Engine::Connection& c : _fingerConnections) c.Disconnect();
+    _fingerConnections.clear();
+    _followSpeedSequence.Kill(false);
+    // The copies belong to this runner only.
+    for (const Engine::Ref<BaseCharacterState>& copy : _initializedBaseCharacterStateList) Engine::Destroy(copy);
+    _initializedBaseCharacterStateList.clear();
+    _currentState.reset();
+}
+
+void BasePlayerController::OnLevelStart() { ChangeState(kRunStateName); }
+
+void BasePlayerController::ToggleTouchEvents(bool bind) {
+    if (bind) {
+        const Engine::Ref<BasePlayerController> self(this);
+        _fingerConnections.push_back(Touch::Input::OnFingerUpdate().Connect([self](const Touch::Finger& finger) {
+            if (BasePlayerController* runner = self.get()) runner->OnFingerUpdate(finger);
+        }));
+        return;
+    }
+    if (_fingerConnections.empty()) return;
+    _fingerConnections.back().Disconnect();
+    _fingerConnections.pop_back();
+}
+
+void BasePlayerController::OnFingerUpdate(const Touch::Finger& finger) {
+    if (BaseCharacterState* state = _currentState.get()) state->OnFingerUpdate(finger);
+}
+
+void BasePlayerController::SetDistance(float additionalDistance, Splines::Direction direction) {
+    if (Splines::SplineFollower* follower = _splineFollower.get()) follower->SetDistance(additionalDistance, direction);
+}
+
+void BasePlayerController::ChangeState(std::string_view targetStateName) {
+    BaseCharacterState* current = _currentState.get();
+    // The balance fall ends the level: nothing may take the runner out of it.
+    if (dynamic_cast<BalanceFallState*>(current) != nullptr) return;
+    BaseCharacterState* target = NameToCharacterStateBase(targetStateName);
+    if (target == nullptr || target == current) return;
+    if (current) current->OnExit();
+    _currentState = target;
+    _stateChanged.Raise(current, target);
+    target->OnEnter();
+}
+
+BaseCharacterState* BasePlayerController::NameToCharacterStateBase(std::string_view name) const {
+    for (const Engine::Ref<BaseCharacterState>& copy : _initializedBaseCharacterStateList) {
+        BaseCharacterState* state = copy.get();
+        if (state != nullptr && state->name() == name) return state;
+    }
+    return nullptr;
+}
+
+void BasePlayerController::ChangeBaseGameState(BaseGameState* selectedState) { _gameStateSlot.Change(selectedState, this); }
+
+void BasePlayerController::SetSplineSpeed(float speed) {
+    if (Splines::SplineFollower* follower = _splineFollower.get()) follower->SetFollowSpeed(speed);
+}
+
+void BasePlayerController::SetSplineSpeed(float speed, bool forceThisValue, float accelerationTime,
+                                          Tweening::Ease accelerationEase) {
+    if (!forceThisValue) {
+        if (const ::HalvixGames::CharacterSettings* settings = _characterSettings.get()) {
+            accelerationTime = settings->AccelerationTime();
+            accelerationEase = settings->AccelerationEase();
+        }
+    }
+    _followSpeedSequence.Kill(false);
+    const Engine::Ref<Splines::SplineFollower> follower = _splineFollower;
+    Tweening::Tween speedTween = Tweening::To(
+        [follower]() {
+            const Splines::SplineFollower* f = follower.get();
+            return f ? f->followSpeed() : 0.0f;
+        },
+        [follower](float value) {
+            if (Splines::SplineFollower* f = follower.get()) f->SetFollowSpeed(value);
+        },
+        speed, accelerationTime);
+    speedTween.SetEase(accelerationEase);
+    _followSpeedSequence = Tweening::NewSequence().Append(speedTween).SetTarget(this);
+}
+
+namespace {
+
+Tweening::Tween TweenMotionOffset(const Engine::Ref<Splines::SplineFollower>& follower, Engine::Vector2 end,
+                                  float duration) {
+    return Tweening::To(
+               [follower]() {
+                   const Splines::SplineFollower* f = follower.get();
+                   return f ? f->motionOffset() : Engine::Vector2();
+               },
+               [follower](Engine::Vector2 value) {
+                   if (Splines::SplineFollower* f = follower.get()) f->SetMotionOffset(value);
+               },
+               end, duration)
+        .SetTarget(follower.get());
+}
+
+}  // namespace
+
+void BasePlayerController::ResetSplineOffset() {
+    if (_splineFollower) TweenMotionOffset(_splineFollower, Engine::Vector2(0.0f, 0.0f), 0.0f);
+    _currentHorizontalValue = 0.0f;
+}
+
+void BasePlayerController::SetSplineMotionOffset(float motionXValue, float duration) {
+    if (const Splines::SplineFollower* follower = _splineFollower.get())
+        TweenMotionOffset(_splineFollower, Engine::Vector2(motionXValue, follower->motionOffset().y), duration);
+    _currentHorizontalValue = motionXValue;
+}
+
+void BasePlayerController::HorizontalMovement(float screenDeltaX) {
+    Splines::SplineFollower* follower = _splineFollower.get();
+    const ::HalvixGames::CharacterSettings* settings = _characterSettings.get();
+    if (follower == nullptr || settings == nullptr) return;
+
+    const int screenWidth = Engine::Screen::width();
+    float value = _currentHorizontalValue;
+    if (screenWidth > 0) {
+        const float next = value + screenDeltaX / static_cast<float>(screenWidth) * settings->HorizontalSpeed();
+        if (std::isfinite(next)) value = next;
+    }
+    value = Engine::Mathf::Clamp(value, limitedMotionPositionX.x, limitedMotionPositionX.y);
+    _currentHorizontalValue = value;
+    _currentMotionOffset.x = value;
+
+    const float factor = Engine::Mathf::Clamp01(settings->HorizontalLerpSpeed() * Engine::Time::deltaTime());
+    follower->SetMotionOffset(Engine::Vector2::Lerp(follower->motionOffset(), _currentMotionOffset, factor));
+}
+
+void BasePlayerController::RotatePlayer(float screenDeltaX) {
+    Splines::SplineFollower* follower = _splineFollower.get();
+    const ::HalvixGames::CharacterSettings* settings = _characterSettings.get();
+    if (follower == nullptr || settings == nullptr) return;
+
+    const Engine::Vector2 yawClamp = settings->LimitedMotionRotationY();
+    const float target = Engine::Mathf::Clamp(screenDeltaX * kRotationPerDelta, yawClamp.x, yawClamp.y);
+    if (std::isfinite(target)) _targetRotation = target;
+    Engine::Vector3 rotation = follower->rotationOffset();
+    rotation.y = Engine::Mathf::Lerp(rotation.y, _targetRotation, kRotationLerp);
+    follower->SetRotationOffset(rotation);
+}
+
+void BasePlayerController::SetCarrierController(::HalvixGames::CarrierController* carrier) {
+    _carrierController = carrier;
+}
+
+void BasePlayerController::SetCharacterSettings(::HalvixGames::CharacterSettings* settings) {
+    _characterSettings = settings;
+}
+
+void BasePlayerController::SetCameraFollower(::HalvixGames::CameraFollower* follower) { _cameraFollower = follower; }
+
+::HalvixGames::PlayerUpgradeManager* BasePlayerController::PlayerUpgradeManager() {
+    if (!_playerUpgradeManager) _playerUpgradeManager = GetComponent<::HalvixGames::PlayerUpgradeManager>();
+    return _playerUpgradeManager.get();
+}
+
+void BasePlayerController::SetCurrentState(BaseCharacterState* state) { _currentState = state; }
+
+void BasePlayerController::Describe(Engine::TypeBuilder<BasePlayerController>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("_carrierBooster", &BasePlayerController::_carrierBooster)
+        .Field("_autoRotateSpeed", &BasePlayerController::_autoRotateSpeed)
+        .Field("_rotateSensitivity", &BasePlayerController::_rotateSensitivity)
+        .Field("_characterSettings", &BasePlayerController::_characterSettings)
+        .Field("_baseCharacterStateList", &BasePlayerController::_baseCharacterStateList)
+        .Field("_mainWayComputer", &BasePlayerController::_mainWayComputer);
+}
+
+void PlayerController::Describe(Engine::TypeBuilder<PlayerController>& t) {
+    t.Name(std::string(kTypeName)).Base<BasePlayerController>();
+}
+
+}  // namespace HalvixGames
