@@ -1,0 +1,152 @@
+// The built command line, run as the phone app starts: boot scene, framework start-up, loading screen, the
+// game's first scene. Several runs share one data folder, as restarts of the app do.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs hairrun with these arguments (no shell in between) and collects what it printed.
+RunResult RunHairrun(const std::vector<std::string>& args, const fs::path& outputFile) {
+    std::vector<std::string> argvText = {HX_HAIRRUN_PATH};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    RunResult result;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        result.output = "cannot start " + argvText[0];
+        return result;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.output = ReadText(outputFile);
+    return result;
+}
+
+class HalvixBootEndToEnd : public ::testing::Test {
+protected:
+    HalvixBootEndToEnd()
+        : dir_(fs::temp_directory_path() /
+               ("hx-e2e-boot-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+    }
+    ~HalvixBootEndToEnd() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // One run of 30 simulated seconds: past the start-up and the framework's 10 s wait for the game.
+    RunResult Play(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"play", "--data-dir", DataDir().string(), "--seconds", "30"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunResult r = RunHairrun(args, dir_ / ("run" + std::to_string(++runs_) + ".txt"));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r;
+    }
+
+    fs::path DataDir() const { return dir_ / "data"; }
+    Json Prefs() const { return Json::parse(ReadText(DataDir() / "prefs.json"), nullptr, false); }
+    Json Save() const { return Json::parse(ReadText(DataDir() / "Save.dat"), nullptr, false); }
+
+    // The game's first scene loaded and told the framework so.
+    static void ExpectGameLoaded(const RunResult& r) {
+        EXPECT_EQ(r.output.find("GameLoadCompleted()"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("could not be loaded"), std::string::npos) << r.output;
+    }
+
+    fs::path dir_;
+    int runs_ = 0;
+};
+
+TEST_F(HalvixBootEndToEnd, ASecondStartCountsOneMoreSessionOfAUserNoLongerNew) {
+    const RunResult first = Play();
+    ExpectGameLoaded(first);
+    EXPECT_NE(first.output.find("App is running for the first time..."), std::string::npos) << first.output;
+    const Json prefs1 = Prefs();
+    ASSERT_TRUE(prefs1.is_object()) << ReadText(DataDir() / "prefs.json");
+    const int sessions1 = prefs1["int"].value("HalvixFramework.SessionCountKey", -1);
+    EXPECT_EQ(sessions1, 1);
+    // 1 = no longer new (written once the first start-up has fetched its remote values).
+    EXPECT_EQ(prefs1["int"].value("HalvixFramework.IsNewUser", 0), 1);
+
+    // The save file exists from the first run on; progress the game stored between runs is read in and
+    // written back at the next quit.
+    const Json save1 = Save();
+    ASSERT_TRUE(save1.is_object());
+    EXPECT_EQ(save1.value("version", 0), 1);
+    Json progressed = save1;
+    progressed["values"]["Halvix.LevelService.CurrentLevelNumber"] = {{"kind", "int"}, {"value", 6}};
+    std::ofstream(DataDir() / "Save.dat", std::ios::trunc) << progressed.dump();
+
+    const RunResult second = Play();
+    ExpectGameLoaded(second);
+    EXPECT_NE(second.output.find("Reading save data from disk..."), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("App is running for the first time..."), std::string::npos);
+    const Json prefs2 = Prefs();
+    EXPECT_EQ(prefs2["int"].value("HalvixFramework.SessionCountKey", -1), sessions1 + 1);
+    EXPECT_EQ(prefs2["int"].value("HalvixFramework.IsNewUser", 0), 1);
+    const Json save2 = Save();
+    ASSERT_TRUE(save2.is_object()) << ReadText(DataDir() / "Save.dat");
+    EXPECT_EQ(save2["values"]["Halvix.LevelService.CurrentLevelNumber"]["value"], 6);
+    EXPECT_FALSE(fs::exists(DataDir() / "Save.dat.tmp"));
+}
+
+TEST_F(HalvixBootEndToEnd, AnUnreadableSaveFileIsKeptAsideAndTheGameStillLoads) {
+    const std::string broken = "{\"version\": 1, \"values\": {\"Halvix.ScoreService.BestScore\": {\"kind\"";
+    std::ofstream(DataDir() / "Save.dat") << broken;
+
+    const RunResult run = Play();
+    ExpectGameLoaded(run);
+    EXPECT_NE(run.output.find("Reading error: "), std::string::npos) << run.output;
+    EXPECT_EQ(ReadText(DataDir() / "Save.dat.corrupt"), broken);
+    const Json save = Save();
+    ASSERT_TRUE(save.is_object()) << ReadText(DataDir() / "Save.dat");
+    EXPECT_TRUE(save["values"].empty());
+}
+
+TEST_F(HalvixBootEndToEnd, TheGameLoadsWhenTheRemoteConfigurationFails) {
+    ExpectGameLoaded(Play({"--sdk-fault", "cloud.remote_config.fetch=fail"}));
+    ExpectGameLoaded(Play({"--sdk-fault", "cloud.remote_config.fetch=hang"}));
+}
+
+}  // namespace
