@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/particles.h"
 #include "engine/engine.h"
 #include "runner/ColorData.h"
 #include "runner/Extensions.h"
@@ -247,6 +248,34 @@ TEST_F(HalvixRunnerHelpers, SetObjectActivenessScalesInAndOutOnlyWhatChanges) {
     EXPECT_FALSE(shown->activeSelf());
     EXPECT_FALSE(hidden->activeSelf());
     EXPECT_NEAR(shown->transform()->localScale().x, 0.0f, 1e-5f);
+}
+
+TEST_F(HalvixRunnerHelpers, ParticleShortcutsRestartAndAreSafeOnMissingSystems) {
+    Extensions::PlayParticle(nullptr);
+    Extensions::StopParticle(nullptr);
+    EXPECT_EQ(Extensions::SpawnAndPlayParticle(nullptr, nullptr, {0, 0, 0}), nullptr);
+
+    Effects::ParticleSystem* burst = GameObject::Create("Burst")->AddComponent<Effects::ParticleSystem>();
+    burst->ClearCalls();  // it played on waking
+    Extensions::PlayParticle(burst);
+    Extensions::PlayParticle(burst);  // a running effect starts over
+    EXPECT_TRUE(burst->isPlaying());
+    EXPECT_EQ(burst->CountCalls(Effects::ParticleCallKind::Play), 2);
+    EXPECT_EQ(burst->CountCalls(Effects::ParticleCallKind::Stop), 2);
+
+    GameObject* anchor = GameObject::Create("Anchor");
+    anchor->transform()->SetPosition({1, 2, 3});
+    Effects::ParticleSystem* copy = Extensions::SpawnAndPlayParticle(burst, anchor->transform(), {0, 1, 0});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, burst);
+    EXPECT_EQ(copy->transform()->parent(), nullptr);
+    EXPECT_EQ(copy->transform()->position(), Engine::Vector3(1, 3, 3));
+    EXPECT_TRUE(copy->isPlaying());
+
+    Engine::DestroyImmediate(burst->gameObject());
+    Engine::Ref<Effects::ParticleSystem> dead = burst;
+    Extensions::PlayParticle(dead.get());
+    Extensions::StopParticle(dead.get());
 }
 
 }  // namespace

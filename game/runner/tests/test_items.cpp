@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "effects/haptics.h"
+#include "effects/particles.h"
 #include "engine/engine.h"
 #include "foundation/Halvix.h"
 #include "minigames/CarrierController.h"
@@ -22,9 +24,10 @@ namespace {
 class CountingComb : public HairCombCollectableController {
 public:
     int contacts = 0;
-    void Wire(GameObject* skin, Physics::Collider* collider) {
+    void Wire(GameObject* skin, Physics::Collider* collider, Effects::ParticleSystem* particle) {
         _skin = skin;
         _collider = collider;
+        _collisionParticle = particle;
     }
     void TriggerEnter(BasePlayerController* runner) override {
         ++contacts;
@@ -220,7 +223,10 @@ TEST_F(HalvixRunnerItems, PickUpActsOnFirstContactOnlyBecauseItsColliderGoesOff)
         box->SetIsTrigger(true);
         skin = GameObject::Create("CombSkin", comb->transform());
     }
-    comb->Wire(skin, comb->GetComponent<Physics::Collider>());
+    Effects::ParticleSystem* burst = GameObject::Create("Burst", comb->transform())->AddComponent<Effects::ParticleSystem>();
+    comb->Wire(skin, comb->GetComponent<Physics::Collider>(), burst);
+    burst->ClearCalls();  // it played on waking
+    Effects::Haptics::ClearRecords();
     ASSERT_EQ(service->HairCombCollectableControllerList().size(), 1u);
 
     GameObject* runner = GameObject::Create("Runner");
@@ -234,6 +240,8 @@ TEST_F(HalvixRunnerItems, PickUpActsOnFirstContactOnlyBecauseItsColliderGoesOff)
         runtime_.Step();
     }
     EXPECT_EQ(comb->contacts, 1);
+    EXPECT_EQ(Effects::Haptics::CountPlayed(Effects::HapticPreset::LightImpact), 1);
+    EXPECT_EQ(burst->CountCalls(Effects::ParticleCallKind::Play), 1);
     EXPECT_TRUE(comb->IsCollected());
     EXPECT_FALSE(comb->GetCollider()->enabled());
     EXPECT_EQ(comb->Skin(), nullptr);  // destroyed
