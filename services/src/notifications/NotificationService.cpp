@@ -143,7 +143,16 @@ std::shared_ptr<PendingNotification> NotificationService::ScheduleNotification(
     std::shared_ptr<IGameNotification> notification) {
     if (!notification || !platform_) return nullptr;
     if (HasMode(OperatingMode::Queue) && notification->DeliveryTime()) {
-        if (!notification->Id()) notification->SetId(TimeBasedId());
+        if (!notification->Id()) {
+            // Two notifications asked for within one tick of the clock would get the same id and the
+            // second would replace the first on the device: step to the next free id instead.
+            int id = TimeBasedId();
+            while (std::any_of(pending_.begin(), pending_.end(), [id](const std::shared_ptr<PendingNotification>& p) {
+                return p->Notification()->Id() == id;
+            }))
+                id = (id + 1) & 0x7fffffff;
+            notification->SetId(id);
+        }
     } else {
         platform_->ScheduleNotification(notification);
     }

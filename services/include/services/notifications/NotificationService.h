@@ -57,7 +57,7 @@ public:
     /// A new notification of the platform, or null before Initialize.
     std::shared_ptr<IGameNotification> CreateNotification();
     /// Queues the notification (or hands it over at once when not queueing or it has no time), giving it a
-    /// time-based id when it has none. The pending entry, or null for no notification or no platform.
+    /// time-based id when it has none (the next free one when a pending notification holds that id). The pending entry, or null for no notification or no platform.
     std::shared_ptr<PendingNotification> ScheduleNotification(std::shared_ptr<IGameNotification> notification);
     /// Cancels the scheduled notification with that id and drops its pending entry.
     void CancelNotification(int notificationId);
