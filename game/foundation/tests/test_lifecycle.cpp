@@ -7,6 +7,7 @@
 
 #include "effects/haptics.h"
 #include "engine/application.h"
+#include "engine/content.h"
 #include "engine/engine.h"
 #include "foundation/ApplicationComponents.h"
 #include "foundation/ApplicationService.h"
@@ -16,6 +17,7 @@
 #include "foundation/Halvix.h"
 #include "foundation/SaveService.h"
 #include "framework/HalvixFramework.h"
+#include "framework/HalvixFrameworkHandler.h"
 
 using namespace HalvixGames;
 namespace fs = std::filesystem;
@@ -88,6 +90,33 @@ TEST_F(HalvixLifecycleTest, TheServiceSetsUpTheEngineAndSignalsTheGameLoad) {
     GameObject::Create("Application")->AddComponent<ApplicationService>();
     EXPECT_EQ(Engine::Application::targetFrameRate(), 60);
     EXPECT_EQ(log_.Count("GameLoadCompleted"), 1u);
+}
+
+TEST_F(HalvixLifecycleTest, TheGameLoadSignalReachesTheFrameworkHandler) {
+    auto* handler = GameObject::Create("Framework")->AddComponent<Framework::HalvixFrameworkHandler>();
+    ASSERT_EQ(Framework::HalvixFramework::frameworkHandler(), handler);
+    ASSERT_FALSE(handler->gameLoadCompleted());
+    log_.Clear();
+    GameObject::Create("Application")->AddComponent<ApplicationService>();
+    EXPECT_TRUE(handler->gameLoadCompleted());
+    EXPECT_FALSE(log_.Contains("GameLoadCompleted"));
+}
+
+// The authored first scene of the game: named as the game settings name it, with its two services.
+TEST_F(HalvixLifecycleTest, TheGamesFirstSceneHoldsTheApplicationAndDataServices) {
+    Engine::Content::Install();
+    HalvixSettings* settings = Halvix::Settings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->MainScene().SceneName(), "MainScene");
+    EXPECT_EQ(Engine::SceneManager::GetScenePathByBuildIndex(1), settings->MainScene().ScenePath());
+
+    GameStartup::Run();
+    log_.Clear();
+    ASSERT_NE(Engine::SceneManager::LoadScene("MainScene", Engine::LoadSceneMode::Additive), nullptr);
+    EXPECT_EQ(log_.Count(LogType::Error), 0u) << ::testing::PrintToString(log_.messages());
+    EXPECT_NE(Halvix::GetService<ApplicationService>(), nullptr);
+    EXPECT_NE(Halvix::GetService<DataService>(), nullptr);
+    EXPECT_EQ(Engine::Screen::sleepTimeout(), Engine::SleepTimeout::NeverSleep);
 }
 
 TEST_F(HalvixLifecycleTest, TheStartUpHookLetsOnlyWarningsAndErrorsThrough) {
