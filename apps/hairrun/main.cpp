@@ -18,7 +18,10 @@
 #include "framework/FrameworkTypes.h"
 #include "foundation/GameStartup.h"
 #include "play_options.h"
+#include "run_driver.h"
 #include "sdk/sdk.h"
+#include "touch/input.h"
+#include "touch/sources.h"
 
 namespace {
 
@@ -74,13 +77,41 @@ int Play(const HairRun::PlayOptions& options) {
         return 1;
     }
 
+    // The finger: a script or the autopilot, recorded from the first frame on when asked.
+    Touch::Recorder recorder;
+    if (!options.record.empty() && !recorder.Open(options.record)) {
+        std::cerr << "hairrun: cannot write the finger recording " << options.record << "\n";
+        return 1;
+    }
+    if (!options.input.empty()) {
+        auto script = Touch::ScriptSource::FromFile(options.input);
+        if (!script->loaded()) {
+            std::cerr << "hairrun: cannot read the finger script " << options.input << "\n";
+            return 1;
+        }
+        Touch::Input::AddSource(std::move(script));
+    } else if (options.autopilot) {
+        Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>()));
+    }
+    // A scene opened by name has no game flow around it, so the driver starts its runner.
+    HairRun::RunDriver driver(!options.scene.empty(), options.verbose, stdout);
+    driver.AfterFrame();
+
     const float dt = 1.0f / static_cast<float>(options.fps);
     const double seconds = options.seconds.value_or(kDefaultMaxSeconds);
     const auto frames = static_cast<long long>(std::ceil(seconds * options.fps - 1e-9));
+    // Without a time limit a run that reached the end of its track stops a second later (no finish yet).
+    long long stopAt = frames;
 
     const auto wallStart = std::chrono::steady_clock::now();
     long long ran = 0;
-    for (; ran < frames && !runtime.quitRequested(); ++ran) runtime.Step(dt);
+    for (; ran < frames && ran < stopAt && !runtime.quitRequested(); ++ran) {
+        runtime.Step(dt);
+        driver.AfterFrame();
+        if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;
+    }
+    recorder.Stop();
+    driver.Finish();
     runtime.SendApplicationQuit();
     if (!options.trace.empty() && !Sdk::CallLog::Current().WriteJsonLines(options.trace)) {
         std::cerr << "hairrun: cannot write the trace " << options.trace << "\n";

@@ -33,7 +33,10 @@ std::string PlayUsage() {
            "  --trace FILE     write every SDK call of the run as JSON lines\n"
            "  --app-version V  the application's version (the forced-update check compares it)\n"
            "  --reachability none|carrier|wifi  the network the device reports (default wifi)\n"
-           "  --verbose        print an account of the run\n"
+           "  --autopilot      a steering program drives the finger along the track\n"
+           "  --input FILE     play a finger script (one JSON event per line)\n"
+           "  --record FILE    write every finger event of the run as a finger script\n"
+           "  --verbose        print an account of the run (state changes, items touched, track percent)\n"
            "  --help           this text\n";
 }
 
@@ -57,6 +60,12 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             o.offline = true;
         } else if (arg == "--verbose") {
             o.verbose = true;
+        } else if (arg == "--autopilot") {
+            o.autopilot = true;
+        } else if (arg == "--input") {
+            if (!value(o.input)) return result;
+        } else if (arg == "--record") {
+            if (!value(o.record)) return result;
         } else if (arg == "--data-dir") {
             if (!value(o.dataDir)) return result;
         } else if (arg == "--scene") {
@@ -105,6 +114,7 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             return result;
         }
     }
+    if (o.autopilot && !o.input.empty()) result.error = "--autopilot and --input both drive the finger; choose one";
     return result;
 }
 

@@ -18,7 +18,8 @@ TEST(PlayOptions, DefaultsWhenEmpty) {
 TEST(PlayOptions, ReadsEveryOption) {
     auto r = ParsePlayOptions({"--data-dir", "/tmp/x", "--seconds", "2.5", "--fps", "30", "--seed", "-7",
                                "--offline", "--scene", "Demo", "--verbose", "--remote-config", "rc.json",
-                               "--sdk-fault", "a=fail", "--sdk-fault", "b=delay:2", "--trace", "t.jsonl"});
+                               "--sdk-fault", "a=fail", "--sdk-fault", "b=delay:2", "--trace", "t.jsonl",
+                               "--autopilot", "--record", "fingers.jsonl"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
     EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
@@ -30,6 +31,12 @@ TEST(PlayOptions, ReadsEveryOption) {
     EXPECT_EQ(r.options.remoteConfig, "rc.json");
     EXPECT_EQ(r.options.sdkFaults, (std::vector<std::string>{"a=fail", "b=delay:2"}));
     EXPECT_EQ(r.options.trace, "t.jsonl");
+    EXPECT_TRUE(r.options.autopilot);
+    EXPECT_EQ(r.options.record, "fingers.jsonl");
+    EXPECT_TRUE(r.options.input.empty());
+    EXPECT_TRUE(ParsePlayOptions({"--input", "in.jsonl"}).ok());
+    EXPECT_EQ(ParsePlayOptions({"--input", "in.jsonl"}).options.input, "in.jsonl");
+    EXPECT_FALSE(ParsePlayOptions({}).options.autopilot);
 }
 
 TEST(PlayOptions, BadInputNamesTheOption) {
@@ -41,6 +48,8 @@ TEST(PlayOptions, BadInputNamesTheOption) {
         {{"--fps", "0"}, "--fps"},        {{"--fps", "abc"}, "--fps"},   {{"--seconds", "-1"}, "--seconds"},
         {{"--seconds", "nan"}, "--seconds"}, {{"--seed"}, "--seed"},     {{"--bogus"}, "--bogus"},
         {{"--seed", "12x"}, "--seed"},
+        {{"--input"}, "--input"},         {{"--record"}, "--record"},
+        {{"--autopilot", "--input", "f.jsonl"}, "--autopilot"},  // two drivers of one finger
     };
     for (const auto& c : cases) {
         auto r = ParsePlayOptions(c.args);

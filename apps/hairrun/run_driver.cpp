@@ -1,0 +1,163 @@
+#include "run_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/application.h"
+#include "engine/gameobject.h"
+#include "engine/runtime.h"
+#include "runner/BaseCharacterState.h"
+#include "runner/BasePlayerController.h"
+#include "runner/CharacterSettings.h"
+#include "runner/Collectables.h"
+#include "runner/PlayerCollisionController.h"
+#include "spline/spline_computer.h"
+#include "spline/spline_follower.h"
+#include "touch/input.h"
+
+namespace HairRun {
+
+using HalvixGames::PlayerController;
+
+// --- Autopilot ---
+
+void Autopilot::CollectTargets() {
+    targets_.clear();
+    const PlayerController* runner = runner_.get();
+    const Splines::SplineComputer* path = runner && runner->SplineFollower() ? runner->SplineFollower()->spline() : nullptr;
+    if (path == nullptr) return;
+    // Hair-length pick-ups are worth steering for; the rest are passed where they lie.
+    for (const auto* item : Engine::FindObjectsOfType<HalvixGames::HairLengthCollectableController>()) {
+        const Engine::Vector3 position = item->transform()->position();
+        const double percent = path->Project(position);
+        const Splines::SplineSample sample = path->Evaluate(percent);
+        targets_.push_back({percent, Engine::Vector3::Dot(position - sample.position, sample.right)});
+    }
+    std::sort(targets_.begin(), targets_.end(), [](const Target& a, const Target& b) { return a.percent < b.percent; });
+}
+
+std::optional<Engine::Vector2> Autopilot::Steer(int frame) {
+    (void)frame;
+    PlayerController* runner = runner_.get();
+    if (runner == nullptr) {
+        runner_ = Engine::FindObjectOfType<PlayerController>();
+        runner = runner_.get();
+        if (runner != nullptr) CollectTargets();
+    }
+    const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr;
+    const HalvixGames::CharacterSettings* settings = runner ? runner->CharacterSettings() : nullptr;
+    if (follower == nullptr || settings == nullptr || runner->CurrentState() == nullptr) {
+        finger_.reset();
+        return std::nullopt;
+    }
+    const float width = static_cast<float>(Engine::Screen::width());
+    if (!finger_ || regrip_) {
+        regrip_ = false;
+        finger_ = Engine::Vector2(width * 0.5f, kFingerY);
+        return finger_;
+    }
+
+    // The next pick-up within reach, else the middle of the track.
+    target_ = 0.0f;
+    const double percent = follower->percent();
+    if (const Splines::SplineComputer* path = follower->spline()) {
+        for (const Target& t : targets_) {
+            if (t.percent <= percent) continue;
+            if (path->CalculateLength(percent, t.percent) <= kLookAhead) target_ = t.offset;
+            break;
+        }
+    }
+    const Engine::Vector2 clamp = runner->LimitedMotionPositionX();
+    target_ = Engine::Mathf::Clamp(target_, clamp.x + 0.25f, clamp.y - 0.25f);
+
+    // Pixels of finger movement per unit of sideways target (the runner divides by the width and scales).
+    const float pixelsPerUnit =
+        settings->HorizontalSpeed() > 0.0f ? width / settings->HorizontalSpeed() * Touch::Input::scaleFactor() : 0.0f;
+    const float step = Engine::Mathf::Clamp((target_ - runner->CurrentHorizontalValue()) * pixelsPerUnit,
+                                            -kMaxStepPixels, kMaxStepPixels);
+    const float next = std::round((finger_->x + step) * 4.0f) / 4.0f;
+    if (next < kEdgeMargin || next > width - kEdgeMargin) {
+        finger_.reset();
+        regrip_ = true;
+        return std::nullopt;
+    }
+    finger_->x = next;
+    return finger_;
+}
+
+std::shared_ptr<Touch::HookSource> Autopilot::MakeSource(std::shared_ptr<Autopilot> autopilot) {
+    return std::make_shared<Touch::HookSource>(
+        Touch::HookSource::SingleSteering([autopilot](int frame) { return autopilot->Steer(frame); }));
+}
+
+// --- RunDriver ---
+
+RunDriver::RunDriver(bool startRunner, bool verbose, std::FILE* out)
+    : startRunner_(startRunner), verbose_(verbose), out_(out) {}
+
+RunDriver::~RunDriver() {
+    for (Engine::Connection& c : connections_) c.Disconnect();
+}
+
+void RunDriver::Line(const std::string& text) {
+    if (!verbose_ || out_ == nullptr) return;
+    std::fprintf(out_, "t=%.2fs %s\n", Engine::Time::timeAsDouble(), text.c_str());
+}
+
+void RunDriver::AfterFrame() {
+    if (!started_) {
+        PlayerController* runner = Engine::FindObjectOfType<PlayerController>();
+        if (runner == nullptr) return;
+        runner_ = runner;
+        started_ = true;
+        connections_.push_back(runner->StateChanged().Connect(
+            [this](HalvixGames::BaseCharacterState* from, HalvixGames::BaseCharacterState* to) {
+                ++stateChanges_;
+                Line("state " + (from ? from->name() : std::string("(none)")) + " -> " + to->name());
+            }));
+        if (auto* sensor = runner->GetComponent<HalvixGames::PlayerCollisionController>()) {
+            connections_.push_back(sensor->ItemTouched().Connect([this](Engine::GameObject& item) {
+                touched_.push_back(item.name());
+                Line("item " + item.name());
+            }));
+        }
+        if (Splines::SplineFollower* follower = runner->SplineFollower()) {
+            connections_.push_back(follower->onEndReached().Connect([this](double) {
+                if (reachedEnd_) return;
+                reachedEnd_ = true;
+                Line("end of the track");
+            }));
+        }
+        if (startRunner_) {
+            // The start of play: the runner's level start and the finger input.
+            runner->OnLevelStart();
+            runner->ToggleTouchEvents(true);
+        }
+        return;
+    }
+    const PlayerController* runner = runner_.get();
+    const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr;
+    while (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) {
+        if (follower) {
+            char text[64];
+            std::snprintf(text, sizeof text, "track %.1f%%", follower->percent() * 100.0);
+            Line(text);
+        }
+        ++nextSecond_;
+    }
+}
+
+void RunDriver::Finish() {
+    if (!verbose_ || out_ == nullptr) return;
+    if (!started_) {
+        std::fprintf(out_, "account: no runner in the scene\n");
+        return;
+    }
+    const PlayerController* runner = runner_.get();
+    const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr;
+    std::fprintf(out_, "account: %d state changes, %zu items touched, track %.1f%%\n", stateChanges_, touched_.size(),
+                 follower ? follower->percent() * 100.0 : 0.0);
+}
+
+}  // namespace HairRun

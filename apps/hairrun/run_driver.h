@@ -1,0 +1,92 @@
+#pragma once
+// What `hairrun play` does around a runner level: starts the runner once it is in the loaded scenes (the
+// start of play that the game manager owns in the full game), feeds the finger from an input script or the
+// autopilot, records what was fed, and writes the account of the run (--verbose).
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "touch/sources.h"
+
+namespace HalvixGames {
+class PlayerController;
+}
+
+namespace HairRun {
+
+/// Steers finger 0 so the runner heads for the pick-ups ahead of it and stays inside its sideways clamp.
+/// It reads the runner each frame (a weak handle; nothing while there is none) and moves the finger by at
+/// most kMaxStepPixels a frame; near a screen edge it lifts the finger and puts it down again in the middle,
+/// as a player re-grips. Deterministic: the same scene gives the same finger path.
+class Autopilot {
+public:
+    static constexpr float kMaxStepPixels = 60.0f;
+    static constexpr float kLookAhead = 30.0f;  ///< world units ahead of the runner that it steers for
+    static constexpr float kFingerY = 700.0f;
+    static constexpr float kEdgeMargin = 80.0f;
+
+    /// The finger position for this frame (nothing: the finger is up). The runner is looked up once it exists.
+    std::optional<Engine::Vector2> Steer(int frame);
+    /// A touch source that calls the autopilot's Steer every frame (and keeps the autopilot alive).
+    static std::shared_ptr<Touch::HookSource> MakeSource(std::shared_ptr<Autopilot> autopilot);
+
+    /// The sideways offset the autopilot heads for now (0 with nothing ahead).
+    float target() const { return target_; }
+
+private:
+    struct Target {
+        double percent;
+        float offset;
+    };
+    void CollectTargets();
+
+    Engine::Ref<HalvixGames::PlayerController> runner_;
+    std::vector<Target> targets_;
+    std::optional<Engine::Vector2> finger_;
+    bool regrip_ = false;
+    float target_ = 0.0f;
+};
+
+/// Watches for the runner, starts it when asked (a scene opened on its own has nobody else to start play;
+/// in the game's own flow the game manager does), and writes the account of the run to `out` when verbose.
+class RunDriver {
+public:
+    RunDriver(bool startRunner, bool verbose, std::FILE* out);
+    ~RunDriver();
+    RunDriver(const RunDriver&) = delete;
+    RunDriver& operator=(const RunDriver&) = delete;
+
+    /// Once per frame after the engine step: finds and starts the runner, writes the account lines.
+    void AfterFrame();
+    /// The closing lines of the account (when verbose).
+    void Finish();
+
+    /// True once the runner was found (and started, when asked).
+    bool started() const { return started_; }
+    /// True once the runner stands at the end of its track (the demo has no finish yet).
+    bool reachedEnd() const { return reachedEnd_; }
+    /// Names of the items the runner touched, in order.
+    const std::vector<std::string>& touched() const { return touched_; }
+
+private:
+    void Line(const std::string& text);
+
+    bool startRunner_;
+    bool verbose_;
+    std::FILE* out_;
+    Engine::Ref<HalvixGames::PlayerController> runner_;
+    std::vector<Engine::Connection> connections_;
+    std::vector<std::string> touched_;
+    bool started_ = false;
+    bool reachedEnd_ = false;
+    int nextSecond_ = 1;
+    int stateChanges_ = 0;
+};
+
+}  // namespace HairRun

@@ -1,0 +1,100 @@
+// The play driver on the demo scene: the runner starts once it is loaded, the autopilot steers it for the
+// pick-ups inside its clamp, and the account reports state changes, touched items and the track percent.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content.h"
+#include "engine/engine.h"
+#include "foundation/Halvix.h"
+#include "run_driver.h"
+#include "runner/BasePlayerController.h"
+#include "touch/input.h"
+#include "touch/sources.h"
+
+namespace {
+
+struct Played {
+    std::string account;
+    std::vector<std::string> touched;
+    std::vector<std::string> fingerLines;
+    float minSideways = 0.0f;
+    float maxSideways = 0.0f;
+    bool reachedEnd = false;
+};
+
+Played PlayDemo(bool autopilot, int frames) {
+    Played out;
+    HalvixGames::Halvix::Clear();
+    {
+        Engine::Runtime runtime;
+        Engine::Content::Install();
+        EXPECT_NE(Engine::SceneManager::LoadScene("RunnerDemo"), nullptr);
+        Touch::Recorder recorder;
+        recorder.Start();
+        if (autopilot) Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>()));
+        std::FILE* file = std::tmpfile();
+        {
+            HairRun::RunDriver driver(true, true, file);
+            driver.AfterFrame();
+            EXPECT_TRUE(driver.started());
+            auto* runner = Engine::FindObjectOfType<HalvixGames::PlayerController>();
+            for (int i = 0; i < frames; ++i) {
+                runtime.Step(1.0f / 60.0f);
+                driver.AfterFrame();
+                out.minSideways = std::min(out.minSideways, runner->CurrentHorizontalValue());
+                out.maxSideways = std::max(out.maxSideways, runner->CurrentHorizontalValue());
+            }
+            driver.Finish();
+            out.touched = driver.touched();
+            out.reachedEnd = driver.reachedEnd();
+        }
+        std::rewind(file);
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.account.append(buffer, n);
+        std::fclose(file);
+        recorder.Stop();
+        out.fingerLines = recorder.lines();
+    }
+    HalvixGames::Halvix::Clear();
+    return out;
+}
+
+}  // namespace
+
+TEST(HalvixPlayDriver, AccountListsStateChangesItemsAndThePercentEverySecond) {
+    const Played run = PlayDemo(false, 13 * 60);
+    EXPECT_NE(run.account.find("t=0.00s state (none) -> AutoRunWhileHorizontalMovementState\n"), std::string::npos)
+        << run.account;
+    EXPECT_NE(run.account.find("t=1.00s track "), std::string::npos) << run.account;
+    EXPECT_NE(run.account.find("t=12.00s track 100.0%\n"), std::string::npos) << run.account;
+    EXPECT_NE(run.account.find("end of the track"), std::string::npos);
+    for (const std::string& item : run.touched) EXPECT_NE(run.account.find(" item " + item + "\n"), std::string::npos);
+    EXPECT_NE(run.account.find("account: 1 state changes, " + std::to_string(run.touched.size()) + " items touched"),
+              std::string::npos)
+        << run.account;
+    EXPECT_TRUE(run.reachedEnd);
+    EXPECT_TRUE(run.fingerLines.empty());
+}
+
+TEST(HalvixPlayDriver, AutopilotSteersForThePickUpsInsideTheClampTheSameWayEveryRun) {
+    const Played first = PlayDemo(true, 12 * 60);
+    const Played second = PlayDemo(true, 12 * 60);
+    ASSERT_FALSE(first.fingerLines.empty());
+    EXPECT_EQ(first.fingerLines, second.fingerLines);
+    EXPECT_EQ(first.touched, second.touched);
+
+    // It leaves the middle both ways and never presses against the clamp.
+    EXPECT_LT(first.minSideways, -0.5f);
+    EXPECT_GT(first.maxSideways, 0.5f);
+    EXPECT_GE(first.minSideways, -3.25f - 1e-3f);
+    EXPECT_LE(first.maxSideways, 3.25f + 1e-3f);
+    int lengthPickUps = 0;
+    for (const std::string& item : first.touched) lengthPickUps += item.rfind("HairLength", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(lengthPickUps, 4) << first.account;
+}
