@@ -43,10 +43,9 @@ Material* Material::CreateCopy(const Material* source) {
         Engine::Debug::LogError("Effects.Material: cannot copy a null or destroyed material.");
         return nullptr;
     }
-    auto copy = std::make_unique<Material>(*source);
-    Material* raw = copy.get();
-    Engine::detail::AdoptAsset(std::move(copy));
-    return raw;
+    Material* copy = Engine::Instantiate(source);  // store-owned, named "<name>(Clone)"
+    if (copy != nullptr) copy->SetName(source->name());
+    return copy;
 }
 
 bool Material::HasColor(std::string_view property) const { return FindNamed(colors_, property) != nullptr; }

@@ -198,4 +198,22 @@ TEST_F(MaterialsTest, MaterialTweensDieWithTheMaterial) {
     EXPECT_FALSE(Effects::Tweens::Color(nullptr, Color::red, 1.0f).IsActive());
 }
 
+TEST_F(MaterialsTest, BlendShapeAndLabelTweens) {
+    SkinnedMeshRenderer* curtain = Make<SkinnedMeshRenderer>("Curtain");
+    curtain->SetBlendShapeCount(1);
+    Effects::Tweens::BlendShapeWeight(curtain, 0, 100.0f, 1.0f).SetEase(Tweening::Ease::Linear);
+    auto* label = Make<Effects::TextMesh3D>("Label");
+    Effects::Tweens::TextColor(label, Color::black, 1.0f).SetEase(Tweening::Ease::Linear);
+    Frames(1);
+    EXPECT_NEAR(curtain->GetBlendShapeWeight(0), 25.0f, 1e-4f);
+    EXPECT_EQ(label->color(), Color(0.75f, 0.75f, 0.75f));
+    // A shape that does not exist gives an empty handle; a shape list shrunk under a running tween is
+    // left alone.
+    EXPECT_FALSE(Effects::Tweens::BlendShapeWeight(curtain, 1, 1.0f, 1.0f).IsActive());
+    curtain->SetBlendShapeCount(0);
+    log.Clear();
+    Frames(4);
+    EXPECT_EQ(log.Count(Engine::LogType::Warning), 0u);
+}
+
 }  // namespace

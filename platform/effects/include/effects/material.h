@@ -54,7 +54,7 @@ public:
     const std::string& shader() const { return shader_; }
     void SetShader(std::string shader) { shader_ = std::move(shader); }
 
-    /// The main colour ("_Color"); clear when the property was removed from the list.
+    /// The main colour ("_Color").
     Engine::Color color() const { return GetColor(kMainColor); }
     void SetColor(const Engine::Color& c) { SetColor(kMainColor, c); }
 
