@@ -29,8 +29,8 @@ public:
     /// Tweens the scale to 0 in 0.4 s (InBack), then hides the object. Callback-safe.
     void DeactivateCarrier();
     /// Detaches the carrier from its parent (keeping its world pose) and removes its object 2 s later
-    /// through the scene's delayed calls (immediately scheduled as an engine destroy when the scene has
-    /// none). Callback-safe.
+    /// through the scene's delayed calls (the engine's delayed destroy when the scene has no delayed-call
+    /// host). Callback-safe.
     void DropCharacter();
     /// The body's rigid body turns non-kinematic with continuous collision detection, the ragdoll turns on,
     /// its colliders become triggers when isRagdollTrigger, then DropCharacter. Callback-safe.
