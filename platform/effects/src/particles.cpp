@@ -127,12 +127,26 @@ void ParticleSystem::ClearSelf() {
     RefreshHooks();
 }
 
+namespace {
+/// True when a particle system on go (or, through active children, below it) is alive. Walks the tree in
+/// place: game code polls IsAlive every frame, so it must not allocate.
+bool AnyAlive(const Engine::GameObject& go, const ParticleSystem* skip) {
+    for (int i = 0; i < go.componentCount(); ++i) {
+        const auto* p = dynamic_cast<const ParticleSystem*>(go.GetComponentAt(i));
+        if (p != nullptr && p != skip && p->alive() && p->IsAlive(false)) return true;
+    }
+    for (const Engine::Transform* child : go.transform()->children()) {
+        const Engine::GameObject* cg = child->gameObject();
+        if (cg->activeSelf() && AnyAlive(*cg, skip)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool ParticleSystem::IsAlive(bool withChildren) const {
     if (AliveSelf()) return true;
-    if (!withChildren || gameObject() == nullptr) return false;
-    for (const ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>(false))
-        if (p != this && p->AliveSelf()) return true;
-    return false;
+    if (!withChildren || gameObject() == nullptr || !gameObject()->activeInHierarchy()) return false;
+    return AnyAlive(*gameObject(), this);
 }
 
 // --- simulation ---

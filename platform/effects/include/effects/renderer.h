@@ -8,7 +8,8 @@
 //    own a copy named "<name> (Instance)", put the copy in the slot and return it; later calls return the
 //    same copy. Materials assigned with SetMaterial(s) count as the renderer's own (no further copy).
 //  - Copies a renderer made itself are destroyed with it, unless another live renderer still shows them
-//    (assigned there through SetMaterial(s) or SetSharedMaterial(s)).
+//    (assigned there through SetMaterial(s) or SetSharedMaterial(s)). A renderer that never woke keeps
+//    its copies in the asset store until the runtime ends.
 // Slots holding a destroyed material read as null. Every member is main-thread and callback-safe.
 
 #include <memory>
