@@ -362,7 +362,7 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
         // body = index [ ',' alignment ] [ ':' format ]
         const auto colon = body.find(':');
         const std::string_view head = body.substr(0, colon);
-        const std::string_view spec = colon == std::string_view::npos ? std::string_view() : body.substr(colon + 1);
+        const std::string_view formatPart = colon == std::string_view::npos ? std::string_view() : body.substr(colon + 1);
         const auto comma = head.find(',');
         const std::string_view indexText = Trim(head.substr(0, comma));
         const std::string_view alignText =
@@ -382,7 +382,7 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
             out.append(literal);
             continue;
         }
-        std::string text = (args.begin() + index)->Render(spec);
+        std::string text = (args.begin() + index)->Render(formatPart);
         const auto width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
         if (text.size() < width) {
             if (alignment > 0) text.insert(0, width - text.size(), ' ');

@@ -117,22 +117,22 @@ std::optional<FaultSpec> ParseFaultSpec(std::string_view text, std::string* erro
     const std::string_view mode = Trim(text.substr(eq + 1));
     if (name.empty()) return fail("the call name is missing");
 
-    FaultSpec spec;
-    spec.call = Canonical(name);
+    FaultSpec parsed;
+    parsed.call = Canonical(name);
     if (mode == "fail") {
-        spec.fault = Fault::Fail();
+        parsed.fault = Fault::Fail();
     } else if (mode == "hang") {
-        spec.fault = Fault::Hang();
+        parsed.fault = Fault::Hang();
     } else if (mode.substr(0, 6) == "delay:") {
         double seconds = 0.0;
         if (!Engine::TryParseDouble(mode.substr(6), seconds))
             return fail("the delay '" + std::string(mode.substr(6)) + "' is not a number of seconds");
-        spec.fault = Fault::Delay(seconds);
+        parsed.fault = Fault::Delay(seconds);
     } else {
         return fail("unknown fault mode '" + std::string(mode) + "' (expected fail, hang or delay:S)");
     }
-    if (std::string why = Check(spec.call, spec.fault); !why.empty()) return fail(std::move(why));
-    return spec;
+    if (std::string why = Check(parsed.call, parsed.fault); !why.empty()) return fail(std::move(why));
+    return parsed;
 }
 
 bool Faults::Set(std::string_view call, Fault fault) {
@@ -148,12 +148,12 @@ bool Faults::Set(std::string_view call, Fault fault) {
 
 bool Faults::Parse(std::string_view text) {
     std::string why;
-    const std::optional<FaultSpec> spec = ParseFaultSpec(text, &why);
-    if (!spec) {
+    const std::optional<FaultSpec> parsed = ParseFaultSpec(text, &why);
+    if (!parsed) {
         Engine::Debug::LogError(std::string(kTypeName) + ": fault '" + std::string(text) + "' ignored: " + why + ".");
         return false;
     }
-    faults_[spec->call] = spec->fault;
+    faults_[parsed->call] = parsed->fault;
     return true;
 }
 

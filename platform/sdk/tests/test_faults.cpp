@@ -23,10 +23,10 @@ TEST(SdkFaultSpec, ParsesTheThreeModesAndRejectsBadTextWithAReason) {
              Good{"attribution.start=fail", "attribution.start", Fault::Fail()},
          }) {
         std::string error;
-        const auto spec = ParseFaultSpec(g.text, &error);
-        ASSERT_TRUE(spec.has_value()) << g.text << ": " << error;
-        EXPECT_EQ(spec->call, g.call) << g.text;
-        EXPECT_EQ(spec->fault, g.fault) << g.text;
+        const auto parsed = ParseFaultSpec(g.text, &error);
+        ASSERT_TRUE(parsed.has_value()) << g.text << ": " << error;
+        EXPECT_EQ(parsed->call, g.call) << g.text;
+        EXPECT_EQ(parsed->fault, g.fault) << g.text;
     }
 
     struct Bad {
