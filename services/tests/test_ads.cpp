@@ -282,18 +282,23 @@ TEST_F(AdServiceTest, BannerRequestsBeforeTheStartAreRecordedAndAfterItFollowThe
     EXPECT_THAT(ServiceLines(), ElementsAre("Ads are disabled in the settings: the banner is not displayed."));
 }
 
-TEST_F(AdServiceTest, UnitEventsReachTheServiceEventsAfterInit) {
+TEST_F(AdServiceTest, UnitEventsReachTheServiceEventsAfterInitWithTheBannerStateSetFirst) {
     std::vector<bool> availability;
+    std::vector<std::pair<bool, float>> bannerSeen;
     ads.OnInterstitialAvailabilityChanged.Subscribe([&](bool v) { availability.push_back(v); });
-    Tasks::Task<void> init = ads.Init(nullptr);
-    banner.OnAdShown.Raise(150.0f);
-    ads.OnBannerLoad(150.0f);
-    EXPECT_TRUE(ads.IsBannerLoaded());
-    EXPECT_FLOAT_EQ(ads.BannerHeight(), 150.0f);
-    ads.OnBannerFail();
-    EXPECT_FALSE(ads.IsBannerLoaded());
+    ads.OnBannerLoaded.Subscribe([&](float h) { bannerSeen.emplace_back(ads.IsBannerLoaded(), h); });
+    ads.OnBannerFailed.Subscribe([&] { bannerSeen.emplace_back(ads.IsBannerLoaded(), -1.0f); });
+
     interstitial.OnAvailabilityChanged.Raise(true);
+    EXPECT_TRUE(availability.empty()) << "not forwarded before the start";
+    Tasks::Task<void> init = ads.Init(nullptr);
+    interstitial.OnAvailabilityChanged.Raise(true);
+    banner.OnAdShown.Raise(150.0f);
+    EXPECT_FLOAT_EQ(ads.BannerHeight(), 150.0f);
+    banner.OnAdFailed.Raise();
+
     EXPECT_THAT(availability, ElementsAre(true));
+    EXPECT_THAT(bannerSeen, ElementsAre(std::pair<bool, float>{true, 150.0f}, std::pair<bool, float>{false, -1.0f}));
 }
 
 TEST_F(AdServiceTest, PlacementOfTheLastInterstitialIsReadOnceAndRewardedExtrasByFormat) {

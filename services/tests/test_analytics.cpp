@@ -443,7 +443,9 @@ TEST_F(DayIndexTrackerTest, MissingOrUnreadableFirstOpenTimeGivesNothing) {
         Engine::PlayerPrefs::SetString(DayIndexTracker::FirstOpenDateKey, bad);
         EXPECT_FALSE(tracker.Initialize().has_value()) << "'" << bad << "'";
     }
-    Engine::PlayerPrefs::SetString(DayIndexTracker::FirstOpenDateKey, " " + Engine::ToText(clock->UtcNow().ToUnixSeconds()) + " ");
+    std::string padded(" ");
+    padded.append(Engine::ToText(clock->UtcNow().ToUnixSeconds())).append(" ");
+    Engine::PlayerPrefs::SetString(DayIndexTracker::FirstOpenDateKey, padded);
     EXPECT_TRUE(tracker.Initialize().has_value()) << "white space around the number is fine";
 }
 

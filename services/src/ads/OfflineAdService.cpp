@@ -19,8 +19,9 @@ void OfflineAdService::OnInitialized() {
         rewardedAvailability_ = rewardedVideoAd_->OnAvailabilityChanged.Connect(
             [this](bool loaded) { OnRewardedAvailabilityChanged.Raise(loaded); });
     if (bannerAd_ != nullptr && !bannerShown_.connected()) {
-        bannerShown_ = bannerAd_->OnAdShown.Connect([this](float height) { OnBannerLoaded.Raise(height); });
-        bannerFailed_ = bannerAd_->OnAdFailed.Connect([this] { OnBannerFailed.Raise(); });
+        // Through the hooks, so IsBannerLoaded and BannerHeight are current when the events are raised.
+        bannerShown_ = bannerAd_->OnAdShown.Connect([this](float height) { OnBannerLoad(height); });
+        bannerFailed_ = bannerAd_->OnAdFailed.Connect([this] { OnBannerFail(); });
     }
     Tasks::Forget(GameReadyToStart());
 }

@@ -21,6 +21,10 @@ std::string ToText(AppTrackingResult result) {
     return Engine::ToText(static_cast<int>(result));
 }
 
+AppTrackingService::~AppTrackingService() {
+    if (nativeAnswer_) iOSAppTrackingPopup::OnAppTrackingCompleted().Unsubscribe(nativeAnswer_);
+}
+
 AppTrackingResult AppTrackingService::trackingResult() const {
     return static_cast<AppTrackingResult>(Engine::PlayerPrefs::GetInt(ActivatedResult, 0));
 }

@@ -24,6 +24,7 @@ namespace HalvixGames::Framework::Ads {
 /// Handlers appended before a show; invoked once, in order, then cleared.
 class CompletionChain {
 public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Framework.Ads.CompletionChain";
     using Handler = std::function<void(bool)>;
     /// Appends a handler (an empty one is ignored).
     void Append(Handler handler) {

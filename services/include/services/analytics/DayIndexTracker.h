@@ -16,6 +16,7 @@ namespace HalvixGames::Framework::Analytics {
 /// An attribution milestone: the level number or day index it triggers at and its event token for the
 /// running platform.
 struct ReachMilestone {
+    static constexpr std::string_view kTypeName = "HalvixGames.Framework.Analytics.ReachMilestone";
     int index = 0;
     std::string eventToken;
     friend bool operator==(const ReachMilestone&, const ReachMilestone&) = default;

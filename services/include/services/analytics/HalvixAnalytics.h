@@ -28,6 +28,7 @@ namespace HalvixGames::Framework::Analytics {
 /// One open level-time record.
 class CustomDuration {
 public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Framework.Analytics.CustomDuration";
     CustomDuration(int levelIndex, std::string levelId) : levelIndex_(levelIndex), levelId_(std::move(levelId)) {}
     /// Seconds counted so far.
     float Duration() const { return duration_; }

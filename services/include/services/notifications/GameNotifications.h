@@ -20,6 +20,7 @@ namespace HalvixGames::Framework::Notifications {
 /// One local notification. Values are plain; setting them schedules nothing.
 class IGameNotification {
 public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Framework.Notifications.IGameNotification";
     virtual ~IGameNotification() = default;
     virtual std::optional<int> Id() const = 0;
     virtual void SetId(std::optional<int> id) = 0;
@@ -51,6 +52,7 @@ public:
 
 /// A notification channel. Values are plain.
 struct GameNotificationChannel {
+    static constexpr std::string_view kTypeName = "HalvixGames.Framework.Notifications.GameNotificationChannel";
     enum class NotificationStyle : std::int32_t { None = 0, NoSound = 2, Default = 3, Popup = 4 };
     enum class PrivacyMode : std::int32_t { Secret = -1, Private = 0, Public = 1 };
 
@@ -77,6 +79,7 @@ struct GameNotificationChannel {
 /// A notification the game asked for, kept while the game is in front.
 class PendingNotification {
 public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Framework.Notifications.PendingNotification";
     /// The notification must be present (std::invalid_argument "notification" otherwise).
     explicit PendingNotification(std::shared_ptr<IGameNotification> notification);
     /// Set by the caller; it has no effect (the pending list is emptied on every return to the game).
@@ -90,6 +93,7 @@ private:
 /// The platform layer over the device's local-notification package.
 class IGameNotificationsPlatform {
 public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Framework.Notifications.IGameNotificationsPlatform";
     virtual ~IGameNotificationsPlatform() = default;
     /// A notification received while the game runs.
     Engine::Event<std::shared_ptr<IGameNotification>> NotificationReceived;

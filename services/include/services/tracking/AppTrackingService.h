@@ -47,6 +47,10 @@ public:
 
     /// Settings are not owned and not consulted.
     explicit AppTrackingService(HalvixFrameworkSettings* settings) : settings_(settings) {}
+    /// Stops listening for a native answer still outstanding.
+    ~AppTrackingService() override;
+    AppTrackingService(const AppTrackingService&) = delete;
+    AppTrackingService& operator=(const AppTrackingService&) = delete;
 
     int DidShowAppTracking() const override { return didShowAppTracking_; }
     AppTrackingResult trackingResult() const override;
