@@ -38,8 +38,8 @@ public:
     using CompleteCallback = std::function<void(bool)>;
     using StartCallback = std::function<void()>;
 
-    /// Nothing is owned; every pointer but settings' target may be null (a missing unit is "not registered",
-    /// a missing rating service skips the rating occasion, null settings read as the code defaults).
+    /// Nothing is owned and every pointer may be null: a missing unit is "not registered", a missing rating
+    /// service skips the rating occasion, missing settings read as the code defaults.
     AdService(HalvixFrameworkSettings* settings, Analytics::HalvixAnalytics* analytics, Rating::RatingService* rating,
               BannerAd* bannerAd, HalvixInterstitialAd* interstitialAd, RewardedVideoAd* rewardedVideoAd);
     virtual ~AdService() = default;
