@@ -131,7 +131,7 @@ protected:
     BannerAd* bannerAd_;
     HalvixInterstitialAd* interstitialAd_;
     RewardedVideoAd* rewardedVideoAd_;
-    // One service per run: what the original kept class-wide is kept here.
+    // One service per run, so the start and banner state live on the instance.
     bool isSdkInitialized_ = false;
     bool bannerShown_ = false;
     bool bannerShouldShow_ = false;
