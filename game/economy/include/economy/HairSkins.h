@@ -1,0 +1,137 @@
+#pragma once
+// Hair skins: hair looks (a hair type with its hair data) that the runner wears for a whole level. The order
+// asset lists them in unlock order; some are unlocked from the start, the others unlock by play. The skin
+// service chooses the skin of the level once and keeps it.
+//
+// Stored per skin in the save store under the application's identifier, ".hairTypes." and the lower-case
+// hair type name, followed by ".HairTypeNumberOfPlayCount" (int), ".IsUnlocked" (bool) or ".IsLastSelected"
+// (bool); two skins of the same hair type share their values.
+//
+// This is the part the runner's hair asks for: the worn skin and the unlocked skins. Until the level service
+// exists, every level counts as a plain level (not VIP hair) without a level hair asset of its own.
+// Main thread only; every member is callback-safe.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/asset.h"
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "foundation/BaseService.h"
+#include "runner/HairData.h"
+#include "runner/HairType.h"
+
+namespace HalvixGames {
+
+class HairSkinService;
+
+/// One skin (designer data asset).
+class HairSkinOrderItem : public Engine::ScriptableObject {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.HairSkinOrderItem";
+
+    /// The hair worn with this skin (authored; readers keep copies).
+    const ::HalvixGames::HairData& HairData() const { return hairData; }
+    void SetHairData(const ::HalvixGames::HairData& value) { hairData = value; }
+    const Engine::Sprite& SkinBGSprite() const { return skinBGSprite; }
+    const Engine::Sprite& FillSprite() const { return fillSprite; }
+    std::int32_t NumberOfPlaysToUnlock() const { return numberOfPlaysToUnlock; }
+    bool DefaultUnlock() const { return defaultUnlock; }
+
+    /// "<application identifier>.hairTypes.<hair type in lower case>".
+    std::string SafeSaveKeyPrefix() const;
+    /// Unlocked from the start, or by play (stored).
+    bool IsUnlocked() const;
+    void SetIsUnlocked(bool value) const;
+    bool IsLastSelected() const;
+    void SetIsLastSelected(bool value) const;
+    /// Plays counted towards the unlock (stored).
+    std::int32_t NumberOfPlayCount() const;
+    /// Stores the count; reaching numberOfPlaysToUnlock unlocks the skin through the order (SetUnlockType).
+    void SetNumberOfPlayCount(std::int32_t value) const;
+    /// NumberOfPlayCount / numberOfPlaysToUnlock; 1 for a skin that needs no plays.
+    float CalculateFillAmount() const;
+
+    static void Describe(Engine::TypeBuilder<HairSkinOrderItem>& t);
+
+private:
+    ::HalvixGames::HairData hairData;
+    Engine::Sprite skinBGSprite;
+    Engine::Sprite fillSprite;
+    std::int32_t numberOfPlaysToUnlock = 0;
+    bool defaultUnlock = false;
+};
+
+/// The skins in unlock order, and the skin of VIP-hair levels (designer data asset).
+class HairSkinOrder : public Engine::ScriptableObject {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.HairSkinOrder";
+
+    /// The skins in order (entries read null when missing).
+    const std::vector<Engine::Ref<HairSkinOrderItem>>& HairSkinOrderItems() const { return hairSkinOrderItems; }
+    void SetHairSkinOrderItems(std::vector<Engine::Ref<HairSkinOrderItem>> items) { hairSkinOrderItems = std::move(items); }
+    HairSkinOrderItem* VipHairSkinOrderItem() const { return vipHairSkinOrderItem.get(); }
+
+    /// A new list of the unlocked skins, in order.
+    std::vector<HairSkinOrderItem*> GetUnlockHairSkinOrderItems() const;
+    /// A new list of the locked skins, in order.
+    std::vector<HairSkinOrderItem*> GetLockHairSkinOrderItems() const;
+    /// Unlocks the first skin of that hair type and makes it the only last-selected skin; nothing when no
+    /// skin has the type.
+    void SetUnlockType(HairType hairType) const;
+
+    static void Describe(Engine::TypeBuilder<HairSkinOrder>& t);
+
+private:
+    std::vector<Engine::Ref<HairSkinOrderItem>> hairSkinOrderItems;
+    Engine::Ref<HairSkinOrderItem> vipHairSkinOrderItem;
+};
+
+/// The game service of the hair skins.
+class HairSkinService : public BaseService<HairSkinService> {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.HairSkinService";
+
+    /// The order asset of the game (null when unset).
+    ::HalvixGames::HairSkinOrder* HairSkinOrder() const { return hairSkinOrder.get(); }
+    void SetHairSkinOrder(::HalvixGames::HairSkinOrder* order) { hairSkinOrder = order; }
+
+    /// The skin worn in this level: chosen on the first request (GetRandomHairSkinOrderItem) and kept while
+    /// it exists. Null when there is no skin to wear.
+    HairSkinOrderItem* CurrentSelectedHairSkinOrderItem();
+    /// Progress setting on: the first locked skin (null when all are unlocked); off: the skin of the level's
+    /// own hair type.
+    HairSkinOrderItem* GetTargetCurrentHairSkinOrderItem() const;
+    /// The worn skin's choice. Setting on: the last-selected skin on a plain level; the VIP skin on a VIP-hair
+    /// level; otherwise a random unlocked skin (the engine's shared generator). Setting off: the VIP skin on
+    /// VIP-hair levels, otherwise the skin of the level's own hair type.
+    HairSkinOrderItem* GetRandomHairSkinOrderItem() const;
+    /// Clears IsLastSelected on every skin, then sets it on `item` (when given).
+    void SetLastSelectHairSkinOrderItem(const HairSkinOrderItem* item) const;
+    /// The last skin in the order whose IsLastSelected is set, or null.
+    HairSkinOrderItem* GetLastSelectedHairSkinOrderItem() const;
+    /// The first skin whose hair type is the hair type of the current level's own hair data; null without
+    /// such a level or skin.
+    HairSkinOrderItem* GetHairSkinOrderItem(HairType hairType) const;
+
+    static void Describe(Engine::TypeBuilder<HairSkinService>& t);
+
+private:
+    /// The current level is a VIP-hair level (none until the level service exists).
+    bool IsVipHairLevel() const { return false; }
+    /// The hair data asset of the current scene level (none until the level service exists).
+    const HairDataSO* LevelHairData() const { return nullptr; }
+
+    Engine::Ref<::HalvixGames::HairSkinOrder> hairSkinOrder;
+    Engine::Ref<HairSkinOrderItem> currentSelectedHairSkinOrderItem;
+};
+
+}  // namespace HalvixGames
+
+HX_REGISTER(HalvixGames::HairSkinOrderItem);
+HX_REGISTER(HalvixGames::HairSkinOrder);
+HX_REGISTER(HalvixGames::HairSkinService);

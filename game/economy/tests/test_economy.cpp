@@ -1,0 +1,159 @@
+// What the runner's start asks of the economy: the attachment points registered with the character upgrade
+// service, and the hair skins (unlocked list, unlock by play, the worn skin of a level).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "economy/CharacterUpgradeService.h"
+#include "economy/HairSkins.h"
+#include "economy/PlayerUpgradeManager.h"
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/random.h"
+#include "foundation/Halvix.h"
+#include "foundation/SaveService.h"
+#include "framework/HalvixFrameworkSettings.h"
+#include "runner/RunnerSettingsSource.h"
+
+using namespace HalvixGames;
+
+class HalvixEconomy : public ::testing::Test {
+protected:
+    HalvixEconomy() {
+        Halvix::Clear();
+        dataDir_ = std::filesystem::temp_directory_path() /
+                   ("halvix-economy-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+        previousPath_ = Engine::Application::persistentDataPath();
+        Engine::Application::SetPersistentDataPath(dataDir_.string());
+        SaveService::ResetForNewRun();
+        SaveService::DeleteSave(false);
+    }
+    ~HalvixEconomy() override {
+        SaveService::ResetForNewRun();
+        Engine::Application::SetPersistentDataPath(previousPath_);
+        std::filesystem::remove_all(dataDir_);
+        Halvix::Clear();
+    }
+
+    HairSkinOrderItem* Skin(HairType type, int plays, bool defaultUnlock) {
+        auto* skin = Engine::ScriptableObject::CreateInstance<HairSkinOrderItem>();
+        HairData data;
+        data.SetHairType(type);
+        skin->SetHairData(data);
+        const Engine::TypeInfo* info = Engine::Registry::TypeOf<HairSkinOrderItem>();
+        EXPECT_TRUE(info->FindField("numberOfPlaysToUnlock")->Set(*skin, plays));
+        EXPECT_TRUE(info->FindField("defaultUnlock")->Set(*skin, defaultUnlock));
+        return skin;
+    }
+
+    HairSkinService* Service(std::vector<Engine::Ref<HairSkinOrderItem>> skins) {
+        auto* order = Engine::ScriptableObject::CreateInstance<HairSkinOrder>();
+        order->SetHairSkinOrderItems(std::move(skins));
+        auto* service = Engine::GameObject::Create("HairSkinService")->AddComponent<HairSkinService>();
+        service->SetHairSkinOrder(order);
+        return service;
+    }
+
+    static void SetProgressSystem(bool on) {
+        HalvixFrameworkSettings* settings = RunnerSettingsSource();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(Engine::Registry::TypeOf<HalvixFrameworkSettings>()->FindField("hairProgressSystemActive")->Set(*settings, on));
+    }
+
+    Engine::Runtime runtime_;
+    std::filesystem::path dataDir_;
+    std::string previousPath_;
+};
+
+TEST_F(HalvixEconomy, RunnerStartRegistersEveryAttachmentPointOnce) {
+    auto* service = Engine::GameObject::Create("CharacterUpgradeService")->AddComponent<CharacterUpgradeService>();
+    Engine::GameObject* runner = Engine::GameObject::Create("Runner");
+    auto* manager = runner->AddComponent<PlayerUpgradeManager>();
+    Engine::GameObject* head = Engine::GameObject::Create("Head", runner->transform());
+    auto* front = head->AddComponent<UpgradeableObjectController>();
+    Engine::GameObject* hidden = Engine::GameObject::Create("Back", head->transform());
+    auto* back = hidden->AddComponent<UpgradeableObjectController>();
+    hidden->SetActive(false);  // inactive attachment points count too
+
+    manager->Init(nullptr);
+    manager->Init(nullptr);  // a second start registers nothing twice
+    EXPECT_EQ(manager->GetCharacterUpgradeService(), service);
+    ASSERT_EQ(manager->UpgradeableObjectControllers().size(), 2u);
+    EXPECT_EQ(manager->UpgradeableObjectControllers()[0].get(), front);
+    EXPECT_EQ(manager->UpgradeableObjectControllers()[1].get(), back);
+    ASSERT_EQ(service->UpgradeableObjectControllers().size(), 2u);
+    EXPECT_EQ(service->UpgradeableObjectControllers()[1].get(), back);
+}
+
+TEST_F(HalvixEconomy, RunnerStartWithoutAServiceKeepsItsAttachmentPoints) {
+    Engine::GameObject* runner = Engine::GameObject::Create("Runner");
+    auto* manager = runner->AddComponent<PlayerUpgradeManager>();
+    Engine::GameObject::Create("Head", runner->transform())->AddComponent<UpgradeableObjectController>();
+    manager->Init(nullptr);
+    EXPECT_EQ(manager->UpgradeableObjectControllers().size(), 1u);
+    EXPECT_EQ(manager->GetCharacterUpgradeService(), nullptr);
+}
+
+TEST_F(HalvixEconomy, SkinsUnlockByDefaultOrByPlayAndShareValuesPerHairType) {
+    HairSkinOrderItem* afro = Skin(HairType::Afro, 0, true);
+    HairSkinOrderItem* braid = Skin(HairType::Braid, 3, false);
+    HairSkinOrderItem* pony = Skin(HairType::Ponytail, 2, false);
+    HairSkinService* service = Service({afro, braid, pony});
+    const HairSkinOrder* order = service->HairSkinOrder();
+    EXPECT_EQ(braid->SafeSaveKeyPrefix(), Engine::Application::identifier() + ".hairTypes.braid");
+    EXPECT_EQ(order->GetUnlockHairSkinOrderItems(), (std::vector<HairSkinOrderItem*>{afro}));
+    EXPECT_EQ(order->GetLockHairSkinOrderItems(), (std::vector<HairSkinOrderItem*>{braid, pony}));
+
+    braid->SetNumberOfPlayCount(1);
+    EXPECT_FLOAT_EQ(braid->CalculateFillAmount(), 1.0f / 3.0f);
+    EXPECT_FALSE(braid->IsUnlocked());
+    pony->SetIsLastSelected(true);
+    braid->SetNumberOfPlayCount(3);  // the threshold: unlocked and the only last-selected skin
+    EXPECT_TRUE(braid->IsUnlocked());
+    EXPECT_TRUE(braid->IsLastSelected());
+    EXPECT_FALSE(pony->IsLastSelected());
+    EXPECT_EQ(service->GetLastSelectedHairSkinOrderItem(), braid);
+    EXPECT_EQ(order->GetUnlockHairSkinOrderItems(), (std::vector<HairSkinOrderItem*>{afro, braid}));
+    EXPECT_FLOAT_EQ(afro->CalculateFillAmount(), 1.0f);  // needs no plays
+
+    // A second skin of the same hair type reads the same stored values.
+    HairSkinOrderItem* braidAgain = Skin(HairType::Braid, 10, false);
+    EXPECT_TRUE(braidAgain->IsUnlocked());
+    EXPECT_EQ(braidAgain->NumberOfPlayCount(), 3);
+
+    order->SetUnlockType(HairType::Afrobraid);  // no such skin: nothing
+    EXPECT_EQ(order->GetLockHairSkinOrderItems(), (std::vector<HairSkinOrderItem*>{pony}));
+}
+
+TEST_F(HalvixEconomy, WornSkinIsChosenOncePerLevel) {
+    HairSkinOrderItem* afro = Skin(HairType::Afro, 0, true);
+    HairSkinOrderItem* braid = Skin(HairType::Braid, 3, true);
+    HairSkinOrderItem* pony = Skin(HairType::Ponytail, 2, false);
+
+    // Setting on: the skin unlocked at the last win first, else a random unlocked one, kept for the level.
+    SetProgressSystem(true);
+    HairSkinService* service = Service({afro, braid, pony});
+    EXPECT_EQ(service->GetTargetCurrentHairSkinOrderItem(), pony);
+    service->SetLastSelectHairSkinOrderItem(pony);
+    EXPECT_EQ(service->CurrentSelectedHairSkinOrderItem(), pony);
+    service->SetLastSelectHairSkinOrderItem(nullptr);
+    EXPECT_EQ(service->CurrentSelectedHairSkinOrderItem(), pony);  // chosen once
+
+    Engine::Random::InitState(5);
+    HairSkinService* next = Service({afro, braid, pony});
+    HairSkinOrderItem* worn = next->CurrentSelectedHairSkinOrderItem();
+    EXPECT_TRUE(worn == afro || worn == braid);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(next->CurrentSelectedHairSkinOrderItem(), worn);
+    Engine::Random::InitState(5);
+    EXPECT_EQ(Service({afro, braid, pony})->CurrentSelectedHairSkinOrderItem(), worn);  // the shared generator
+
+    // Setting off: the level's own hair type decides; a level without its own hair data gives no skin.
+    SetProgressSystem(false);
+    EXPECT_EQ(Service({afro, braid, pony})->CurrentSelectedHairSkinOrderItem(), nullptr);
+    EXPECT_EQ(Service({})->GetTargetCurrentHairSkinOrderItem(), nullptr);
+}
