@@ -1,14 +1,13 @@
 #pragma once
-// Where the runner reads the framework settings from: the runtime's loaded copy of the resource
-// "HalvixFrameworkSettings". The one place to point at the framework facade once it exists.
+// Where the runner gameplay reads the framework settings from: the framework facade's settings of the run
+// (remote values applied; before the framework handler exists, an in-memory copy of the authored resource).
 
 class HalvixFrameworkSettings;
 
 namespace HalvixGames {
 
-/// The framework settings of the current runtime (loaded once per runtime and shared; owned by the runtime's
-/// asset store). When the resource is missing or unreadable: one error line and a settings object with the
-/// code defaults, kept for the runtime. Null only without a runtime. Callback-safe.
+/// The run's framework settings (owned by the framework; valid for the current runtime). Null only without a
+/// runtime. Callback-safe.
 HalvixFrameworkSettings* RunnerSettingsSource();
 
 }  // namespace HalvixGames
