@@ -27,8 +27,40 @@ namespace {
 
 constexpr double kDefaultMaxSeconds = 120.0;
 
+// Prints the engine log as the game writes it, every line on stdout in write order (the console would put
+// warnings and errors on stderr, which reorders them against the rest when both go to one place). Lines
+// the engine's filter drops are not printed: the game sets that filter.
+class GameLogPrinter final : public Engine::LogSink {
+public:
+    GameLogPrinter() : consoleWas_(Engine::Debug::consoleEnabled()) {
+        Engine::Debug::SetConsoleEnabled(false);
+        Engine::Debug::AddSink(this);
+    }
+    ~GameLogPrinter() override {
+        Engine::Debug::RemoveSink(this);
+        Engine::Debug::SetConsoleEnabled(consoleWas_);
+    }
+    GameLogPrinter(const GameLogPrinter&) = delete;
+    GameLogPrinter& operator=(const GameLogPrinter&) = delete;
+
+    void Write(const Engine::LogLine& line) override {
+        if (line.type == Engine::LogType::Log) {
+            std::fprintf(stdout, "%s\n", line.message.c_str());
+        } else {
+            const std::string_view type = Engine::LogTypeName(line.type);
+            std::fprintf(stdout, "[%.*s] %s\n", static_cast<int>(type.size()), type.data(), line.message.c_str());
+        }
+        std::fflush(stdout);
+    }
+    bool filtered() const override { return true; }
+
+private:
+    bool consoleWas_;
+};
+
 int Play(const HairRun::PlayOptions& options) {
     Engine::Runtime runtime;
+    GameLogPrinter printer;
     Engine::Random::InitState(options.seed);
 
     if (!options.dataDir.empty()) {
