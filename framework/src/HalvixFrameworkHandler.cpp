@@ -204,9 +204,9 @@ Tasks::Task<void> HalvixFrameworkHandler::Initialize() {
     consent.IsAnalyticsConsentGiven = true;
     try {
         OnConsentGiven(consent);
-    } catch (const std::exception& e) {
+    } catch (...) {
         // Runs to its own end as a routine of its own: a failure is logged and the start-up goes on.
-        Engine::Debug::LogException(e);
+        Engine::Debug::LogException(std::current_exception());
     }
 
     HalvixFrameworkData::SetSessionCount(HalvixFrameworkData::SessionCount() + 1);

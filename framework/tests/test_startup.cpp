@@ -204,6 +204,25 @@ TEST_F(HalvixStartUp, FailureBeforeTheAdServiceStillInitialises) {
     EXPECT_TRUE(handler->watchdogFired());
 }
 
+TEST_F(HalvixStartUp, FailureInsideTheConsentHandOverEndsOnlyThatPart) {
+    BootRun run(folder);
+    BootRun::Fault("social.set_data_processing_options=fail");
+    HandlerRig rig;
+    HalvixFrameworkHandler* handler = rig.CreateHandler();
+    run.Seconds(1.0);
+
+    // The hand-over stopped after starting analytics: no "analytics_init" done, no ads start...
+    EXPECT_EQ(rig.hub->StatusesOf("analytics_init"), (std::vector<int>{0}));
+    EXPECT_TRUE(rig.hub->StatusesOf("ads_service_init").empty());
+    EXPECT_TRUE(run.Logged(Engine::LogType::Exception, "SdkError"));
+    // ...and the start-up went on from the session count.
+    EXPECT_EQ(HalvixFrameworkData::SessionCount(), 1);
+    EXPECT_EQ(rig.hub->StatusesOf("rating_service_init"), (std::vector<int>{0}));
+    EXPECT_EQ(rig.progress.back(), 1.0f);
+    EXPECT_TRUE(handler->IsInitialized());
+    EXPECT_TRUE(rig.hub->crashes.empty());
+}
+
 TEST_F(HalvixStartUp, WatchdogWaitsTenScaledSecondsForTheGame) {
     struct Case {
         double signalAt;  // seconds after initialisation; negative: never

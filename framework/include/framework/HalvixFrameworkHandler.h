@@ -89,7 +89,8 @@ public:
     /// boot scene; it is released after the handler's own OnDestroy.
     void AdoptContainer(std::unique_ptr<Inject::Container> container);
 
-    /// Survives scene changes, creates LoadingProgress, sets the log level, publishes itself.
+    /// Survives scene changes, sets the log level, publishes itself. (LoadingProgress exists from
+    /// construction on, so a listener may subscribe before the handler wakes.)
     void Awake() override;
     /// Starts the start-up routine (not awaited).
     void Start() override;
