@@ -109,15 +109,22 @@ Tasks::Task<bool> CloudRemoteConfig::ActivateAsync() {
 }
 
 ConfigValue CloudRemoteConfig::GetValue(std::string_view key) {
-    Args args = Args::object();
-    args["key"] = key;
-    detail::Record(kSdk, "get_value", std::move(args));
-    detail::ThrowIfFailing(kSdk, "get_value");
     const auto& c = detail::Current().cloud;
     const std::string k(key);
-    if (auto it = c.active.find(k); it != c.active.end()) return {it->second, ValueSource::Remote};
-    if (auto it = c.defaults.find(k); it != c.defaults.end()) return {it->second, ValueSource::Default};
-    return {"", ValueSource::Static};
+    ConfigValue answer;
+    if (auto it = c.active.find(k); it != c.active.end()) {
+        answer = {it->second, ValueSource::Remote};
+    } else if (auto d = c.defaults.find(k); d != c.defaults.end()) {
+        answer = {d->second, ValueSource::Default};
+    }
+    // The answer is part of the record, so a trace shows which remote values a run received.
+    Args args = Args::object();
+    args["key"] = key;
+    args["value"] = answer.StringValue();
+    args["source"] = ToText(answer.Source());
+    detail::Record(kSdk, "get_value", std::move(args));
+    detail::ThrowIfFailing(kSdk, "get_value");
+    return answer;
 }
 
 std::map<std::string, ConfigValue> CloudRemoteConfig::AllValues() {

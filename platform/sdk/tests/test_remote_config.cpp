@@ -80,6 +80,10 @@ TEST_F(RemoteConfigFixture, ValuesComeFromActiveRemoteThenDefaultsThenStatic) {
     EXPECT_EQ(CloudRemoteConfig::GetValue("VerticalSpeed"), ConfigValue("14.5", ValueSource::Remote));
     EXPECT_EQ(CloudRemoteConfig::GetValue("HorizontalSpeed"), ConfigValue("22", ValueSource::Default));
     EXPECT_EQ(CloudRemoteConfig::GetValue("Unknown"), ConfigValue("", ValueSource::Static));
+    const std::vector<CallRecord> reads = env.log().Find("cloud.remote_config.get_value");
+    ASSERT_GE(reads.size(), 3u);
+    EXPECT_EQ(reads[reads.size() - 3].args, (Args{{"key", "VerticalSpeed"}, {"value", "14.5"}, {"source", "Remote"}}))
+        << "the trace shows the answer a read received";
 
     const std::map<std::string, ConfigValue> all = CloudRemoteConfig::AllValues();
     std::vector<std::string> keys;
