@@ -163,6 +163,8 @@ public:
     /// The runner's hair component that owns this controller (null for opponents' hair).
     IHairControllerOwner* PlayerHairController() const { return _playerHairController.get(); }
     void SetPlayerHairController(IHairControllerOwner* owner) { _playerHairController = owner; }
+    /// Sets the animator that receives the slap trigger (authoring in code).
+    void SetAnimator(Effects::Animator* animator) { _animator = animator; }
     /// Animator parameter id of the trigger "HairSlap".
     int HairSlapId() const { return HairSlap; }
 
