@@ -149,4 +149,30 @@ TEST_F(HalvixBootEndToEnd, TheGameLoadsWhenTheRemoteConfigurationFails) {
     ExpectGameLoaded(Play({"--sdk-fault", "cloud.remote_config.fetch=hang"}));
 }
 
+TEST_F(HalvixBootEndToEnd, ARemoteConfigurationFileChangesASettingVisibleInTheTrace) {
+    std::ofstream(dir_ / "remote.json") << R"({"VerticalSpeed": "15"})";
+    const fs::path trace = dir_ / "trace.jsonl";
+    ExpectGameLoaded(Play({"--remote-config", (dir_ / "remote.json").string(), "--trace", trace.string()}));
+
+    std::istringstream lines(ReadText(trace));
+    std::string line;
+    bool defaultsOffered = false;
+    Json received;
+    std::vector<std::string> progress;
+    while (std::getline(lines, line)) {
+        const Json record = Json::parse(line, nullptr, false);
+        ASSERT_TRUE(record.is_object()) << line;
+        const std::string call = record.value("sdk", "") + "." + record.value("call", "");
+        const Json& args = record["args"];
+        if (call == "cloud.remote_config.set_defaults")
+            defaultsOffered = args["defaults"].value("VerticalSpeed", "") == "11";
+        if (call == "cloud.remote_config.get_value" && args.value("key", "") == "VerticalSpeed") received = args;
+        if (call == "cloud.analytics.log_event" && args.value("name", "") == "log_progress")
+            progress.push_back(args["params"].value("progressName", "") + "=" + args["params"].value("status", ""));
+    }
+    EXPECT_TRUE(defaultsOffered) << "the in-app default of the setting is 11";
+    EXPECT_EQ(received, (Json{{"key", "VerticalSpeed"}, {"value", "15"}, {"source", "Remote"}}));
+    EXPECT_FALSE(progress.empty()) << "every start-up step reports its progress";
+}
+
 }  // namespace
