@@ -1,0 +1,122 @@
+#pragma once
+// The panel service: knows every live panel (in registration order) and the templates panels are created
+// from. The popup, feedback, tutorial and menu services filter its live list by their own marker
+// interface; the scene service finds the loading panel through Get<LoadingPanel>().
+// Main thread only; every member is callback-safe.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/template.h"
+#include "engine/ui.h"
+#include "foundation/BaseService.h"
+#include "interface/BasePanel.h"
+#include "interface/IPanel.h"
+
+namespace HalvixGames {
+
+class PanelService : public BaseService<PanelService> {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.PanelSystem.PanelService";
+
+    /// Stores the canvas of the service's own object, replacing any authored value.
+    void Initialize() override;
+
+    /// Appends the panel unless it is listed already (null is ignored).
+    void Add(IPanel* panel);
+    /// Removes the panel when listed.
+    void Remove(IPanel* panel);
+
+    /// The last live panel in the list that is a T, or null. No side effect.
+    template <class T>
+    T* Get() const {
+        for (auto it = _panels.rbegin(); it != _panels.rend(); ++it)
+            if (IPanel* p = it->get())
+                if (T* t = dynamic_cast<T*>(p)) return t;
+        return nullptr;
+    }
+    /// Every live panel that is a T, in registration order.
+    template <class T>
+    std::vector<T*> GetAll() const {
+        std::vector<T*> out;
+        for (const auto& entry : _panels)
+            if (IPanel* p = entry.get())
+                if (T* t = dynamic_cast<T*>(p)) out.push_back(t);
+        return out;
+    }
+
+    /// A copy of the template (null: the first template that is a T) under the canvas (null: Canvas()),
+    /// keeping the template's local placement, drawn above its siblings. Not registered (the copy does that
+    /// when it wakes) and not shown. Null when there is no template, or the copy is not a T.
+    template <class T>
+    T* Create(Engine::Canvas* canvas, IPanel* panelTemplate) {
+        if (panelTemplate == nullptr) panelTemplate = FindTemplate([](IPanel* p) { return dynamic_cast<T*>(p) != nullptr; });
+        if (panelTemplate == nullptr) return nullptr;
+        if (dynamic_cast<T*>(panelTemplate) == nullptr) return nullptr;
+        return dynamic_cast<T*>(CreateCopy(canvas, panelTemplate));
+    }
+    template <class T>
+    T* Create(Engine::Canvas* canvas) {
+        return Create<T>(canvas, nullptr);
+    }
+    template <class T>
+    T* Create(IPanel* panelTemplate) {
+        return Create<T>(nullptr, panelTemplate);
+    }
+    template <class T>
+    T* Create() {
+        return Create<T>(nullptr, nullptr);
+    }
+
+    /// Appear(delay, duration) on Get<T>(); nothing when there is none. Creates nothing.
+    template <class T>
+    void Show(std::optional<float> delay = std::nullopt, std::optional<float> duration = std::nullopt) {
+        if (T* p = Get<T>()) static_cast<IPanel*>(p)->Appear(delay, duration);
+    }
+    /// Disappear(delay, duration) on Get<T>(); nothing when there is none.
+    template <class T>
+    void Hide(std::optional<float> delay = std::nullopt, std::optional<float> duration = std::nullopt) {
+        if (T* p = Get<T>()) static_cast<IPanel*>(p)->Disappear(delay, duration);
+    }
+    /// A live T exists and it is visible.
+    template <class T>
+    bool IsVisible() const {
+        const T* p = Get<T>();
+        return p != nullptr && static_cast<const IPanel*>(p)->IsVisible();
+    }
+    /// Some live panel is visible.
+    bool IsAnyVisible() const;
+
+    /// The canvas new panels go under: the stored one, else the canvas of the service's own object (then
+    /// stored). May be null.
+    Engine::Canvas* Canvas();
+    void SetCanvas(Engine::Canvas* canvas) { _canvas = canvas; }
+    /// The live list (weak entries, registration order).
+    const std::vector<Engine::Ref<IPanel>>& Panels() const { return _panels; }
+    /// The authored templates (components on template trees).
+    std::vector<Engine::Ref<BasePanel>>& PanelTemplates() { return _panelTemplates; }
+
+    static void Describe(Engine::TypeBuilder<PanelService>& t);
+
+private:
+    template <class Pred>
+    IPanel* FindTemplate(Pred pred) const {
+        for (const auto& entry : _panelTemplates)
+            if (BasePanel* p = entry.get())
+                if (pred(p)) return p;
+        return nullptr;
+    }
+    /// The copy's panel, or null.
+    IPanel* CreateCopy(Engine::Canvas* canvas, IPanel* panelTemplate);
+
+    std::vector<Engine::Ref<BasePanel>> _panelTemplates;
+    std::vector<Engine::Ref<IPanel>> _panels;
+    Engine::Ref<Engine::Canvas> _canvas;
+};
+
+}  // namespace HalvixGames
+
+HX_REGISTER(HalvixGames::PanelService);
