@@ -7,11 +7,15 @@
 #include "minigames/CarrierController.h"
 #include "minigames/GameStates.h"
 #include "runner/BaseItem.h"
+#include "runner/BasePlayerController.h"
 #include "runner/Collectables.h"
 #include "runner/Extensions.h"
 #include "runner/Gates.h"
 #include "runner/ItemContainer.h"
 #include "runner/ItemService.h"
+#include "runner/PlayerHairController.h"
+#include "runner/PlayerParticleController.h"
+#include "runner/ProgressBar.h"
 
 namespace HalvixGames {
 
@@ -117,6 +121,17 @@ void ItemService::Describe(Engine::TypeBuilder<ItemService>& t) { t.Name(std::st
 
 // --- pick-ups ---
 
+namespace {
+// The runner's hair and particle components sit on the runner's own object; a contact without a runner
+// (or a runner without them) skips that reaction.
+PlayerHairController* HairOf(BasePlayerController* runner) {
+    return runner ? runner->gameObject()->GetComponent<PlayerHairController>() : nullptr;
+}
+PlayerParticleController* ParticlesOf(BasePlayerController* runner) {
+    return runner ? runner->gameObject()->GetComponent<PlayerParticleController>() : nullptr;
+}
+}  // namespace
+
 void BaseCollectable::TriggerEnter(BasePlayerController*) {
     if (Physics::Collider* collider = _collider.get()) collider->SetEnabled(false);
     Extensions::PlayParticle(_collisionParticle.get());
@@ -142,6 +157,9 @@ void HairCollectableSkinData::Describe(Engine::TypeBuilder<HairCollectableSkinDa
 void HairLengthCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
     if (ItemService* service = GetItemService())
         ItemService::RemoveFromList(service->HairLengthCollectableControllerList(), this);
+    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnHairLengthCollectableTriggerEnter();
+    if (PlayerParticleController* particles = ParticlesOf(basePlayerController))
+        particles->OnHairLengthCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
@@ -176,6 +194,8 @@ void HairLengthCollectableController::Describe(Engine::TypeBuilder<HairLengthCol
 }
 
 void HairCutCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
+    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnHairCutCollectableTriggerEnter();
+    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnHairCutCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
@@ -186,6 +206,8 @@ void HairCutCollectableController::Describe(Engine::TypeBuilder<HairCutCollectab
 void HairCombCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
     if (ItemService* service = GetItemService())
         ItemService::RemoveFromList(service->HairCombCollectableControllerList(), this);
+    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnCombCollectableTriggerEnter();
+    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnCombCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
@@ -196,6 +218,8 @@ void HairCombCollectableController::Describe(Engine::TypeBuilder<HairCombCollect
 void HairMessCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
     if (ItemService* service = GetItemService())
         ItemService::RemoveFromList(service->HairMessCollectableControllerList(), this);
+    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnMessCollectableTriggerEnter();
+    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnMessCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
@@ -204,25 +228,40 @@ void HairMessCollectableController::Describe(Engine::TypeBuilder<HairMessCollect
 }
 
 void HairSoapCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
+    Extensions::StopParticle(collisionParticleToClose.get());
+    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnSoapCollectableTriggerEnter();
+    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnSoapCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
 void HairSoapCollectableController::Describe(Engine::TypeBuilder<HairSoapCollectableController>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseCollectable>();
+    t.Name(std::string(kTypeName))
+        .Base<BaseCollectable>()
+        .Field("haveParticleToClose", &HairSoapCollectableController::haveParticleToClose)
+        .Field("collisionParticleToClose", &HairSoapCollectableController::collisionParticleToClose);
 }
 
 void HairDirtCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
+    Extensions::StopParticle(collisionParticleToClose.get());
     if (ItemService* service = GetItemService())
         ItemService::RemoveFromList(service->HairDirtCollectableControllerList(), this);
+    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnDirtCollectableTriggerEnter();
+    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnDirtCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
 void HairDirtCollectableController::Describe(Engine::TypeBuilder<HairDirtCollectableController>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseCollectable>();
+    t.Name(std::string(kTypeName))
+        .Base<BaseCollectable>()
+        .Field("haveParticleToClose", &HairDirtCollectableController::haveParticleToClose)
+        .Field("collisionParticleToClose", &HairDirtCollectableController::collisionParticleToClose);
 }
 
 void HairTypeCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
     if (ItemService* service = GetItemService()) service->ChangeHairLengthCollectableSkins(_hairType);
+    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnHairTypeCollectableTriggerEnter(_hairType);
+    if (PlayerParticleController* particles = ParticlesOf(basePlayerController))
+        particles->OnHairTypeCollectableTriggerEnter(_hairType);
     BaseCollectable::TriggerEnter(basePlayerController);
 }
 void HairTypeCollectableController::Describe(Engine::TypeBuilder<HairTypeCollectableController>& t) {
@@ -234,6 +273,33 @@ void HairTypeCollectableController::Describe(Engine::TypeBuilder<HairTypeCollect
 void GateController::Describe(Engine::TypeBuilder<GateController>& t) { t.Name(std::string(kTypeName)).Base<BaseItem>(); }
 void PaintGateController::Describe(Engine::TypeBuilder<PaintGateController>& t) {
     t.Name(std::string(kTypeName)).Base<BaseItem>();
+}
+
+// --- money piece ---
+
+void MoneyCollectable::OnTriggerEnter(Physics::Collider& other) {
+    if (CollisionControl) return;
+    Engine::Transform* root = other.transform()->root();
+    auto* runner = root ? root->gameObject()->GetComponent<BasePlayerController>() : nullptr;
+    if (runner == nullptr) return;
+    if (Effects::ParticleSystem* particle = collisionParticle.get()) {
+        // Detached so the effect outlives the piece.
+        particle->transform()->SetParent(nullptr);
+        Extensions::PlayParticle(particle);
+    }
+    if (Engine::GameObject* body = skin.get()) Engine::Destroy(body);
+    Effects::Haptics::Play(Effects::HapticPreset::LightImpact);
+    PlayerHairController* hair = runner->gameObject()->GetComponent<PlayerHairController>();
+    if (ProgressBarController* label = hair ? hair->ProgressBar() : nullptr) label->SetCurrentMoneyProgressBarValue(impactValue);
+    CollisionControl = true;
+}
+
+void MoneyCollectable::Describe(Engine::TypeBuilder<MoneyCollectable>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("CollisionControl", &MoneyCollectable::CollisionControl)
+        .Field("impactValue", &MoneyCollectable::impactValue)
+        .Field("collisionParticle", &MoneyCollectable::collisionParticle)
+        .Field("skin", &MoneyCollectable::skin);
 }
 
 }  // namespace HalvixGames

@@ -118,9 +118,15 @@ public:
 class HairSoapCollectableController : public BaseCollectable {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.HairSoapCollectableController";
-    /// Light haptic, then the common step.
+    /// Stops the particle to close (whatever haveParticleToClose says), washes the hair, light haptic, then
+    /// the common step.
     void TriggerEnter(BasePlayerController* basePlayerController) override;
     static void Describe(Engine::TypeBuilder<HairSoapCollectableController>& t);
+
+    /// Authored; nothing reads it.
+    bool haveParticleToClose = false;
+    /// Stopped on contact when set.
+    Engine::Ref<Effects::ParticleSystem> collisionParticleToClose;
 };
 
 /// Dirt: makes the hair dirty. Leaves the dirt list on contact.
@@ -129,6 +135,11 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.HairDirtCollectableController";
     void TriggerEnter(BasePlayerController* basePlayerController) override;
     static void Describe(Engine::TypeBuilder<HairDirtCollectableController>& t);
+
+    /// Authored; nothing reads it.
+    bool haveParticleToClose = false;
+    /// Stopped on contact when set.
+    Engine::Ref<Effects::ParticleSystem> collisionParticleToClose;
 };
 
 /// Hair type: re-skins every length pick-up with its hair type (also when the runner wears it already).
@@ -146,6 +157,27 @@ private:
     ::HalvixGames::HairType _hairType = ::HalvixGames::HairType::Afro;
 };
 
+/// A money piece of the finish platforms: not an item; it listens to its own collider. Taken at most once,
+/// and only by a runner: it adds impactValue to the money total of the runner's length label.
+class MoneyCollectable : public Engine::Component, public Physics::ITriggerListener {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.MoneyCollectable";
+
+    /// Ignored once taken or when the touching hierarchy's root carries no runner.
+    void OnTriggerEnter(Physics::Collider& other) override;
+
+    /// True once a runner has taken the piece.
+    bool CollisionControl = false;
+    /// The money the piece adds.
+    float impactValue = 0.0f;
+    /// Detached to the scene root and played on taking.
+    Engine::Ref<Effects::ParticleSystem> collisionParticle;
+    /// Destroyed on taking.
+    Engine::Ref<Engine::GameObject> skin;
+
+    static void Describe(Engine::TypeBuilder<MoneyCollectable>& t);
+};
+
 }  // namespace HalvixGames
 
 HX_REGISTER(HalvixGames::BaseCollectable);
@@ -157,3 +189,4 @@ HX_REGISTER(HalvixGames::HairMessCollectableController);
 HX_REGISTER(HalvixGames::HairSoapCollectableController);
 HX_REGISTER(HalvixGames::HairDirtCollectableController);
 HX_REGISTER(HalvixGames::HairTypeCollectableController);
+HX_REGISTER(HalvixGames::MoneyCollectable);

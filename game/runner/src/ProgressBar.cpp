@@ -1,0 +1,160 @@
+#include "runner/ProgressBar.h"
+
+#include <cmath>
+
+#include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/text.h"
+#include "runner/BasePlayerController.h"
+#include "runner/PlayerHairController.h"
+#include "runner/hair/SphereHair.h"
+#include "tween/shortcuts.h"
+
+namespace HalvixGames {
+
+void ProgressBarSettings::Describe(Engine::TypeBuilder<ProgressBarSettings>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("_postFix", &ProgressBarSettings::_postFix)
+        .Field("_initialLength", &ProgressBarSettings::_initialLength)
+        .Field("_lengthPerCollectable", &ProgressBarSettings::_lengthPerCollectable);
+}
+
+void BaseProgressBar::SetCurrentProgressBarValue(float value) {
+    if (value == _currentProgressBarValue) return;
+    _currentProgressBarValue = value;
+    _valueChanged.Raise(value);
+}
+
+void BaseProgressBar::Describe(Engine::TypeBuilder<BaseProgressBar>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("_currentProgressBarValue", &BaseProgressBar::_currentProgressBarValue)
+        .Field("_currentMoneyProgressBarValue", &BaseProgressBar::_currentMoneyProgressBarValue);
+}
+
+ProgressBarController::~ProgressBarController() {
+    if (_sequence.IsActive()) _sequence.Kill();
+}
+
+float ProgressBarController::LengthOf(int partIndex) const {
+    const ProgressBarSettings* settings = _progressBarSettings.get();
+    if (settings == nullptr) return 0.0f;
+    return settings->InitialLength() + settings->LengthPerCollectable() * static_cast<float>(partIndex);
+}
+
+std::string ProgressBarController::Text() const {
+    const Effects::TextMesh3D* text = _hairLengthText.get();
+    return text ? text->text() : std::string();
+}
+
+void ProgressBarController::ShowNumber(float value) {
+    Effects::TextMesh3D* text = _hairLengthText.get();
+    if (text == nullptr) return;
+    const ProgressBarSettings* settings = _progressBarSettings.get();
+    // RoundToInt halves to even and guards non-finite and out-of-range values.
+    text->SetText(std::to_string(Engine::Mathf::RoundToInt(value)) + (settings ? settings->PostFix() : std::string()));
+}
+
+void ProgressBarController::SetProgressBar(BasePlayerController* basePlayerController) {
+    if (basePlayerController == nullptr) return;
+    _basePlayerController = basePlayerController;
+    _lerpSpeed = kDefaultLerpSpeed;
+    IHairOperation* hair = nullptr;
+    if (auto* playerHair = basePlayerController->gameObject()->GetComponent<PlayerHairController>())
+        hair = playerHair->CurrentIHairOperation();
+    _parent = hair ? hair->GetProgressBarReferenceTransform() : nullptr;
+    _afroHairOffset = dynamic_cast<AfroHairController*>(hair) != nullptr ? kAfroHairOffset : 0.0f;
+    SetDefault();
+}
+
+void ProgressBarController::ChangeProgressBarValue(float, float) {}
+
+void ProgressBarController::SetDefault() {
+    _lerpSpeed = kDefaultLerpSpeed;
+    Engine::Transform* parent = _parent.get();
+    BasePlayerController* runner = _basePlayerController.get();
+    if (parent != nullptr && runner != nullptr) {
+        const Engine::Vector3 runnerPosition = runner->transform()->position();
+        _targetPosition = Engine::Vector3(runnerPosition.x, parent->position().y, runnerPosition.z);
+        transform()->SetPosition(_targetPosition);
+    }
+    ScaleTransform(kShownScale, Tweening::Ease::OutBack, 0.3f);
+}
+
+void ProgressBarController::FollowUpdate() {
+    Engine::Transform* parent = _parent.get();
+    BasePlayerController* runner = _basePlayerController.get();
+    if (parent == nullptr || runner == nullptr) return;
+    const Engine::Vector3 runnerPosition = runner->transform()->position();
+    _targetPosition.x = runnerPosition.x;
+    _targetPosition.z = runnerPosition.z;
+    _targetPosition.y = Engine::Mathf::Lerp(_targetPosition.y, parent->position().y + _afroHairOffset,
+                                            Engine::Time::deltaTime() * _lerpSpeed);
+    transform()->SetPosition(_targetPosition);
+}
+
+void ProgressBarController::UpdateHairLengthText(int partIndex) {
+    _oldProgressBarValue = _currentProgressBarValue;
+    SetCurrentProgressBarValue(LengthOf(partIndex));
+    if (_sequence.IsActive()) _sequence.Kill();
+    _sequence = Tweening::NewSequence();
+    const float target = _currentProgressBarValue;
+    Engine::Ref<ProgressBarController> self(this);
+    _sequence.Append(Tweening::Value(_oldProgressBarValue, target, kCountDuration, [self](float value) {
+                         if (ProgressBarController* bar = self.get()) {
+                             bar->_oldProgressBarValue = value;
+                             bar->ShowNumber(value);
+                         }
+                     }).SetEase(Tweening::Ease::Linear));
+    _sequence.OnComplete([self] {
+        ProgressBarController* bar = self.get();
+        Effects::TextMesh3D* text = bar ? bar->_hairLengthText.get() : nullptr;
+        if (text == nullptr) return;
+        Engine::Transform* textTransform = text->transform();
+        Tweening::PunchScale(textTransform, textTransform->localScale(), 0.25f, 1, 1.0f);
+    });
+    _sequence.SetTarget(this);
+    _sequence.Play();
+}
+
+void ProgressBarController::UpdateAutoGrowHairLengthText(int partIndex, float blendValue, float amount) {
+    (void)blendValue;
+    const int completed = partIndex > 0 ? partIndex - 1 : partIndex;
+    const ProgressBarSettings* settings = _progressBarSettings.get();
+    const float perStep = settings ? settings->LengthPerCollectable() : 0.0f;
+    // The score follows what the player sees: the completed step. The in-between amount arrives on a 0..10
+    // scale and is shown in label units.
+    ShowNumber(LengthOf(completed) + amount * perStep / 10.0f);
+    SetCurrentProgressBarValue(LengthOf(completed));
+}
+
+void ProgressBarController::ScaleTransform(float endValue, Tweening::Ease ease, float duration) {
+    Tweening::Scale(transform(), endValue, duration).SetEase(ease);
+}
+
+void ProgressBarController::ChangeTextColor(bool isCarrierActive) {
+    if (Effects::TextMesh3D* text = _hairLengthText.get())
+        text->SetFontSharedMaterial(isCarrierActive ? _carrierMaterial.get() : _defaultMaterial.get());
+}
+
+void ProgressBarController::SetCurrentMoneyProgressBarValue(float impactValue) {
+    if (!std::isfinite(impactValue)) {
+        Engine::Debug::LogWarning("ProgressBarController: a money value that is not a number was ignored.");
+        return;
+    }
+    _currentMoneyProgressBarValue += impactValue;
+}
+
+void ProgressBarController::Describe(Engine::TypeBuilder<ProgressBarController>& t) {
+    t.Name(std::string(kTypeName))
+        .Base<BaseProgressBar>()
+        .Field("_heigthWithHuman", &ProgressBarController::_heigthWithHuman)
+        .Field("_heigthWithoutHuman", &ProgressBarController::_heigthWithoutHuman)
+        .Field("_defaultMaterial", &ProgressBarController::_defaultMaterial)
+        .Field("_carrierMaterial", &ProgressBarController::_carrierMaterial)
+        .Field("_progressBarSettings", &ProgressBarController::_progressBarSettings)
+        .Field("_hairLengthText", &ProgressBarController::_hairLengthText)
+        .Field("_lerpSpeed", &ProgressBarController::_lerpSpeed);
+}
+
+}  // namespace HalvixGames
