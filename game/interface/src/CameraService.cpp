@@ -5,12 +5,45 @@
 
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "foundation/Halvix.h"
 
 namespace HalvixGames {
 
 void CameraService::Initialize() {
     if (setGameReadyCamAtStart) SetVirtualCamera(gameReadyVirtualCamera.get());
     if (setUICameraAsOverlay) SetOverlayCamera(UICamera(), false);
+    if (const GameService* game = Halvix::GetService<GameService>()) {
+        OnGameStateChanged(game->CurrentGameState());
+    } else {
+        Engine::Debug::LogError(std::string(kTypeName) +
+                                ": no GameService in the scene; the cameras do not follow the game state");
+    }
+}
+
+void CameraService::OnEnable() {
+    if (!listenForGameStates || gameStateConnection.connected()) return;
+    GameService* game = Halvix::GetService<GameService>();
+    if (game == nullptr) return;
+    const Engine::Ref<CameraService> self(this);
+    gameStateConnection = game->OnGameStateChanged.Connect([self](GameState state) {
+        if (CameraService* service = self.get()) service->OnGameStateChanged(state);
+    });
+}
+
+void CameraService::OnDisable() {
+    // The game service may already be gone (scene teardown); the connection is safe either way.
+    gameStateConnection.Disconnect();
+}
+
+void CameraService::OnGameStateChanged(GameState state) {
+    switch (state) {
+        case GameState::Ready: SetVirtualCamera(gameReadyVirtualCamera.get()); break;
+        case GameState::Won: SetVirtualCamera(gameWonVirtualCamera.get()); break;
+        case GameState::Failed: SetVirtualCamera(gameFailedVirtualCamera.get()); break;
+        case GameState::Playing:
+        case GameState::Paused:
+        case GameState::Skipped: break;
+    }
 }
 
 void CameraService::SetVirtualCamera(Cameras::VirtualCamera* target) {

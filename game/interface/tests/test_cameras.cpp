@@ -11,6 +11,7 @@
 #include "camera/noise.h"
 #include "camera/virtual_camera.h"
 #include "engine/engine.h"
+#include "foundation/GameService.h"
 #include "foundation/Halvix.h"
 #include "interface/CameraFollower.h"
 #include "interface/CameraService.h"
@@ -123,6 +124,44 @@ TEST_F(HalvixCameras, ServiceStartsOnTheReadyCameraAndSwitchesOnlyPhaseCameras) 
     EXPECT_EQ(service->ActiveVirtualCamera(), failed_);
     service->LevelLoaded();
     EXPECT_EQ(service->ActiveVirtualCamera(), ready_);
+}
+
+TEST_F(HalvixCameras, ServiceFollowsTheGameStateForReadyWonAndFailedOnly) {
+    auto* game = Engine::GameObject::Create("GameService")->AddComponent<GameService>();
+    game->SetCurrentGameState(GameState::Won);  // applied when the camera service starts
+    CameraService* service = MakeService();
+    EXPECT_EQ(service->ActiveVirtualCamera(), won_);
+
+    struct Case {
+        GameState state;
+        Cameras::VirtualCamera* expected;
+    };
+    const Case cases[] = {
+        {GameState::Ready, ready_},     {GameState::Playing, ready_}, {GameState::Paused, ready_},
+        {GameState::Failed, failed_},   {GameState::Skipped, failed_}, {GameState::Won, won_},
+        {GameState::Paused, won_},
+    };
+    for (const Case& c : cases) {
+        game->SetCurrentGameState(c.state);
+        EXPECT_EQ(service->ActiveVirtualCamera(), c.expected) << static_cast<int>(c.state);
+        EXPECT_TRUE(c.expected->enabled());
+    }
+
+    // A disabled service stops following; enabled again it follows once more (one subscription).
+    service->SetEnabled(false);
+    game->SetCurrentGameState(GameState::Ready);
+    EXPECT_EQ(service->ActiveVirtualCamera(), won_);
+    service->SetEnabled(true);
+    service->SetEnabled(false);
+    service->SetEnabled(true);
+    EXPECT_EQ(game->OnGameStateChanged.subscriberCount(), 1u);
+    game->SetCurrentGameState(GameState::Failed);
+    EXPECT_EQ(service->ActiveVirtualCamera(), failed_);
+
+    // A destroyed service is no longer called.
+    Engine::DestroyImmediate(service->gameObject());
+    EXPECT_EQ(game->OnGameStateChanged.subscriberCount(), 0u);
+    game->SetCurrentGameState(GameState::Ready);
 }
 
 TEST_F(HalvixCameras, InterfaceCameraJoinsTheLastMainCamerasOverlayStackOnce) {

@@ -5,6 +5,8 @@
 
 #include "engine/application.h"
 #include "engine/runtime.h"
+#include "foundation/GameService.h"
+#include "foundation/Halvix.h"
 #include "interface/CameraFollower.h"
 #include "minigames/CarrierController.h"
 #include "runner/BasePlayerController.h"
@@ -193,6 +195,8 @@ void LocalHorizontalMovementState::Describe(Engine::TypeBuilder<LocalHorizontalM
 void BalanceFallState::OnEnter() {
     StopRunner(BasePlayerController(), 0.0f);
     SetCarrierRunFlag(false);
+    // The hair-length label is hidden here once the runner has one.
+    if (GameService* game = Halvix::GetService<GameService>()) game->FailGame();
 }
 
 void BalanceFallState::Describe(Engine::TypeBuilder<BalanceFallState>& t) {

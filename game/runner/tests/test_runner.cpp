@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "foundation/GameService.h"
 #include "framework/HalvixFrameworkSettings.h"
 #include "minigames/BaseGameState.h"
 #include "runner/RunnerSettingsSource.h"
@@ -293,7 +294,9 @@ TEST_F(HalvixRunnerController, ChangingStateRunsExitThenEnterAndNeverReentersThe
     EXPECT_EQ(log_, (std::vector<std::string>{"update:C"}));
 }
 
-TEST_F(HalvixRunnerController, TheBalanceFallIsTerminal) {
+TEST_F(HalvixRunnerController, TheBalanceFallIsTerminalAndFailsTheGame) {
+    auto* game = Engine::GameObject::Create("GameService")->AddComponent<GameService>();
+    game->StartGame();
     PlayerController* runner = Runner();
     runner->OnLevelStart();
     ASSERT_EQ(runner->CurrentState()->name(), AutoRunWhileHorizontalMovementState::kStateName);
@@ -301,6 +304,7 @@ TEST_F(HalvixRunnerController, TheBalanceFallIsTerminal) {
     ASSERT_GT(runner->SplineFollower()->followSpeed(), 0.0f);
 
     runner->ChangeState(BalanceFallState::kStateName);
+    EXPECT_EQ(game->CurrentGameState(), GameState::Failed);
     runner->ChangeState(AutoRunWhileHorizontalMovementState::kStateName);
     runner->ChangeState(IdleState::kStateName);
     runner->OnLevelStart();

@@ -1,7 +1,8 @@
 #pragma once
 // The camera service: owns the four phase cameras (Ready, Playing, Won, Failed), enables the one of the
-// phase, puts the interface camera into the main camera's overlay stack and offers noise shakes. During
-// play the runner's camera rig (CameraFollower) switches its own cameras through SetVirtualCamera.
+// game state (Ready, Won and Failed switch; Playing, Paused and Skipped change nothing), puts the interface
+// camera into the main camera's overlay stack and offers noise shakes. During play the runner's camera rig
+// (CameraFollower) switches its own cameras through SetVirtualCamera.
 //
 // Cameras are switched by their component's enabled flag; SetVirtualCamera touches only the four phase
 // cameras and the target. Main thread only; every member is callback-safe.
@@ -15,7 +16,9 @@
 #include "camera/virtual_camera.h"
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "engine/event.h"
 #include "foundation/BaseService.h"
+#include "foundation/GameService.h"
 #include "tasks/routine.h"
 
 namespace HalvixGames {
@@ -26,9 +29,15 @@ public:
     /// Logged (and the shake settings refused) when no continuous shake runs.
     static constexpr std::string_view kNoShakingCamMessage = "There is no active shaking cam";
 
-    /// Enables the Ready camera (setGameReadyCamAtStart) and adds the interface camera to the overlay stack
-    /// (setUICameraAsOverlay).
+    /// Enables the Ready camera (setGameReadyCamAtStart), adds the interface camera to the overlay stack
+    /// (setUICameraAsOverlay), then applies the game service's current state.
     void Initialize() override;
+    /// Follows the game service's state changes (listenForGameStates).
+    void OnEnable() override;
+    /// Stops following them.
+    void OnDisable() override;
+    /// Ready, Won and Failed enable their phase camera; the other states change nothing.
+    void OnGameStateChanged(GameState state);
 
     /// Nothing for a null target. Otherwise disables each phase camera that exists, enables the target and
     /// remembers it as ActiveVirtualCamera.
@@ -95,6 +104,7 @@ private:
     Engine::Ref<Cameras::VirtualCamera> currentlyShakingCam;
     Engine::Ref<Cameras::MultiChannelNoise> currentShakeChannel;
     Engine::Ref<Cameras::CameraBrain> mainCameraBrain;
+    Engine::Connection gameStateConnection;
 };
 
 }  // namespace HalvixGames

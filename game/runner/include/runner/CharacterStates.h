@@ -9,7 +9,7 @@
 //   FinishState                          stops, zeroes the offsets and takes the runner and the camera rig
 //                                        off their paths
 //   LocalHorizontalMovementState         the runner stands; the finger walks the carrier sideways
-//   BalanceFallState                     terminal: stops the runner; no later change is accepted
+//   BalanceFallState                     terminal: stops the runner and fails the game
 // Steps that name the carrier are skipped when the runner has none.
 
 #include <string_view>
@@ -157,14 +157,14 @@ private:
     Engine::Ref<::HalvixGames::CarrierController> carrierController;
 };
 
-/// The balance walk's fall: terminal for the level. Stops the runner and switches the carrier's Run flag
-/// off; while it is current the runner refuses every state change.
+/// The balance walk's fall: terminal for the level. Stops the runner, switches the carrier's Run flag off
+/// and fails the game; while it is current the runner refuses every state change.
 class BalanceFallState : public BaseCharacterState {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.BalanceFallState";
     static constexpr std::string_view kStateName = "BalanceFallState";
 
-    /// Follow-speed change to 0 (forced, 0 s, linear); carrier's Run flag off.
+    /// Follow-speed change to 0 (forced, 0 s, linear); carrier's Run flag off; the game service's FailGame.
     void OnEnter() override;
     void StateUpdate() override {}
 
