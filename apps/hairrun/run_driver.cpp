@@ -7,10 +7,13 @@
 #include "engine/application.h"
 #include "engine/gameobject.h"
 #include "engine/runtime.h"
+#include "engine/text.h"
 #include "runner/BaseCharacterState.h"
 #include "runner/BasePlayerController.h"
 #include "runner/CharacterSettings.h"
 #include "runner/Collectables.h"
+#include "runner/PlayerHairController.h"
+#include "runner/ProgressBar.h"
 #include "runner/PlayerCollisionController.h"
 #include "spline/spline_computer.h"
 #include "spline/spline_follower.h"
@@ -105,6 +108,12 @@ void RunDriver::Line(const std::string& text) {
     std::fprintf(out_, "t=%.2fs %s\n", Engine::Time::timeAsDouble(), text.c_str());
 }
 
+void RunDriver::LabelLine(float value) {
+    const HalvixGames::ProgressBarController* label = label_.get();
+    const HalvixGames::ProgressBarSettings* settings = label ? label->Settings() : nullptr;
+    Line("label " + Engine::ToText(value) + (settings ? settings->PostFix() : std::string()));
+}
+
 void RunDriver::AfterFrame() {
     if (!started_) {
         PlayerController* runner = Engine::FindObjectOfType<PlayerController>();
@@ -121,6 +130,13 @@ void RunDriver::AfterFrame() {
                 touched_.push_back(item.name());
                 Line("item " + item.name());
             }));
+        }
+        if (auto* hair = runner->GetComponent<HalvixGames::PlayerHairController>()) {
+            if (HalvixGames::ProgressBarController* label = hair->ProgressBar()) {
+                label_ = label;
+                LabelLine(label->CurrentProgressBarValue());
+                connections_.push_back(label->ValueChanged().Connect([this](float value) { LabelLine(value); }));
+            }
         }
         if (Splines::SplineFollower* follower = runner->SplineFollower()) {
             connections_.push_back(follower->onEndReached().Connect([this](double) {
@@ -158,6 +174,11 @@ void RunDriver::Finish() {
     const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr;
     std::fprintf(out_, "account: %d state changes, %zu items touched, track %.1f%%\n", stateChanges_, touched_.size(),
                  follower ? follower->percent() * 100.0 : 0.0);
+    if (const HalvixGames::ProgressBarController* label = label_.get()) {
+        const HalvixGames::ProgressBarSettings* settings = label->Settings();
+        std::fprintf(out_, "account: label %s%s\n", Engine::ToText(label->CurrentProgressBarValue()).c_str(),
+                     settings ? settings->PostFix().c_str() : "");
+    }
 }
 
 }  // namespace HairRun

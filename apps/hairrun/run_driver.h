@@ -16,6 +16,7 @@
 
 namespace HalvixGames {
 class PlayerController;
+class ProgressBarController;
 }
 
 namespace HairRun {
@@ -76,11 +77,14 @@ public:
 
 private:
     void Line(const std::string& text);
+    /// One line with the length label's value and postfix.
+    void LabelLine(float value);
 
     bool startRunner_;
     bool verbose_;
     std::FILE* out_;
     Engine::Ref<HalvixGames::PlayerController> runner_;
+    Engine::Ref<HalvixGames::ProgressBarController> label_;
     std::vector<Engine::Connection> connections_;
     std::vector<std::string> touched_;
     bool started_ = false;

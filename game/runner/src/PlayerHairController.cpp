@@ -11,6 +11,9 @@
 #include "runner/ItemService.h"
 #include "runner/PlayerParticleController.h"
 #include "runner/ProgressBar.h"
+// The runner wears every hair kind: their types must be known wherever the runner's scene is loaded.
+#include "runner/hair/LineHair.h"
+#include "runner/hair/SphereHair.h"
 
 namespace HalvixGames {
 
@@ -34,7 +37,7 @@ const ::HalvixGames::HairData* PlayerHairController::HairData() {
     for (const Engine::Ref<BaseHairController>& ref : _baseHairControllerList) {
         if (BaseHairController* controller = ref.get()) {
             if (!_reportedMissingSkin) {
-                Engine::Debug::LogError("PlayerHairController: no worn hair skin; the first hair controller's own hair is worn.");
+                Engine::Debug::LogWarning("PlayerHairController: no worn hair skin; the first hair controller's own hair is worn.");
                 _reportedMissingSkin = true;
             }
             return &controller->HairData();

@@ -223,8 +223,8 @@ public:  // the table cases reach the fixture through a reference
 
 TEST_F(HalvixPlayerHair, SetUpWearsOneHairScalesTheParentAndCountsTheLabelToTheStartLength) {
     Build();
-    // No hair-skin service in this scene: the first controller's own hair is worn, with one error line.
-    EXPECT_TRUE(log_.Contains(Engine::LogType::Error, "no worn hair skin"));
+    // No hair-skin service in this scene: the first controller's own hair is worn, with a warning.
+    EXPECT_TRUE(log_.Contains(Engine::LogType::Warning, "no worn hair skin"));
     EXPECT_EQ(hair_->CurrentIHairOperation(), porch_);
     EXPECT_TRUE(porch_->gameObject()->activeSelf());
     EXPECT_FALSE(braid_->gameObject()->activeSelf());
