@@ -16,6 +16,9 @@
 #include "runner/BaseCharacterState.h"
 #include "runner/CharacterSettings.h"
 #include "runner/CharacterStates.h"
+#include "runner/PlayerHairController.h"
+#include "runner/PlayerParticleController.h"
+#include "runner/ProgressBar.h"
 #include "runner/RunnerSettingsSource.h"
 #include "touch/input.h"
 
@@ -37,6 +40,8 @@ void BasePlayerController::Initialize() {
 
     _cameraFollower = Engine::FindObjectOfType<::HalvixGames::CameraFollower>();
     if (!_cameraFollower) LogMissing("no CameraFollower in the scene; the camera rig stays where it is");
+    _playerHairController = GetComponent<::HalvixGames::PlayerHairController>();
+    _playerParticleController = GetComponent<::HalvixGames::PlayerParticleController>();
 
     // The follower is taken before the states are copied, so each copy can keep it.
     _splineFollower = GetComponent<Splines::SplineFollower>();
@@ -241,6 +246,11 @@ void BasePlayerController::SetCharacterSettings(::HalvixGames::CharacterSettings
 }
 
 void BasePlayerController::SetCameraFollower(::HalvixGames::CameraFollower* follower) { _cameraFollower = follower; }
+
+::HalvixGames::ProgressBarController* BasePlayerController::ProgressBarController() const {
+    const ::HalvixGames::PlayerHairController* hair = _playerHairController.get();
+    return hair ? hair->ProgressBar() : nullptr;
+}
 
 ::HalvixGames::PlayerUpgradeManager* BasePlayerController::PlayerUpgradeManager() {
     if (!_playerUpgradeManager) _playerUpgradeManager = GetComponent<::HalvixGames::PlayerUpgradeManager>();

@@ -12,6 +12,9 @@
 #include "runner/BasePlayerController.h"
 #include "runner/CharacterSettings.h"
 #include "runner/Extensions.h"
+#include "runner/PlayerHairController.h"
+#include "runner/ProgressBar.h"
+#include "runner/hair/BaseHairController.h"
 
 namespace HalvixGames {
 
@@ -27,6 +30,11 @@ void BaseCharacterState::Initialize(::HalvixGames::BasePlayerController* basePla
 
 void BaseCharacterState::SetBasePlayerController(::HalvixGames::BasePlayerController* value) {
     _basePlayerController = value;
+}
+
+::HalvixGames::PlayerHairController* BaseCharacterState::PlayerHairController() const {
+    ::HalvixGames::BasePlayerController* runner = _basePlayerController.get();
+    return runner ? runner->PlayerHairController() : nullptr;
 }
 
 ::HalvixGames::CarrierController* BaseCharacterState::PlayerHumanController() const {
@@ -54,7 +62,10 @@ void StopRunner(::HalvixGames::BasePlayerController* runner, float duration) {
 
 void AutoRunWhileHorizontalMovementState::OnEnter() {
     _screenDeltaX = 0.0f;
-    // Auto-growth of carried hair joins here with the runner's hair controller.
+    if (const ::HalvixGames::PlayerHairController* hair = PlayerHairController()) {
+        if (hair->CarrierController() != nullptr)
+            if (BaseHairController* operation = hair->CurrentIHairOperation()) operation->ActivateAutoGrow();
+    }
     if (Splines::SplineFollower* follower = SplineFollower()) {
         if (const ::HalvixGames::CharacterSettings* settings = CharacterSettings())
             follower->SetFollowSpeed(settings->VerticalSpeed());
@@ -195,7 +206,8 @@ void LocalHorizontalMovementState::Describe(Engine::TypeBuilder<LocalHorizontalM
 void BalanceFallState::OnEnter() {
     StopRunner(BasePlayerController(), 0.0f);
     SetCarrierRunFlag(false);
-    // The hair-length label is hidden here once the runner has one.
+    if (::HalvixGames::BasePlayerController* runner = BasePlayerController())
+        if (ProgressBarController* label = runner->ProgressBarController()) label->gameObject()->SetActive(false);
     if (GameService* game = Halvix::GetService<GameService>()) game->FailGame();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "camera/virtual_camera.h"
+#include "engine/content.h"
 #include "engine/engine.h"
 #include "interface/CameraFollower.h"
 #include "interface/CameraService.h"
@@ -14,6 +15,9 @@
 #include "physics/collider.h"
 #include "runner/Extensions.h"
 #include "runner/PlayerCollisionController.h"
+#include "runner/PlayerHairController.h"
+#include "runner/ProgressBar.h"
+#include "runner/hair/BaseHairController.h"
 #include "runner_test_support.h"
 #include "spline/spline_projector.h"
 #include "touch/input.h"
@@ -297,4 +301,38 @@ TEST_F(HalvixCharacterStates, ContactSensorHandsEachNewContactToTheItemOnce) {
     EXPECT_EQ(item->stays, 0);
     EXPECT_EQ(item->exits, 0);
     EXPECT_EQ(touched, (std::vector<std::string>{"Item"}));  // the plain collider has no receiver
+}
+
+TEST(HalvixCharacterStatesWithHair, RunEntryStartsTheCarriedHairsGrowthAndTheFallHidesTheLabel) {
+    Halvix::Clear();
+    {
+        Engine::Runtime runtime;
+        Engine::Content::Install();
+        ASSERT_NE(Engine::SceneManager::LoadScene("RunnerDemo"), nullptr);
+        auto* runner = Engine::FindObjectOfType<PlayerController>();
+        ASSERT_NE(runner, nullptr);
+        PlayerHairController* hair = runner->PlayerHairController();
+        ASSERT_NE(hair, nullptr);
+        EXPECT_EQ(runner->InitializedBaseCharacterStateList()[0]->PlayerHairController(), hair);
+        runtime.Step();
+        BaseHairController* worn = hair->CurrentIHairOperation();
+        ASSERT_NE(worn, nullptr);
+
+        // Without a carrier the run leaves the growth alone.
+        runner->OnLevelStart();
+        EXPECT_FALSE(worn->IsCarrierActive());
+        runner->ChangeState(IdleState::kStateName);
+
+        auto* carrier = Engine::GameObject::Create("Carrier")->AddComponent<CarrierController>();
+        hair->SetCarrierController(carrier);
+        runner->ChangeState(AutoRunWhileHorizontalMovementState::kStateName);
+        EXPECT_TRUE(worn->IsCarrierActive());
+
+        ProgressBarController* label = runner->ProgressBarController();
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->gameObject()->activeSelf());
+        runner->ChangeState(BalanceFallState::kStateName);
+        EXPECT_FALSE(label->gameObject()->activeSelf());
+    }
+    Halvix::Clear();
 }

@@ -20,6 +20,7 @@ class BasePlayerController;
 class CameraFollower;
 class CarrierController;
 class CharacterSettings;
+class PlayerHairController;
 
 class BaseCharacterState : public Engine::ScriptableObject {
 public:
@@ -51,6 +52,8 @@ public:
     void SetBasePlayerController(::HalvixGames::BasePlayerController* value);
     /// The runner's current carrier (null when none).
     ::HalvixGames::CarrierController* PlayerHumanController() const;
+    /// The runner's hair controller (null when none).
+    ::HalvixGames::PlayerHairController* PlayerHairController() const;
 
     static void Describe(Engine::TypeBuilder<BaseCharacterState>& t);
 

@@ -39,7 +39,10 @@ class BaseGameState;
 class CameraFollower;
 class CarrierController;
 class CharacterSettings;
+class PlayerHairController;
+class PlayerParticleController;
 class PlayerUpgradeManager;
+class ProgressBarController;
 
 class BasePlayerController : public Engine::Component {
 public:
@@ -136,6 +139,13 @@ public:
     /// The runner's tuning asset (shared with the state copies; null when unset). Set before the wake.
     ::HalvixGames::CharacterSettings* CharacterSettings() const { return _characterSettings.get(); }
     void SetCharacterSettings(::HalvixGames::CharacterSettings* settings);
+    /// The runner's hair, on its own object (found at wake; null when none).
+    ::HalvixGames::PlayerHairController* PlayerHairController() const { return _playerHairController.get(); }
+    /// The runner's hair effects, on its own object (found at wake; null when none).
+    ::HalvixGames::PlayerParticleController* PlayerParticleController() const { return _playerParticleController.get(); }
+    /// The hair-length label (the one the runner's hair is bound to; null when none). The label follows
+    /// the runner in its own late update.
+    ::HalvixGames::ProgressBarController* ProgressBarController() const;
     /// The worn-cosmetics manager on the runner's object, looked up on first use (null when none).
     ::HalvixGames::PlayerUpgradeManager* PlayerUpgradeManager();
     /// The current character state (null before the first change).
@@ -186,6 +196,8 @@ private:
     GameStateSlot _gameStateSlot;
     std::vector<Engine::Ref<BaseCharacterState>> _baseCharacterStateList;
     std::vector<Engine::Ref<BaseCharacterState>> _initializedBaseCharacterStateList;
+    Engine::Ref<::HalvixGames::PlayerHairController> _playerHairController;
+    Engine::Ref<::HalvixGames::PlayerParticleController> _playerParticleController;
     Engine::Ref<::HalvixGames::PlayerUpgradeManager> _playerUpgradeManager;
     Tweening::Sequence _followSpeedSequence;
     Engine::Ref<Splines::SplineFollower> _splineFollower;

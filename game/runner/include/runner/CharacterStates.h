@@ -9,7 +9,7 @@
 //   FinishState                          stops, zeroes the offsets and takes the runner and the camera rig
 //                                        off their paths
 //   LocalHorizontalMovementState         the runner stands; the finger walks the carrier sideways
-//   BalanceFallState                     terminal: stops the runner and fails the game
+//   BalanceFallState                     terminal: stops the runner, hides the label, fails the game
 // Steps that name the carrier are skipped when the runner has none.
 
 #include <string_view>
@@ -27,7 +27,7 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.AutoRunWhileHorizontalMovementState";
     static constexpr std::string_view kStateName = "AutoRunWhileHorizontalMovementState";
 
-    /// Finger value 0; hair auto-growth when carrying (with the hair controller); follow speed at once to
+    /// Finger value 0; the hair's auto-growth when the hair sits on a carrier; follow speed at once to
     /// verticalSpeed; carrier's Run flag on; the start camera after CharacterViewTime (a delayed call on the
     /// scene's helper); IsGameStarted true.
     void OnEnter() override;
@@ -164,7 +164,8 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.BalanceFallState";
     static constexpr std::string_view kStateName = "BalanceFallState";
 
-    /// Follow-speed change to 0 (forced, 0 s, linear); carrier's Run flag off; the game service's FailGame.
+    /// Follow-speed change to 0 (forced, 0 s, linear); carrier's Run flag off; the hair-length label hidden;
+    /// the game service's FailGame.
     void OnEnter() override;
     void StateUpdate() override {}
 
