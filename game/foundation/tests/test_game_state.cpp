@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -171,6 +172,13 @@ TEST_F(HalvixGameStateTest, FailKeepsTheNumberAndSkipAdvancesIt) {
         for (GameObject* go : Engine::SceneManager::GetActiveScene()->GetRootGameObjects()) Engine::DestroyImmediate(go);
         SaveService::DeleteSave(false);
     }
+}
+
+TEST_F(HalvixGameStateTest, TheLevelNumberStopsAtTheTopOfItsRange) {
+    GameService* game = BuildScene(std::numeric_limits<int>::max());
+    game->WinGame();
+    game->SkipGame();
+    EXPECT_EQ(Halvix::GetService<LevelService>()->CurrentLevelNumber(), std::numeric_limits<int>::max());
 }
 
 TEST_F(HalvixGameStateTest, EveryAssignmentIsRaisedAndPauseReportsNothing) {

@@ -68,8 +68,10 @@ protected:
         g_journal.clear();
         // Scenes with a handshake: Initial, Game, Level, Meta. Silent has none.
         SceneManager::SetBuildScenes({"scenes/Initial.json", "scenes/Game.json", "scenes/Level.json",
-                                      "scenes/Meta.json", "scenes/Silent.json", "scenes/Permanent.json"});
+                                      "scenes/Meta.json", "scenes/Silent.json", "scenes/Permanent.json",
+                                      "scenes/Broken.json"});
         SceneManager::SetSceneBuilder([](Engine::Scene& scene) {
+            if (scene.name() == "Broken") return false;
             GameObject* go = GameObject::Create(scene.name() + "Root");
             if (scene.name() != "Silent") go->AddComponent<SceneActivationHandler>();
             return true;
@@ -199,6 +201,13 @@ TEST_F(HalvixSceneServiceTest, RequestsThatCannotLoadAreDroppedWithALine) {
     EXPECT_TRUE(log_.Contains(LogType::Error, "slot -1"));
     EXPECT_EQ(service->ActiveScenes(), (Lines{"scenes/Initial.json", "Level"}));
     EXPECT_TRUE(Take().empty());
+
+    // A scene that fails to build takes no slot and is not left as loading.
+    service->LoadScene("Broken", 2, false);
+    Settle(service);
+    EXPECT_TRUE(log_.Contains(LogType::Error, "Broken failed to load"));
+    EXPECT_FALSE(service->IsAnySceneLoading());
+    EXPECT_EQ(service->ActiveScenes(), (Lines{"scenes/Initial.json", "Level"}));
 }
 
 TEST_F(HalvixSceneServiceTest, WithoutAHandshakeTheCoverWaitsForItsOwnTimer) {
