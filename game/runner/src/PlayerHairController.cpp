@@ -1,7 +1,11 @@
 #include "runner/PlayerHairController.h"
 
 #include "economy/HairSkins.h"
+#include "effects/haptics.h"
 #include "effects/tweens.h"
+#include "interface/CameraFollower.h"
+#include "spline/spline_follower.h"
+#include "tween/shortcuts.h"
 #include "engine/log.h"
 #include "foundation/Halvix.h"
 #include "minigames/CarrierController.h"
@@ -172,6 +176,137 @@ void PlayerHairController::OnDirtCollectableTriggerEnter() {
 }
 void PlayerHairController::OnCombCollectableTriggerEnter() {
     if (BaseHairController* hair = _currentIHairOperation.get()) hair->ManageComb();
+}
+
+void PlayerHairController::MoveHair(::HalvixGames::CarrierController* carrierController, float duration) {
+    Engine::GameObject* hairParent = _hairParent.get();
+    if (carrierController == nullptr || hairParent == nullptr) {
+        Engine::Debug::LogError("PlayerHairController: MoveHair needs a carrier and the hair parent; the hair stays.");
+        return;
+    }
+    Engine::Transform* hair = hairParent->transform();
+    Engine::Transform* target = carrierController->HairTargetTransform();
+    if (target == nullptr) target = carrierController->transform();
+    const Engine::Vector3 end = target->position();
+    const Engine::Quaternion carrierRotation = carrierController->transform()->rotation();
+    BasePlayerController* runner = _basePlayerController.get();
+    const CharacterSettings* settings = runner ? runner->CharacterSettings() : nullptr;
+    Tweening::Tween moveY = Tweening::MoveY(hair, end.y, duration);
+    if (_hairPlaceMovementYEaseCurve.length() > 0) moveY.SetEase(_hairPlaceMovementYEaseCurve);
+    Tweening::Sequence sequence = Tweening::NewSequence();
+    sequence.Join(Tweening::MoveX(hair, end.x, duration))
+        .Join(moveY)
+        .Join(Tweening::MoveZ(hair, end.z, duration))
+        .Join(Tweening::LocalRotateQuaternion(hair, Engine::Quaternion::identity, duration))
+        .Join(Tweening::RotateQuaternion(hair, carrierRotation, duration));
+    if (settings != nullptr) sequence.Join(Tweening::Scale(hair, settings->HairSizeWithHuman(), duration));
+    if (ProgressBarController* label = _progressBarController.get()) label->ChangeLerpSpeed(kCarrierLabelLerpSpeed);
+    Engine::Ref<PlayerHairController> self(this);
+    Engine::Ref<::HalvixGames::CarrierController> carrier(carrierController);
+    sequence.OnComplete([self, carrier] {
+        PlayerHairController* me = self.get();
+        ::HalvixGames::CarrierController* held = carrier.get();
+        Engine::GameObject* parent = me ? me->_hairParent.get() : nullptr;
+        if (me == nullptr || held == nullptr || parent == nullptr) return;
+        me->_carrierController = held;
+        BasePlayerController* owner = me->_basePlayerController.get();
+        if (owner != nullptr) held->transform()->SetParent(owner->transform());
+        Engine::Transform* hairTarget = held->HairTargetTransform();
+        parent->transform()->SetParent(hairTarget ? hairTarget : held->transform());
+        if (PlayerParticleController* particles = me->_playerParticleController.get()) particles->OnHairLand();
+        me->AddHairBoneCollidersToHairControllers(&held->HairColliderList());
+        if (ProgressBarController* label = me->_progressBarController.get()) label->SetDefault();
+        if (owner != nullptr) owner->ChangeState(BasePlayerController::kRunStateName);
+        Effects::Haptics::Play(Effects::HapticPreset::MediumImpact);
+        Engine::Transform* carrierTransform = held->transform();
+        Tweening::Sequence settle = Tweening::NewSequence();
+        settle.Join(Tweening::LocalMoveZ(carrierTransform, 0.0f, 0.5f))
+            .Join(Tweening::LocalMoveX(carrierTransform, 0.0f, 0.5f))
+            .Join(Tweening::LocalRotateQuaternion(carrierTransform, Engine::Quaternion::identity, 0.5f));
+        settle.SetTarget(held);
+    });
+    sequence.SetTarget(this);
+}
+
+void PlayerHairController::MoveHairForFinishGame(::HalvixGames::CarrierController* carrierController, float scaleValue,
+                                                 float duration) {
+    Engine::GameObject* hairParent = _hairParent.get();
+    if (carrierController == nullptr || hairParent == nullptr) {
+        Engine::Debug::LogError("PlayerHairController: MoveHairForFinishGame needs a carrier and the hair parent; the hair stays.");
+        return;
+    }
+    _carrierController = carrierController;
+    if (BasePlayerController* runner = _basePlayerController.get())
+        carrierController->transform()->SetParent(runner->transform());
+    Engine::Transform* hairTarget = carrierController->HairTargetTransform();
+    Engine::Transform* hair = hairParent->transform();
+    hair->SetParent(hairTarget ? hairTarget : carrierController->transform());
+    hairParent->SetActive(false);
+    hair->SetLocalPosition(Engine::Vector3(0.0f, 0.5f, -0.25f));
+    hair->SetLocalRotation(Engine::Quaternion::identity);
+    hair->SetLocalScale(Engine::Vector3::one * scaleValue);
+    hairParent->SetActive(true);
+    PlayerParticleController* particles = _playerParticleController.get();
+    if (particles != nullptr) Extensions::PlayParticle(particles->HairChangeParticle());
+    Tweening::Sequence sequence = Tweening::NewSequence();
+    sequence.Join(Tweening::LocalMoveX(hair, 0.0f, 0.0f))
+        .Join(Tweening::LocalMoveZ(hair, 0.0f, duration).SetEase(Tweening::Ease::OutSine))
+        .Join(Tweening::LocalMoveY(hair, 0.0f, duration).SetEase(Tweening::Ease::InSine));
+    Engine::Ref<PlayerParticleController> particlesRef(particles);
+    sequence.OnComplete([particlesRef] {
+        if (PlayerParticleController* p = particlesRef.get()) p->OnHairLand();
+        Effects::Haptics::Play(Effects::HapticPreset::MediumImpact);
+    });
+    sequence.SetTarget(this);
+}
+
+void PlayerHairController::MoveHairBackToPlayer() {
+    Engine::GameObject* hairParent = _hairParent.get();
+    BasePlayerController* runner = _basePlayerController.get();
+    if (hairParent == nullptr || runner == nullptr) {
+        Engine::Debug::LogError("PlayerHairController: MoveHairBackToPlayer needs the runner and the hair parent.");
+        return;
+    }
+    Engine::Transform* hair = hairParent->transform();
+    hair->SetParent(runner->transform());
+    runner->SetCarrierController(nullptr);
+    _carrierController = nullptr;
+    if (::HalvixGames::CameraFollower* camera = runner->CameraFollower()) camera->UpdateCameraTransform(false);
+    const CharacterSettings* settings = runner->CharacterSettings();
+    Tweening::Sequence sequence = Tweening::NewSequence();
+    if (Splines::SplineFollower* follower = runner->SplineFollower()) {
+        Engine::Ref<Splines::SplineFollower> followerRef(follower);
+        const Engine::Vector3 from = follower->rotationOffset();
+        // One value from 0 to 1 carries the three angles to 0 together.
+        sequence.Append(Tweening::Value(0.0f, 1.0f, 0.1f, [followerRef, from](float t) {
+            if (Splines::SplineFollower* f = followerRef.get()) f->SetRotationOffset(Engine::Vector3::Lerp(from, Engine::Vector3(), t));
+        }));
+    }
+    sequence.Append(Tweening::LocalMoveX(hair, 0.0f, 1.0f))
+        .Join(Tweening::LocalMoveY(hair, 2.5f, 1.0f))
+        .Join(Tweening::LocalMoveZ(hair, 0.0f, 1.0f))
+        .Join(Tweening::LocalRotateQuaternion(hair, Engine::Quaternion::identity, 0.75f));
+    if (settings != nullptr) sequence.Join(Tweening::Scale(hair, settings->HairSize(), 1.0f));
+    Engine::Ref<ProgressBarController> label(_progressBarController);
+    sequence.OnComplete([label] {
+        if (ProgressBarController* bar = label.get()) bar->SetDefault();
+    });
+    sequence.SetTarget(this);
+}
+
+void PlayerHairController::FallCarrier() {
+    BasePlayerController* runner = _basePlayerController.get();
+    if (runner != nullptr) {
+        if (::HalvixGames::CarrierController* carrier = runner->CarrierController()) carrier->FallCharacter(true);
+        if (::HalvixGames::CameraFollower* camera = runner->CameraFollower()) camera->UpdateCameraTransform(false);
+    }
+    _carrierController = nullptr;
+}
+
+void PlayerHairController::DropCharacter() {
+    if (BasePlayerController* runner = _basePlayerController.get())
+        if (::HalvixGames::CarrierController* carrier = runner->CarrierController()) carrier->DropCharacter();
+    MoveHairBackToPlayer();
 }
 
 void PlayerHairController::AddHairBoneCollidersToHairControllers(const HairBoneColliderList* colliders) {

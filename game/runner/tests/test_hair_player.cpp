@@ -425,6 +425,41 @@ TEST_F(HalvixPlayerHair, ParticlesPlayTheEffectOfEachKind) {
     EXPECT_EQ(first->transform()->parent(), nullptr);
 }
 
+TEST_F(HalvixPlayerHair, HairMovesOntoACarrierAndBackAboveTheRunner) {
+    Build();
+    GameObject* carrierGo = GameObject::Create("Carrier");
+    carrierGo->transform()->SetPosition({2, 0, 10});
+    auto* carrier = carrierGo->AddComponent<CarrierController>();
+    effects_.hairLanding->ClearCalls();
+    Engine::Transform* hair = hair_->HairParent()->transform();
+    settings_->SetHairSizeWithHuman(0.8f);
+
+    hair_->MoveHair(carrier, 0.5f);
+    EXPECT_EQ(label_->LerpSpeed(), PlayerHairController::kCarrierLabelLerpSpeed);
+    runtime_.Step();
+    EXPECT_EQ(hair_->CarrierController(), nullptr);  // held only once the move completes
+    Settle(40);
+    EXPECT_EQ(hair_->CarrierController(), carrier);
+    EXPECT_EQ(carrierGo->transform()->parent(), runner_->transform());
+    EXPECT_EQ(hair->parent(), carrierGo->transform());
+    EXPECT_NEAR(hair->localScale().x, 0.8f, 1e-4f);
+    EXPECT_EQ(effects_.hairLanding->CountCalls(Effects::ParticleCallKind::Play), 1);
+    EXPECT_EQ(label_->LerpSpeed(), ProgressBarController::kDefaultLerpSpeed);
+    // The run state's entry switched carrier growth on for the worn hair.
+    EXPECT_TRUE(porch_->IsCarrierActive());
+
+    hair_->MoveHairBackToPlayer();
+    EXPECT_EQ(hair_->CarrierController(), nullptr);
+    EXPECT_EQ(hair->parent(), runner_->transform());
+    Settle(80);
+    EXPECT_NEAR(hair->localScale().x, 1.25f, 1e-4f);
+    EXPECT_NEAR(hair->localPosition().y, 2.5f, 1e-4f);
+
+    // A missing carrier is refused with a clear line.
+    hair_->MoveHair(nullptr, 0.5f);
+    EXPECT_TRUE(log_.Contains(Engine::LogType::Error, "MoveHair needs a carrier"));
+}
+
 // --- the length label ---
 
 TEST_F(HalvixPlayerHair, LabelCountsFromThePreviousTargetAndRoundsHalvesToEven) {

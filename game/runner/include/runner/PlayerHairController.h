@@ -67,6 +67,20 @@ public:
 
     // --- carrier hand-over ---
 
+    /// Moves the hair parent onto the carrier's hair target over duration (bound to this component); on
+    /// completion the carrier is held, the carrier becomes a child of the runner and the hair a child of
+    /// its hair target, the landing effect plays, the carrier's bone colliders join every hair, the label
+    /// snaps back and the runner re-enters its run state. Null carrier or no hair parent: nothing (error).
+    void MoveHair(::HalvixGames::CarrierController* carrierController, float duration);
+    /// Seats the hair on the finish character at scaleValue and eases it down onto the hair target.
+    void MoveHairForFinishGame(::HalvixGames::CarrierController* carrierController, float scaleValue, float duration);
+    /// Takes the hair off the carrier back above the runner (1 s), then snaps the label back.
+    void MoveHairBackToPlayer();
+    /// The runner's carrier falls away as a ragdoll; the camera turns to its view without a carrier.
+    void FallCarrier();
+    /// The runner's carrier is dropped and the hair comes back.
+    void DropCharacter();
+
     /// Bone colliders onto / off every controller of the list, visible or not.
     void AddHairBoneCollidersToHairControllers(const HairBoneColliderList* colliders);
     void RemoveHairBoneCollidersFromHairControllers(const HairBoneColliderList* colliders);
