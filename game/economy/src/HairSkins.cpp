@@ -5,6 +5,8 @@
 #include "engine/application.h"
 #include "engine/random.h"
 #include "foundation/Halvix.h"
+#include "foundation/LevelService.h"
+#include "foundation/Levels.h"
 #include "foundation/SaveService.h"
 #include "framework/HalvixFrameworkSettings.h"
 #include "runner/RunnerSettingsSource.h"
@@ -160,6 +162,23 @@ HairSkinOrderItem* HairSkinService::GetHairSkinOrderItem(HairType hairType) cons
     for (const Engine::Ref<HairSkinOrderItem>& skin : order->HairSkinOrderItems())
         if (skin && skin->HairData().HairType() == level->HairData().HairType()) return skin.get();
     return nullptr;
+}
+
+::HalvixGames::LevelService* HairSkinService::LevelService() const {
+    if (!levelService) levelService = Halvix::GetService<::HalvixGames::LevelService>();
+    return levelService.get();
+}
+
+bool HairSkinService::IsVipHairLevel() const {
+    const ::HalvixGames::LevelService* levels = LevelService();
+    const ILevel* level = levels ? levels->CurrentLevel() : nullptr;
+    return level != nullptr && level->VipHair();
+}
+
+const HairDataSO* HairSkinService::LevelHairData() const {
+    const ::HalvixGames::LevelService* levels = LevelService();
+    const auto* level = levels ? dynamic_cast<const SceneLevel*>(levels->CurrentLevel()) : nullptr;
+    return level ? dynamic_cast<const HairDataSO*>(level->HairDataSO()) : nullptr;
 }
 
 void HairSkinService::Describe(Engine::TypeBuilder<HairSkinService>& t) {

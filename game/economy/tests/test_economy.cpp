@@ -14,6 +14,9 @@
 #include "engine/engine.h"
 #include "engine/random.h"
 #include "foundation/Halvix.h"
+#include "foundation/LevelService.h"
+#include "foundation/LevelSets.h"
+#include "foundation/Levels.h"
 #include "foundation/SaveService.h"
 #include "framework/HalvixFrameworkSettings.h"
 #include "runner/RunnerSettingsSource.h"
@@ -57,6 +60,32 @@ protected:
         auto* service = Engine::GameObject::Create("HairSkinService")->AddComponent<HairSkinService>();
         service->SetHairSkinOrder(order);
         return service;
+    }
+
+    /// A level service whose only level is a scene level with its own hair of hairType.
+    static void MakeLevel(HairType hairType, bool vipHair) {
+        auto* hair = Engine::ScriptableObject::CreateInstance<HairDataSO>();
+        HairData data;
+        data.SetHairType(hairType);
+        ASSERT_TRUE(Engine::Registry::TypeOf<HairDataSO>()->FindField("_hairData")->Set(*hair, nlohmann::json{
+            {"_hairType", std::string(HairTypeName(hairType))}}));
+        ASSERT_EQ(hair->HairData().HairType(), hairType);
+        auto* level = Engine::ScriptableObject::CreateInstance<SceneLevel>();
+        const Engine::TypeInfo* info = Engine::Registry::TypeOf<SceneLevel>();
+        ASSERT_TRUE(info->FindField("id")->Set(*level, "L1"));
+        ASSERT_TRUE(info->FindField("vipHair")->Set(*level, vipHair));
+        const Engine::FieldInfo* hairField = info->FindField("hairDataSO");
+        hairField->valueType().SetRef(hairField->Address(info->Cast(*level)), hair);
+        auto* set = Engine::ScriptableObject::CreateInstance<LevelSet>();
+        set->AddLevel(level);
+        auto* setup = Engine::ScriptableObject::CreateInstance<DynamicLevelSetup>();
+        setup->SetLevelPool({level});
+        setup->SetFallbackList(set);
+        Engine::GameObject* go = Engine::GameObject::Create("LevelService");
+        go->SetActive(false);
+        go->AddComponent<LevelService>()->SetDynamicLevelSetup(setup);
+        go->SetActive(true);
+        ASSERT_NE(Halvix::GetService<LevelService>()->CurrentLevel(), nullptr);
     }
 
     static void SetProgressSystem(bool on) {
@@ -156,4 +185,30 @@ TEST_F(HalvixEconomy, WornSkinIsChosenOncePerLevel) {
     SetProgressSystem(false);
     EXPECT_EQ(Service({afro, braid, pony})->CurrentSelectedHairSkinOrderItem(), nullptr);
     EXPECT_EQ(Service({})->GetTargetCurrentHairSkinOrderItem(), nullptr);
+}
+
+TEST_F(HalvixEconomy, TheLevelsOwnHairAndItsVipFlagPickTheSkin) {
+    HairSkinOrderItem* afro = Skin(HairType::Afro, 0, true);
+    HairSkinOrderItem* braid = Skin(HairType::Braid, 3, false);
+    SetProgressSystem(false);
+    MakeLevel(HairType::Braid, false);
+    HairSkinService* service = Service({afro, braid});
+    EXPECT_EQ(service->LevelService(), Halvix::GetService<LevelService>());
+    EXPECT_EQ(service->GetHairSkinOrderItem(HairType::Braid), braid);
+    EXPECT_EQ(service->GetTargetCurrentHairSkinOrderItem(), braid);
+    EXPECT_EQ(service->CurrentSelectedHairSkinOrderItem(), braid);  // locked or not: the level's own type
+}
+
+TEST_F(HalvixEconomy, AVipHairLevelWearsTheVipSkinWhateverTheSetting) {
+    HairSkinOrderItem* afro = Skin(HairType::Afro, 0, true);
+    HairSkinOrderItem* vip = Skin(HairType::Afrobraid, 0, false);
+    MakeLevel(HairType::Afro, true);
+    for (const bool progress : {false, true}) {
+        SetProgressSystem(progress);
+        HairSkinService* service = Service({afro});
+        const Engine::FieldInfo* f = Engine::Registry::TypeOf<HairSkinOrder>()->FindField("vipHairSkinOrderItem");
+        f->valueType().SetRef(f->Address(service->HairSkinOrder()), vip);
+        service->SetLastSelectHairSkinOrderItem(afro);  // a last-selected skin does not count on VIP levels
+        EXPECT_EQ(service->CurrentSelectedHairSkinOrderItem(), vip) << progress;
+    }
 }

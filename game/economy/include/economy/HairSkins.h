@@ -7,9 +7,9 @@
 // hair type name, followed by ".HairTypeNumberOfPlayCount" (int), ".IsUnlocked" (bool) or ".IsLastSelected"
 // (bool); two skins of the same hair type share their values.
 //
-// This is the part the runner's hair asks for: the worn skin and the unlocked skins. Until the level service
-// exists, every level counts as a plain level (not VIP hair) without a level hair asset of its own.
-// Main thread only; every member is callback-safe.
+// This is the part the runner's hair asks for: the worn skin and the unlocked skins. The current level comes
+// from the level service; without one (or before it chose a level) the level counts as a plain level without
+// a hair asset of its own. Main thread only; every member is callback-safe.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +28,7 @@
 namespace HalvixGames {
 
 class HairSkinService;
+class LevelService;
 
 /// One skin (designer data asset).
 class HairSkinOrderItem : public Engine::ScriptableObject {
@@ -118,14 +119,18 @@ public:
     /// such a level or skin.
     HairSkinOrderItem* GetHairSkinOrderItem(HairType hairType) const;
 
+    /// The level service, looked up on first use and cached (null when the scene has none).
+    ::HalvixGames::LevelService* LevelService() const;
+
     static void Describe(Engine::TypeBuilder<HairSkinService>& t);
 
 private:
-    /// The current level is a VIP-hair level (none until the level service exists).
-    bool IsVipHairLevel() const { return false; }
-    /// The hair data asset of the current scene level (none until the level service exists).
-    const HairDataSO* LevelHairData() const { return nullptr; }
+    /// The current level is a VIP-hair level.
+    bool IsVipHairLevel() const;
+    /// The hair data asset of the current level when it is a scene level with one; null otherwise.
+    const HairDataSO* LevelHairData() const;
 
+    mutable Engine::Ref<::HalvixGames::LevelService> levelService;
     Engine::Ref<::HalvixGames::HairSkinOrder> hairSkinOrder;
     Engine::Ref<HairSkinOrderItem> currentSelectedHairSkinOrderItem;
 };
