@@ -41,11 +41,9 @@ float ReduceHugeAngle(float angle) {
 const std::array<std::string, ExtensionHelpers::kAbbreviationCount>& ExtensionHelpers::CURRENCY_ABBREVATIONS() {
     static const std::array<std::string, kAbbreviationCount> table = [] {
         std::array<std::string, kAbbreviationCount> t;
-        t[0] = "k";
-        t[1] = "m";
-        t[2] = "b";
-        t[3] = "t";
-        t[4] = "q";
+        // One letter each, appended: g++ 12 warns falsely (-Wrestrict) on assigning these as literals.
+        constexpr char kFirst[] = {'k', 'm', 'b', 't', 'q'};
+        for (std::size_t i = 0; i < 5; ++i) t[i].push_back(kFirst[i]);
         for (std::size_t i = 5; i < kAbbreviationCount; ++i) {
             const std::size_t n = i - 5;
             t[i] = std::string{static_cast<char>('a' + n / 26), static_cast<char>('a' + n % 26)};
