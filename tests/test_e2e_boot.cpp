@@ -131,6 +131,30 @@ TEST_F(HalvixBootEndToEnd, ASecondStartCountsOneMoreSessionOfAUserNoLongerNew) {
     EXPECT_FALSE(fs::exists(DataDir() / "Save.dat.tmp"));
 }
 
+TEST_F(HalvixBootEndToEnd, ALevelNumberPastTheEndOfTheSetPlaysTheSameRepeatableLevelEveryRun) {
+    // The authored set is demo_01..demo_03 and only demo_02 may repeat; 8 wrapped round the set would be demo_03.
+    const Json save = {{"version", 1},
+                       {"values", {{"Halvix.LevelService.CurrentLevelNumber", {{"kind", "int"}, {"value", 8}}}}}};
+    std::ofstream(DataDir() / "Save.dat", std::ios::trunc) << save.dump();
+
+    for (int run = 0; run < 2; ++run) {
+        const RunResult r = Play({"--levels", "3"});
+        ExpectGameLoaded(r);
+        EXPECT_NE(r.output.find("hairrun: level demo_02 (number 8) loaded"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("hairrun: level demo_01"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("hairrun: level demo_03"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("this run plays one"), std::string::npos) << r.output;
+        EXPECT_EQ(Save()["values"]["Halvix.LevelService.CurrentLevelNumber"]["value"], 8) << "the number is kept";
+    }
+}
+
+TEST_F(HalvixBootEndToEnd, AFreshStartPlaysTheFirstLevelOfTheSet) {
+    const RunResult r = Play();
+    ExpectGameLoaded(r);
+    EXPECT_NE(r.output.find("hairrun: level demo_01 (number 0) loaded"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("a level cannot end yet"), std::string::npos) << "one level was asked for";
+}
+
 TEST_F(HalvixBootEndToEnd, AnUnreadableSaveFileIsKeptAsideAndTheGameStillLoads) {
     const std::string broken = "{\"version\": 1, \"values\": {\"Halvix.ScoreService.BestScore\": {\"kind\"";
     std::ofstream(DataDir() / "Save.dat") << broken;

@@ -17,6 +17,8 @@
 #include "engine/scene.h"
 #include "framework/FrameworkTypes.h"
 #include "foundation/GameStartup.h"
+#include "foundation/LevelService.h"
+#include "foundation/Levels.h"
 #include "play_options.h"
 #include "run_driver.h"
 #include "sdk/sdk.h"
@@ -56,6 +58,29 @@ public:
 
 private:
     bool consoleWas_;
+};
+
+// Says once which level the game scene's level service put up. The service only lives in the game scene,
+// so it is looked for after each frame until one has its level content up.
+class LevelReporter {
+public:
+    void AfterFrame() {
+        if (reported_) return;
+        auto* service = Engine::FindObjectOfType<HalvixGames::LevelService>();
+        if (service == nullptr) return;
+        HalvixGames::ILevel* level = service->CurrentLevel();
+        auto* controller = dynamic_cast<HalvixGames::TemplateLevelController*>(service->CurrentLevelController());
+        const bool up = controller != nullptr ? controller->CurrentLevelRef() != nullptr
+                                              : service->CurrentLevelController() != nullptr;
+        if (level == nullptr || !up) return;
+        reported_ = true;
+        std::printf("hairrun: level %s (number %d) loaded\n", level->ID().c_str(), service->CurrentLevelNumber());
+        std::fflush(stdout);
+    }
+    bool reported() const { return reported_; }
+
+private:
+    bool reported_ = false;
 };
 
 int Play(const HairRun::PlayOptions& options) {
@@ -128,6 +153,11 @@ int Play(const HairRun::PlayOptions& options) {
     // A scene opened by name has no game flow around it, so the driver starts its runner.
     HairRun::RunDriver driver(!options.scene.empty(), options.verbose, stdout);
     driver.AfterFrame();
+    LevelReporter levelReporter;
+    levelReporter.AfterFrame();
+    // A level cannot end yet, so a run plays only the first of the levels asked for.
+    if (options.levels > 1)
+        std::printf("hairrun: %d levels asked for; a level cannot end yet, so this run plays one\n", options.levels);
 
     const float dt = 1.0f / static_cast<float>(options.fps);
     const double seconds = options.seconds.value_or(kDefaultMaxSeconds);
@@ -140,6 +170,7 @@ int Play(const HairRun::PlayOptions& options) {
     for (; ran < frames && ran < stopAt && !runtime.quitRequested(); ++ran) {
         runtime.Step(dt);
         driver.AfterFrame();
+        levelReporter.AfterFrame();
         if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;
     }
     recorder.Stop();

@@ -26,6 +26,7 @@ std::string PlayUsage() {
            "  --seconds S      simulated seconds to run (default: until the game quits, at most 120)\n"
            "  --fps N          frames per simulated second (default 60)\n"
            "  --seed N         seed of the shared random generator (default 0)\n"
+           "  --levels N       levels to play in a row (default 1; for now a run plays one)\n"
            "  --offline        the device reports no network\n"
            "  --scene NAME     open this scene instead of the build list's first\n"
            "  --remote-config FILE  remote-configuration values served by the cloud stand-in (JSON object)\n"
@@ -101,6 +102,12 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             if (!value(text)) return result;
             if (!ParseInt(text, o.fps) || o.fps < 1 || o.fps > 1000) {
                 result.error = "--fps: not a whole number from 1 to 1000: " + text;
+                return result;
+            }
+        } else if (arg == "--levels") {
+            if (!value(text)) return result;
+            if (!ParseInt(text, o.levels) || o.levels < 1 || o.levels > 100000) {
+                result.error = "--levels: not a whole number from 1 to 100000: " + text;
                 return result;
             }
         } else if (arg == "--seed") {

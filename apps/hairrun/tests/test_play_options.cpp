@@ -11,6 +11,7 @@ TEST(PlayOptions, DefaultsWhenEmpty) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.options.fps, 60);
     EXPECT_EQ(r.options.seed, 0);
+    EXPECT_EQ(r.options.levels, 1);
     EXPECT_FALSE(r.options.seconds.has_value());
     EXPECT_FALSE(r.options.offline);
 }
@@ -19,7 +20,7 @@ TEST(PlayOptions, ReadsEveryOption) {
     auto r = ParsePlayOptions({"--data-dir", "/tmp/x", "--seconds", "2.5", "--fps", "30", "--seed", "-7",
                                "--offline", "--scene", "Demo", "--verbose", "--remote-config", "rc.json",
                                "--sdk-fault", "a=fail", "--sdk-fault", "b=delay:2", "--trace", "t.jsonl",
-                               "--autopilot", "--record", "fingers.jsonl"});
+                               "--autopilot", "--record", "fingers.jsonl", "--levels", "5"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
     EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
@@ -33,6 +34,7 @@ TEST(PlayOptions, ReadsEveryOption) {
     EXPECT_EQ(r.options.trace, "t.jsonl");
     EXPECT_TRUE(r.options.autopilot);
     EXPECT_EQ(r.options.record, "fingers.jsonl");
+    EXPECT_EQ(r.options.levels, 5);
     EXPECT_TRUE(r.options.input.empty());
     EXPECT_TRUE(ParsePlayOptions({"--input", "in.jsonl"}).ok());
     EXPECT_EQ(ParsePlayOptions({"--input", "in.jsonl"}).options.input, "in.jsonl");
@@ -48,6 +50,8 @@ TEST(PlayOptions, BadInputNamesTheOption) {
         {{"--fps", "0"}, "--fps"},        {{"--fps", "abc"}, "--fps"},   {{"--seconds", "-1"}, "--seconds"},
         {{"--seconds", "nan"}, "--seconds"}, {{"--seed"}, "--seed"},     {{"--bogus"}, "--bogus"},
         {{"--seed", "12x"}, "--seed"},
+        {{"--levels", "0"}, "--levels"},  {{"--levels", "-2"}, "--levels"}, {{"--levels", "2x"}, "--levels"},
+        {{"--levels"}, "--levels"},
         {{"--input"}, "--input"},         {{"--record"}, "--record"},
         {{"--autopilot", "--input", "f.jsonl"}, "--autopilot"},  // two drivers of one finger
     };
