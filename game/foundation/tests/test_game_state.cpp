@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation_test_support.h"
+
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -53,24 +55,14 @@ std::string StateName(GameState s) {
     return names[static_cast<int>(s)];
 }
 
-class HalvixGameStateTest : public ::testing::Test {
+class HalvixGameStateTest : public TestSupport::FoundationTest {
 protected:
     HalvixGameStateTest()
-        : dir_(fs::temp_directory_path() / ("hx-state-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          scope_(facts_) {
-        fs::remove_all(dir_);
-        facts_.persistentDataPath = dir_.string();
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
+        : FoundationTest("hx-state-") {
         GameService::SetReports(&journal_);
     }
     ~HalvixGameStateTest() override {
         GameService::SetReports(nullptr);
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     /// A game scene: data service, level service over the two-level demo-like set, game service listening.
@@ -104,11 +96,6 @@ protected:
     }
     std::vector<std::string> Take() { return std::exchange(journal_.lines, {}); }
 
-    fs::path dir_;
-    Engine::AppFacts facts_;
-    Engine::ScopedAppFacts scope_;
-    Engine::Runtime runtime_;
-    Engine::LogCapture log_;
     Journal journal_;
 };
 

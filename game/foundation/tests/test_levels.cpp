@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation_test_support.h"
+
 #include <algorithm>
 #include <any>
 #include <filesystem>
@@ -39,23 +41,10 @@ void SetField(Engine::ScriptableObject& asset, const char* field, const nlohmann
     ASSERT_TRUE(f->Set(asset, value, &error)) << error;
 }
 
-class HalvixLevelsTest : public ::testing::Test {
+class HalvixLevelsTest : public TestSupport::FoundationTest {
 protected:
     HalvixLevelsTest()
-        : dir_(fs::temp_directory_path() / ("hx-levels-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          scope_(facts_) {
-        fs::remove_all(dir_);
-        facts_.persistentDataPath = dir_.string();
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
-    }
-    ~HalvixLevelsTest() override {
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+        : FoundationTest("hx-levels-") {}
 
     TemplateLevel* Level(const std::string& id, bool canRepeat = false) {
         auto* level = Engine::ScriptableObject::CreateInstance<TemplateLevel>();
@@ -90,11 +79,6 @@ protected:
         return set;
     }
 
-    fs::path dir_;
-    Engine::AppFacts facts_;
-    Engine::ScopedAppFacts scope_;
-    Engine::Runtime runtime_;
-    Engine::LogCapture log_;
 };
 
 std::vector<std::string> IdsOf(const LevelSetData* set) {

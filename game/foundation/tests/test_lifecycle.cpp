@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "foundation_test_support.h"
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -32,30 +34,11 @@ void ChangeScene(const std::string& name) {
     ASSERT_NE(Engine::SceneManager::LoadScene(name), nullptr);
 }
 
-class HalvixLifecycleTest : public ::testing::Test {
+class HalvixLifecycleTest : public TestSupport::FoundationTest {
 protected:
     HalvixLifecycleTest()
-        : dir_(fs::temp_directory_path() /
-               ("hx-life-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          scope_(facts_) {
-        fs::remove_all(dir_);
-        facts_.persistentDataPath = dir_.string();
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
-    }
-    ~HalvixLifecycleTest() override {
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+        : FoundationTest("hx-life-") {}
 
-    fs::path dir_;
-    Engine::AppFacts facts_;
-    Engine::ScopedAppFacts scope_;
-    Engine::Runtime runtime_;
-    Engine::LogCapture log_;
 };
 
 TEST(HalvixApplicationFrameRate, SingleCoreSmallScreensRunAtThirty) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation_test_support.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -55,16 +57,10 @@ private:
     int pending_ = 0;
 };
 
-class HalvixSceneServiceTest : public ::testing::Test {
+class HalvixSceneServiceTest : public TestSupport::FoundationTest {
 protected:
     HalvixSceneServiceTest()
-        : dir_(fs::temp_directory_path() / ("hx-scenes-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          scope_(facts_) {
-        fs::remove_all(dir_);
-        facts_.persistentDataPath = dir_.string();
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
+        : FoundationTest("hx-scenes-") {
         g_journal.clear();
         // Scenes with a handshake: Initial, Game, Level, Meta. Silent has none.
         SceneManager::SetBuildScenes({"scenes/Initial.json", "scenes/Game.json", "scenes/Level.json",
@@ -87,10 +83,6 @@ protected:
     ~HalvixSceneServiceTest() override {
         SceneService::SetLoadingCoverSource({});
         SceneService::SetInterstitialRequest({});
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     static void SetSetting(Engine::ScriptableObject& asset, const char* field, const nlohmann::json& value) {
         std::string error;
@@ -123,11 +115,6 @@ protected:
     }
     Lines Take() { return std::exchange(g_journal, {}); }
 
-    fs::path dir_;
-    Engine::AppFacts facts_;
-    Engine::ScopedAppFacts scope_;
-    Engine::Runtime runtime_;
-    Engine::LogCapture log_;
     FakeCover cover_;
     bool withCover_ = true;
 };
