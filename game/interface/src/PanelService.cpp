@@ -40,18 +40,22 @@ Engine::Canvas* PanelService::Canvas() {
 }
 
 IPanel* PanelService::CreateCopy(Engine::Canvas* canvas, IPanel* panelTemplate) {
+    if (dynamic_cast<Engine::Component*>(panelTemplate) == nullptr) return nullptr;
+    if (canvas == nullptr) canvas = Canvas();
+    if (canvas != nullptr) return CopyUnder(panelTemplate, canvas->transform());
+    // Without any canvas the copy still belongs to the interface: it goes under the service's object.
+    Engine::Debug::LogWarning(std::string(kTypeName) + ": no canvas for the new panel \"" +
+                              dynamic_cast<Engine::Component*>(panelTemplate)->name() +
+                              "\"; placed under the panel service's object");
+    return CopyUnder(panelTemplate, transform());
+}
+
+IPanel* PanelService::CopyUnder(IPanel* panelTemplate, Engine::Transform* parent) {
     auto* source = dynamic_cast<Engine::Component*>(panelTemplate);
     if (source == nullptr) return nullptr;
-    if (canvas == nullptr) canvas = Canvas();
-    Engine::Transform* parent = nullptr;
-    if (canvas != nullptr) {
-        parent = canvas->transform();
-    } else {
-        // Without any canvas the copy still belongs to the interface: it goes under the service's object.
-        Engine::Debug::LogWarning(std::string(kTypeName) + ": no canvas for the new panel \"" + source->name() +
-                                  "\"; placed under the panel service's object");
-        parent = transform();
-    }
+    if (parent == nullptr)
+        Engine::Debug::LogWarning(std::string(kTypeName) + ": no canvas for the new element \"" + source->name() +
+                                  "\"; placed at the scene root");
     Engine::InstantiateParams params;
     params.parent = parent;
     params.worldPositionStays = false;

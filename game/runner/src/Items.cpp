@@ -4,6 +4,7 @@
 #include "engine/gameobject.h"
 #include "engine/log.h"
 #include "foundation/Halvix.h"
+#include "interface/SoundService.h"
 #include "minigames/CarrierController.h"
 #include "minigames/GameStates.h"
 #include "runner/BaseItem.h"
@@ -135,6 +136,7 @@ PlayerParticleController* ParticlesOf(BasePlayerController* runner) {
 void BaseCollectable::TriggerEnter(BasePlayerController*) {
     if (Physics::Collider* collider = _collider.get()) collider->SetEnabled(false);
     Extensions::PlayParticle(_collisionParticle.get());
+    if (!_collisionSound.empty()) SoundService::PlayByName(_collisionSound);
     if (Engine::GameObject* skin = _skin.get()) Engine::Destroy(skin);
     _isCollected = true;
 }
@@ -145,7 +147,8 @@ void BaseCollectable::TriggerStay(BasePlayerController*) {}
 void BaseCollectable::Describe(Engine::TypeBuilder<BaseCollectable>& t) {
     t.Name(std::string(kTypeName)).Base<BaseItem>().Field("_skin", &BaseCollectable::_skin)
         .Field("_collider", &BaseCollectable::_collider)
-        .Field("_collisionParticle", &BaseCollectable::_collisionParticle);
+        .Field("_collisionParticle", &BaseCollectable::_collisionParticle)
+        .Field("_collisionSound", &BaseCollectable::_collisionSound);
 }
 
 void HairCollectableSkinData::Describe(Engine::TypeBuilder<HairCollectableSkinData>& t) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gameobject.h"
 #include "engine/runtime.h"
 #include "engine/text.h"
 #include "state.h"
@@ -54,10 +55,13 @@ const std::vector<SnapshotTransition>& Audio::snapshotTransitions() { return det
 
 std::string Audio::currentSnapshot() { return detail::CurrentState()->audio.current; }
 
+const std::vector<AudioPlay>& Audio::plays() { return detail::CurrentState()->audio.plays; }
+
 void Audio::ClearRecords() {
     auto state = detail::CurrentState();
     state->audio.transitions.clear();
     state->audio.current.clear();
+    state->audio.plays.clear();
 }
 
 // --- source ---
@@ -67,7 +71,16 @@ AudioSource::AudioSource() = default;
 void AudioSource::Warn(const std::string& text) const { detail::WarnOn(*this, text); }
 
 void AudioSource::Record(AudioCallKind kind, const AudioClip* c, float volumeScale, bool accepted) {
-    detail::AppendBounded(calls_, AudioCall{kind, c ? c->name() : std::string(), volumeScale, detail::Frame(), accepted});
+    const std::string clipName = c ? c->name() : std::string();
+    detail::AppendBounded(calls_, AudioCall{kind, clipName, volumeScale, volume_, detail::Frame(), accepted});
+    if (!accepted || (kind != AudioCallKind::Play && kind != AudioCallKind::PlayOneShot)) return;
+    const AudioMixerGroup* group = output_.get();
+    Engine::Runtime* rt = Engine::Runtime::Current();
+    detail::AppendBounded(detail::CurrentState()->audio.plays,
+                          AudioPlay{gameObject() ? gameObject()->name() : std::string(), clipName,
+                                    group ? group->name() : std::string(), volume_,
+                                    kind == AudioCallKind::PlayOneShot, detail::Frame(),
+                                    rt ? rt->frameTime().time : 0.0});
 }
 
 int AudioSource::CountCalls(AudioCallKind kind) const {

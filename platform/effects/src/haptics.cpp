@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -23,6 +24,14 @@ std::string_view HapticPresetName(HapticPreset preset) {
         case HapticPreset::SoftImpact: return "SoftImpact";
     }
     return "Unknown";
+}
+
+void DescribeEnum(Engine::EnumBuilder<HapticPreset>& e) {
+    e.Name("Effects.HapticPreset");
+    for (HapticPreset p : {HapticPreset::Selection, HapticPreset::Success, HapticPreset::Warning, HapticPreset::Failure,
+                           HapticPreset::LightImpact, HapticPreset::MediumImpact, HapticPreset::HeavyImpact,
+                           HapticPreset::RigidImpact, HapticPreset::SoftImpact})
+        e.Value(std::string(HapticPresetName(p)), p);
 }
 
 namespace {

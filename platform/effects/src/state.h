@@ -35,6 +35,7 @@ struct HapticsState {
 struct AudioState {
     std::vector<SnapshotTransition> transitions;
     std::string current;
+    std::vector<AudioPlay> plays;
 };
 
 struct RuntimeState {

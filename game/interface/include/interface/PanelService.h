@@ -5,9 +5,11 @@
 // Main thread only; every member is callback-safe.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/template.h"
@@ -99,6 +101,11 @@ public:
     /// The authored templates (components on template trees).
     std::vector<Engine::Ref<BasePanel>>& PanelTemplates() { return _panelTemplates; }
 
+    /// A copy of the template's tree under parent (null: a scene root, with a warning), keeping its local
+    /// placement and drawn above its siblings; the copy's panel, or null. Used by every service that makes
+    /// interface elements from templates.
+    static IPanel* CopyUnder(IPanel* panelTemplate, Engine::Transform* parent);
+
     static void Describe(Engine::TypeBuilder<PanelService>& t);
 
 private:
@@ -116,6 +123,28 @@ private:
     std::vector<Engine::Ref<IPanel>> _panels;
     Engine::Ref<Engine::Canvas> _canvas;
 };
+
+/// What the popup, feedback and tutorial services share to make an element of kind T: template null takes
+/// the first of templates that is a T; canvas null takes the panel service's canvas. With no template,
+/// missingError is logged as an error and null returned; a copy that is not a T gives null.
+template <class T, class TemplateBase>
+T* CreateFromTemplates(const std::vector<Engine::Ref<TemplateBase>>& templates, IPanel* panelTemplate,
+                       Engine::Canvas* canvas, std::string_view missingError) {
+    if (panelTemplate == nullptr)
+        for (const auto& entry : templates)
+            if (TemplateBase* candidate = entry.get())
+                if (dynamic_cast<T*>(static_cast<IPanel*>(candidate)) != nullptr) {
+                    panelTemplate = candidate;
+                    break;
+                }
+    if (canvas == nullptr && Halvix::HasService<PanelService>())
+        if (PanelService* service = Halvix::GetService<PanelService>()) canvas = service->Canvas();
+    if (panelTemplate == nullptr) {
+        Engine::Debug::LogError(std::string(missingError));
+        return nullptr;
+    }
+    return dynamic_cast<T*>(PanelService::CopyUnder(panelTemplate, canvas ? canvas->transform() : nullptr));
+}
 
 }  // namespace HalvixGames
 

@@ -6,6 +6,7 @@
 // The hair and particle reactions of each kind belong to the runner's hair and particle components and are
 // added with them; these classes carry the contact protocol, the registry bookkeeping and the skins.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.BaseCollectable";
 
     /// The common pick-up step: collider off (when set and alive), collision particle restarted (when set),
-    /// skin destroyed. Each kind runs it last.
+    /// the collision sound played by name (when set), skin destroyed. Each kind runs it last.
     void TriggerEnter(BasePlayerController* basePlayerController) override;
     /// Does nothing.
     void TriggerExit(BasePlayerController* basePlayerController) override;
@@ -44,6 +45,8 @@ protected:
     Engine::Ref<Engine::GameObject> _skin;
     Engine::Ref<Physics::Collider> _collider;
     Engine::Ref<Effects::ParticleSystem> _collisionParticle;
+    /// Sound played through the sound service on contact; empty: none.
+    std::string _collisionSound;
     /// The light-impact tap every kind but the hair type gives on contact.
     static void PlayLightHaptic();
 

@@ -69,9 +69,26 @@ public:
     static void Describe(Engine::TypeBuilder<AudioMixerSnapshot>& t);
 };
 
+/// One sound that started: a source's main clip or a one-shot, with the channel (the source's mixer group)
+/// and the source's volume when it started.
+struct AudioPlay {
+    /// Name of the source's object.
+    std::string source;
+    std::string clip;
+    /// Name of the output mixer group ("" for the default output).
+    std::string channel;
+    float volume = 1.0f;
+    bool oneShot = false;
+    int frame = 0;
+    /// Scaled game time of the frame it started in.
+    double time = 0.0;
+};
+
 /// The audio records of the current runtime (process-wide ones without a runtime).
 class Audio {
 public:
+    /// Every accepted Play and PlayOneShot of every source, in order (the latest 1024 are kept).
+    static const std::vector<AudioPlay>& plays();
     /// Every snapshot transition in order (the latest 1024 are kept).
     static const std::vector<SnapshotTransition>& snapshotTransitions();
     /// Name of the snapshot last transitioned to ("" before any).
@@ -88,6 +105,8 @@ struct AudioCall {
     std::string clip;
     /// Volume scale of a one-shot (1 otherwise).
     float volumeScale = 1.0f;
+    /// The source's own volume at the call.
+    float volume = 1.0f;
     int frame = 0;
     /// False when nothing could play (no clip).
     bool accepted = true;

@@ -6,11 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/registry.h"
+
 namespace Effects {
 
 enum class HapticPreset { Selection, Success, Warning, Failure, LightImpact, MediumImpact, HeavyImpact, RigidImpact, SoftImpact };
 /// "Selection", "Success", ... ("Unknown" outside the enumeration).
 std::string_view HapticPresetName(HapticPreset preset);
+/// Authored by member name ("SoftImpact").
+void DescribeEnum(Engine::EnumBuilder<HapticPreset>& e);
 
 enum class HapticEventKind { Preset, Constant, StopAll };
 

@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/event_system.h"
 #include "engine/gameobject.h"
 #include "engine/math.h"
 #include "engine/registry.h"
@@ -173,8 +174,9 @@ private:
     std::string fontMaterial_;
 };
 
-/// A clickable control. Listeners added at run time live in onClick().
-class Button : public Component {
+/// A clickable control. Listeners added at run time live in onClick(). A tap delivered by the event system
+/// clicks it.
+class Button : public Component, public IPointerClickHandler {
 public:
     /// Raised by Click. Subscribe / Clear (remove every run-time listener) freely, also from a listener.
     Event<>& onClick() { return onClick_; }
@@ -184,6 +186,7 @@ public:
     bool Click();
     /// The Image on the same object, or null.
     Image* image() const { return GetComponent<Image>(); }
+    void OnPointerClick(const PointerEventData&) override { Click(); }
     static void Describe(TypeBuilder<Button>& t);
 
 private:
@@ -191,8 +194,8 @@ private:
     bool interactable_ = true;
 };
 
-/// An on/off control.
-class Toggle : public Component {
+/// An on/off control. A tap delivered by the event system clicks it.
+class Toggle : public Component, public IPointerClickHandler {
 public:
     bool isOn() const { return isOn_; }
     /// Changes the state; raises onValueChanged(newValue) when it changed.
@@ -204,6 +207,7 @@ public:
     void SetInteractable(bool v) { interactable_ = v; }
     /// A tap: flips the state when interactable and active and enabled; returns whether it did.
     bool Click();
+    void OnPointerClick(const PointerEventData&) override { Click(); }
     static void Describe(TypeBuilder<Toggle>& t);
 
 private:

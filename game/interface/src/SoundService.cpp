@@ -1,0 +1,264 @@
+#include "interface/SoundService.h"
+
+#include <algorithm>
+#include <string>
+
+#include "effects/tweens.h"
+#include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "foundation/CollectionExtensions.h"
+#include "foundation/Halvix.h"
+#include "foundation/SaveService.h"
+#include "tween/tweening.h"
+
+namespace HalvixGames {
+
+std::string_view TrimName(std::string_view name) {
+    const auto first = name.find_first_not_of(" \t\r\n\v\f");
+    if (first == std::string_view::npos) return {};
+    const auto last = name.find_last_not_of(" \t\r\n\v\f");
+    return name.substr(first, last - first + 1);
+}
+
+std::vector<AudioNameEntry> GetSoundNames() {
+    std::vector<AudioNameEntry> out;
+    for (std::string_view n :
+         {SoundType::Common::ButtonDown, SoundType::Common::ButtonUp, SoundType::Common::ButtonTap,
+          SoundType::Common::ButtonInactive, SoundType::Common::ButtonEnabled, SoundType::Common::ButtonDisabled,
+          SoundType::Common::ButtonTick, SoundType::Common::PopupAppear, SoundType::Common::PopupDisappear,
+          SoundType::Common::Confetti, SoundType::Common::Swoosh, SoundType::Common::HalvixSpawn,
+          SoundType::Common::HalvixReach, SoundType::Common::Unlock})
+        out.push_back({"Common/" + std::string(n), std::string(n)});
+    return out;
+}
+
+// --- SoundComponent ---
+
+Effects::AudioSource* SoundComponent::AudioSource() {
+    if (!audioSource) audioSource = GetComponent<Effects::AudioSource>();
+    Effects::AudioSource* source = audioSource.get();
+    if (source == nullptr && !warnedNoSource_) {
+        warnedNoSource_ = true;
+        Engine::Debug::LogError(std::string(kTypeName) + " \"" + name() + "\": no audio source on its object; it plays nothing");
+    }
+    return source;
+}
+
+SoundComponent& SoundComponent::SetDefaults() {
+    Effects::AudioSource* source = AudioSource();
+    if (source == nullptr) return *this;
+    // Without a service the sound plays on the default output.
+    SoundService* service = Halvix::GetService<SoundService>();
+    source->SetOutputAudioMixerGroup(service ? service->SoundMixerGroup() : nullptr);
+    source->SetPlayOnAwake(false);
+    source->SetClip(clips.empty() ? nullptr : clips.front().get());
+    source->SetVolume(volume);
+    source->SetPitch(pitch);
+    source->SetLoop(loop);
+    source->SetMute(false);
+    return *this;
+}
+
+SoundComponent& SoundComponent::SetClip(Effects::AudioClip* clip) {
+    if (Effects::AudioSource* s = AudioSource()) s->SetClip(clip);
+    return *this;
+}
+SoundComponent& SoundComponent::SetVolume(float value) {
+    if (Effects::AudioSource* s = AudioSource()) s->SetVolume(value);
+    return *this;
+}
+SoundComponent& SoundComponent::SetPitch(float value) {
+    if (Effects::AudioSource* s = AudioSource()) s->SetPitch(value);
+    return *this;
+}
+SoundComponent& SoundComponent::SetLoop(bool loopStatus) {
+    if (Effects::AudioSource* s = AudioSource()) s->SetLoop(loopStatus);
+    return *this;
+}
+SoundComponent& SoundComponent::SetMute(bool muteStatus) {
+    if (Effects::AudioSource* s = AudioSource()) s->SetMute(muteStatus);
+    return *this;
+}
+
+SoundComponent& SoundComponent::SetRandomClip() {
+    if (clips.size() <= 1) {
+        Engine::Debug::Log("You have only one clip in clips list. Can't set random clip!");
+        return *this;
+    }
+    Effects::AudioSource* s = AudioSource();
+    if (s == nullptr) return *this;
+    const Effects::AudioClip* current = s->clip();
+    Engine::Ref<Effects::AudioClip> drawn = CollectionExtensions::GetRandom<Engine::Ref<Effects::AudioClip>>(
+        clips, [current](const Engine::Ref<Effects::AudioClip>& c) { return c.get() != current; });
+    if (drawn) s->SetClip(drawn.get());
+    return *this;
+}
+
+SoundComponent& SoundComponent::SetRandomPitch(float minPitch, float maxPitch) {
+    return SetPitch(Engine::Random::Range(minPitch, maxPitch));
+}
+
+SoundComponent& SoundComponent::SetRandomVolume(float minVolume, float maxVolume) {
+    return SetVolume(Engine::Random::Range(minVolume, maxVolume));
+}
+
+SoundComponent& SoundComponent::FadeToVolume(float target, float duration, std::function<void()> onComplete) {
+    Effects::AudioSource* s = AudioSource();
+    if (s == nullptr) return *this;
+    Tweening::Kill(s);
+    Tweening::Tween t = Effects::Tweens::Volume(s, target, duration);
+    if (onComplete) t.OnComplete(std::move(onComplete));
+    return *this;
+}
+
+SoundComponent& SoundComponent::FadeToPitch(float target, float duration, std::function<void()> onComplete) {
+    Effects::AudioSource* s = AudioSource();
+    if (s == nullptr) return *this;
+    Tweening::Kill(s);
+    Tweening::Tween t = Effects::Tweens::Pitch(s, target, duration);
+    if (onComplete) t.OnComplete(std::move(onComplete));
+    return *this;
+}
+
+void SoundComponent::Play() {
+    if (!SoundService::StoredIsSoundEnabled()) return;
+    Effects::AudioSource* s = AudioSource();
+    if (s == nullptr) return;
+    if (s->isPlaying())
+        s->PlayOneShot(s->clip());
+    else
+        s->Play();
+}
+
+void SoundComponent::Pause() {
+    if (Effects::AudioSource* s = AudioSource()) s->Pause();
+}
+
+void SoundComponent::UnPause() {
+    if (!SoundService::StoredIsSoundEnabled()) return;
+    if (Effects::AudioSource* s = AudioSource()) s->UnPause();
+}
+
+void SoundComponent::Stop() {
+    if (Effects::AudioSource* s = AudioSource()) s->Stop();
+}
+
+void SoundComponent::Awake() { SetDefaults(); }
+
+void SoundComponent::OnEnable() {
+    if (!addToService) return;
+    if (SoundService* service = Halvix::GetService<SoundService>()) service->Add(this);
+}
+
+void SoundComponent::OnDisable() {
+    if (!Halvix::HasService<SoundService>()) return;
+    if (SoundService* service = Halvix::GetService<SoundService>())
+        if (service->Has(soundName)) service->Remove(this);
+}
+
+void SoundComponent::Describe(Engine::TypeBuilder<SoundComponent>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("soundName", &SoundComponent::soundName)
+        .Field("addToService", &SoundComponent::addToService)
+        .Field("volume", &SoundComponent::volume)
+        .Field("pitch", &SoundComponent::pitch)
+        .Field("loop", &SoundComponent::loop)
+        .Field("clips", &SoundComponent::clips)
+        .Field("audioSource", &SoundComponent::audioSource);
+}
+
+// --- SoundService ---
+
+bool SoundService::StoredIsSoundEnabled() {
+    return SaveService::Get(std::string(kSaveKeyPrefix) + ".IsSoundEnabled", true);
+}
+
+void SoundService::StoreSwitch(bool value) { SaveService::Set(std::string(kSaveKeyPrefix) + ".IsSoundEnabled", value); }
+
+void SoundService::SetIsSoundEnabled(bool value) {
+    StoreSwitch(value);
+    if (!OnSoundStatusChanged.empty()) OnSoundStatusChanged.Raise(value);
+    if (!value) StopAll();
+}
+
+void SoundService::Add(SoundComponent* sound) {
+    if (sound == nullptr) return;
+    std::erase_if(soundList, [](const Engine::Ref<SoundComponent>& e) { return !e; });
+    for (const auto& entry : soundList)
+        if (entry.get() == sound) return;
+    const std::string_view name = TrimName(sound->SoundName());
+    for (const auto& entry : soundList)
+        if (TrimName(entry->SoundName()) == name) {
+            Engine::Debug::Log("Multiple sound items added: " + sound->SoundName());
+            break;
+        }
+    soundList.emplace_back(sound);
+}
+
+void SoundService::Remove(SoundComponent* sound) {
+    std::erase_if(soundList, [sound](const Engine::Ref<SoundComponent>& e) { return !e || e.get() == sound; });
+}
+
+SoundComponent* SoundService::Get(std::string_view name) const {
+    const std::string_view wanted = TrimName(name);
+    for (const auto& entry : soundList)
+        if (SoundComponent* s = entry.get())
+            if (TrimName(s->SoundName()) == wanted) return s;
+    Engine::Debug::Log("Can't find sound: " + std::string(name));
+    return nullptr;
+}
+
+bool SoundService::Has(std::string_view name) const {
+    const std::string_view wanted = TrimName(name);
+    return std::any_of(soundList.begin(), soundList.end(), [wanted](const Engine::Ref<SoundComponent>& e) {
+        return e && TrimName(e->SoundName()) == wanted;
+    });
+}
+
+void SoundService::Play(std::string_view name) {
+    if (SoundComponent* s = Get(name)) s->Play();
+}
+
+std::vector<SoundComponent*> SoundService::SoundList() const {
+    std::vector<SoundComponent*> out;
+    for (const auto& entry : soundList)
+        if (SoundComponent* s = entry.get()) out.push_back(s);
+    return out;
+}
+
+void SoundService::PauseAll() {
+    for (SoundComponent* s : SoundList())
+        if (Effects::AudioSource* source = s->AudioSource()) source->Pause();
+}
+
+void SoundService::UnPauseAll() {
+    const std::vector<Engine::Ref<SoundComponent>> copy(soundList);
+    for (const auto& entry : copy)
+        if (SoundComponent* s = entry.get()) s->UnPause();
+}
+
+void SoundService::StopAll() {
+    const std::vector<Engine::Ref<SoundComponent>> copy(soundList);
+    for (const auto& entry : copy)
+        if (SoundComponent* s = entry.get())
+            if (Effects::AudioSource* source = s->AudioSource()) source->Stop();
+}
+
+void SoundService::TransitionToSnapshot(Effects::AudioMixerSnapshot* snapshot, float duration) {
+    if (snapshot == nullptr) {
+        Engine::Debug::LogWarning(std::string(kTypeName) + ": no snapshot to transition to");
+        return;
+    }
+    snapshot->TransitionTo(duration);
+}
+
+void SoundService::PlayByName(std::string_view name) {
+    if (SoundService* service = Halvix::GetService<SoundService>()) service->Play(name);
+}
+
+void SoundService::Describe(Engine::TypeBuilder<SoundService>& t) {
+    t.Name(std::string(kTypeName)).Field("soundMixerGroup", &SoundService::soundMixerGroup);
+}
+
+}  // namespace HalvixGames
