@@ -200,3 +200,37 @@ TEST_F(HalvixBootEndToEnd, ARemoteConfigurationFileChangesASettingVisibleInTheTr
 }
 
 }  // namespace
+
+// The sound switch holds across runs: a run that taps the settings drawer's sound toggle stores it off, and
+// the next run of the level plays no sound effect (its music still starts); switched on again, the same run
+// lists the level's pick-up sounds.
+TEST_F(HalvixBootEndToEnd, TheSoundToggleTappedInOneRunSilencesTheNextRunsSoundEffects) {
+    const std::vector<std::string> level = {"--scene", "RunnerDemo", "--autopilot", "--verbose", "--seconds", "12"};
+    auto soundLines = [](const std::string& output) {
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" sound ") != std::string::npos) lines.push_back(line);
+        return lines;
+    };
+
+    const RunResult withSound = Play(level);
+    const std::vector<std::string> sounds = soundLines(withSound.output);
+    EXPECT_GE(sounds.size(), 5u) << withSound.output;
+    EXPECT_NE(withSound.output.find("sound HalvixReach on Sound"), std::string::npos) << withSound.output;
+    EXPECT_NE(withSound.output.find("music GamePlay on Music"), std::string::npos);
+
+    const RunResult tapped =
+        Play({"--scene", "RunnerDemo", "--seconds", "1", "--tap", "SettingsButton@0.2", "--tap", "SoundToggle@0.5"});
+    EXPECT_NE(tapped.output.find("hairrun: tapped SoundToggle"), std::string::npos) << tapped.output;
+    EXPECT_EQ(Save()["values"]["Halvix.SoundService.IsSoundEnabled"]["value"], false) << ReadText(DataDir() / "Save.dat");
+
+    const RunResult silent = Play(level);
+    EXPECT_TRUE(soundLines(silent.output).empty()) << silent.output;
+    EXPECT_NE(silent.output.find("account: 0 sounds played: none"), std::string::npos) << silent.output;
+    EXPECT_NE(silent.output.find("music GamePlay on Music"), std::string::npos) << "music has its own switch";
+
+    Play({"--scene", "RunnerDemo", "--seconds", "1", "--tap", "SoundToggle@0.5"});
+    const RunResult again = Play(level);
+    EXPECT_EQ(soundLines(again.output), sounds) << "the same level sounds as the first run";
+}

@@ -11,6 +11,8 @@
 
 #include "engine/application.h"
 #include "engine/content.h"
+#include "engine/event_system.h"
+#include "engine/gameobject.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
@@ -167,8 +169,18 @@ int Play(const HairRun::PlayOptions& options) {
 
     const auto wallStart = std::chrono::steady_clock::now();
     long long ran = 0;
+    std::size_t nextTap = 0;
     for (; ran < frames && ran < stopAt && !runtime.quitRequested(); ++ran) {
         runtime.Step(dt);
+        // Taps on named interface objects, as a finger on the screen would make them.
+        for (; nextTap < options.taps.size() && runtime.frameTime().time + 1e-9 >= options.taps[nextTap].second; ++nextTap) {
+            const std::string& name = options.taps[nextTap].first;
+            Engine::GameObject* target = Engine::Find(name);
+            if (Engine::EventSystem::Tap(target))
+                std::printf("hairrun: tapped %s\n", name.c_str());
+            else
+                std::printf("hairrun: no active object %s to tap\n", name.c_str());
+        }
         driver.AfterFrame();
         levelReporter.AfterFrame();
         if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;

@@ -37,7 +37,8 @@ std::string PlayUsage() {
            "  --autopilot      a steering program drives the finger along the track\n"
            "  --input FILE     play a finger script (one JSON event per line)\n"
            "  --record FILE    write every finger event of the run as a finger script\n"
-           "  --verbose        print an account of the run (state changes, items touched, track percent)\n"
+           "  --tap NAME@S     tap the active interface object NAME at S simulated seconds (repeatable)\n"
+           "  --verbose        print an account of the run (state changes, items touched, track percent, sounds and music)\n"
            "  --help           this text\n";
 }
 
@@ -87,6 +88,15 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
                 result.error = "--reachability: not none, carrier or wifi: " + o.reachability;
                 return result;
             }
+        } else if (arg == "--tap") {
+            if (!value(text)) return result;
+            const auto at = text.rfind('@');
+            double when = 0;
+            if (at == std::string::npos || at == 0 || !ParseDouble(text.substr(at + 1), when) || when < 0) {
+                result.error = "--tap: not NAME@SECONDS: " + text;
+                return result;
+            }
+            o.taps.emplace_back(text.substr(0, at), when);
         } else if (arg == "--sdk-fault") {
             if (!value(text)) return result;
             o.sdkFaults.push_back(text);

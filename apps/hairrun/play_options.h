@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace HairRun {
@@ -23,6 +24,8 @@ struct PlayOptions {
     bool autopilot = false;       ///< a steering program drives the finger
     std::string input;            ///< finger script to play (touch script format); empty: none
     std::string record;           ///< file that receives every finger event fed in the run; empty: none
+    /// Interface objects to tap by name at a simulated time ("--tap NAME@S"), in the order given.
+    std::vector<std::pair<std::string, double>> taps;
     bool verbose = false;
     bool help = false;
 };

@@ -4,10 +4,15 @@
 #include <cmath>
 #include <string>
 
+#include "effects/audio.h"
 #include "engine/application.h"
 #include "engine/gameobject.h"
 #include "engine/runtime.h"
 #include "engine/text.h"
+#include "foundation/Halvix.h"
+#include "interface/Feedbacks.h"
+#include "interface/HandTutorials.h"
+#include "interface/PanelService.h"
 #include "runner/BaseCharacterState.h"
 #include "runner/BasePlayerController.h"
 #include "runner/CharacterSettings.h"
@@ -114,7 +119,39 @@ void RunDriver::LabelLine(float value) {
     Line("label " + Engine::ToText(value) + (settings ? settings->PostFix() : std::string()));
 }
 
+// The channel tells music from sound effects: the music service routes its tracks to the "Music" group.
+namespace {
+bool IsMusic(const Effects::AudioPlay& play) { return play.channel == "Music"; }
+}  // namespace
+
+void RunDriver::AudioLines() {
+    const std::vector<Effects::AudioPlay>& plays = Effects::Audio::plays();
+    if (audioSeen_ > plays.size()) audioSeen_ = 0;  // the record dropped its oldest entries
+    for (; audioSeen_ < plays.size(); ++audioSeen_) {
+        const Effects::AudioPlay& p = plays[audioSeen_];
+        Line(std::string(IsMusic(p) ? "music " : "sound ") + p.clip + " on " + (p.channel.empty() ? "default" : p.channel) +
+             (p.oneShot ? " (one-shot)" : "") + " at volume " + Engine::ToText(p.volume));
+    }
+}
+
+void RunDriver::HintLines() {
+    if (!verbose_ || !HalvixGames::Halvix::HasService<HalvixGames::PanelService>()) return;
+    const HalvixGames::PanelService* panels = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
+    for (HalvixGames::BasePanel* panel : panels->GetAll<HalvixGames::BasePanel>()) {
+        const bool hint = dynamic_cast<HalvixGames::IHandTutorial*>(panel) || dynamic_cast<HalvixGames::IFeedback*>(panel);
+        if (!hint || !panel->IsAppearing() || std::count(hintsSeen_.begin(), hintsSeen_.end(), panel->GetInstanceID())) continue;
+        hintsSeen_.push_back(panel->GetInstanceID());
+        std::string text;
+        if (auto* t = dynamic_cast<HalvixGames::BaseHandTutorial*>(panel)) text = t->Text();
+        if (auto* f = dynamic_cast<HalvixGames::TextFeedback*>(panel)) text = f->Text();
+        Line(std::string(dynamic_cast<HalvixGames::IFeedback*>(panel) ? "feedback " : "hand tutorial ") + panel->name() +
+             (text.empty() ? "" : " \"" + text + "\""));
+    }
+}
+
 void RunDriver::AfterFrame() {
+    AudioLines();
+    HintLines();
     if (!started_) {
         PlayerController* runner = Engine::FindObjectOfType<PlayerController>();
         if (runner == nullptr) return;
@@ -166,6 +203,16 @@ void RunDriver::AfterFrame() {
 
 void RunDriver::Finish() {
     if (!verbose_ || out_ == nullptr) return;
+    AudioLines();
+    std::vector<std::string> sounds, music;
+    for (const Effects::AudioPlay& p : Effects::Audio::plays()) (IsMusic(p) ? music : sounds).push_back(p.clip);
+    auto list = [](const std::vector<std::string>& names) {
+        std::string out;
+        for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+        return out.empty() ? std::string("none") : out;
+    };
+    std::fprintf(out_, "account: %zu sounds played: %s\n", sounds.size(), list(sounds).c_str());
+    std::fprintf(out_, "account: %zu music tracks started: %s\n", music.size(), list(music).c_str());
     if (!started_) {
         std::fprintf(out_, "account: no runner in the scene\n");
         return;

@@ -79,6 +79,10 @@ private:
     void Line(const std::string& text);
     /// One line with the length label's value and postfix.
     void LabelLine(float value);
+    /// One line per sound or track started since the last call.
+    void AudioLines();
+    /// One line per hand tutorial or feedback label that started to appear since the last call.
+    void HintLines();
 
     bool startRunner_;
     bool verbose_;
@@ -91,6 +95,8 @@ private:
     bool reachedEnd_ = false;
     int nextSecond_ = 1;
     int stateChanges_ = 0;
+    std::size_t audioSeen_ = 0;
+    std::vector<int> hintsSeen_;  // instance ids of the hints already told
 };
 
 }  // namespace HairRun

@@ -7,12 +7,14 @@
 #include "foundation/DataService.h"
 #include "foundation/Halvix.h"
 #include "foundation/SaveService.h"
+#include "interface/InterfaceTypes.h"
 
 namespace HalvixGames::GameStartup {
 
 void BeforeSplash() { SaveService::Initialize(); }
 
 void BeforeFirstScene() {
+    RegisterInterfaceTypes();
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
 }

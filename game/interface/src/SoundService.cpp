@@ -10,9 +10,16 @@
 #include "foundation/CollectionExtensions.h"
 #include "foundation/Halvix.h"
 #include "foundation/SaveService.h"
+#include "interface/InterfaceTypes.h"
 #include "tween/tweening.h"
 
 namespace HalvixGames {
+
+namespace {
+// Content that plays a sound (every pick-up names one) links this file: it brings the other authored
+// interface types with it, so such content loads in any program.
+[[maybe_unused]] const bool kInterfaceTypesRegistered = (RegisterInterfaceTypes(), true);
+}  // namespace
 
 std::string_view TrimName(std::string_view name) {
     const auto first = name.find_first_not_of(" \t\r\n\v\f");
