@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/texture.h"
 #include "engine/engine.h"
 #include "framework/HalvixFrameworkSettings.h"
 #include "framework/HalvixValidation.h"
@@ -178,6 +179,35 @@ TEST_F(ValidationTest, HalvixValidateSeesItsOwnFamilyAndPublicMembersOnly) {
     EXPECT_TRUE(HalvixValidate(outer).IsValid());
     // The settings carry only a non-public mark of this family.
     EXPECT_TRUE(HalvixValidate(*settings).IsValid());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CombineTextures, StacksTheSecondUnderTheFirstAndCentresTheNarrowerOne) {
+    using Effects::Texture2D;
+    const Engine::Color a{1, 0, 0, 1};
+    const Engine::Color b{0, 0, 1, 1};
+    Texture2D first(2, 2);   // narrower: centred by (4 - 2) / 2 = 1
+    Texture2D second(4, 1);  // wider: at x = 0
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) first.SetPixel(x, y, a);
+    for (int x = 0; x < 4; ++x) second.SetPixel(x, 0, b);
+    Texture2D combined(4, 3);
+    HalvixGames::Framework::Validation::CombineTextures(combined, first, second);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(combined.GetPixel(x, 0), b) << x;
+    // Both rows of the first texture survive, above the second.
+    for (int y = 1; y < 3; ++y) {
+        EXPECT_EQ(combined.GetPixel(0, y), Engine::Color{}) << y;
+        EXPECT_EQ(combined.GetPixel(1, y), a) << y;
+        EXPECT_EQ(combined.GetPixel(2, y), a) << y;
+        EXPECT_EQ(combined.GetPixel(3, y), Engine::Color{}) << y;
+    }
+    // A combined texture too small for both keeps what fits and writes nothing outside.
+    Texture2D small(1, 1);
+    HalvixGames::Framework::Validation::CombineTextures(small, first, second);
+    EXPECT_EQ(small.GetPixel(0, 0), b);
 }
 
 }  // namespace

@@ -265,7 +265,18 @@ void Attach(const Engine::TypeInfo& type, std::string_view fieldName, A attribut
 
 }  // namespace HalvixGames::Framework::Validation::Attributes
 
+namespace Effects {
+class Texture2D;
+}
+
 namespace HalvixGames::Framework::Validation {
+
+/// Writes two textures into a third, one above the other: the second at the bottom from row 0, the first
+/// from the row above the second's top. Each is placed at x = 0 when it is the wider one, otherwise
+/// centred by half the width difference (whole pixels). Pixels that fall outside the combined texture are
+/// dropped; nothing is uploaded.
+void CombineTextures(Effects::Texture2D& combinedTexture, const Effects::Texture2D& firstTexture2D,
+                     const Effects::Texture2D& secondTexture2D);
 
 using ValidationResult = ValidationCore::ValidationResult;
 

@@ -1,5 +1,8 @@
 #include "framework/HalvixValidation.h"
 
+#include <algorithm>
+
+#include "effects/texture.h"
 #include "engine/application.h"
 #include "framework/HalvixPlatformSpecific.h"
 
@@ -46,3 +49,21 @@ bool IsPlatformStringType(const Engine::ValueType* type) {
 }
 
 }  // namespace HalvixGames::Framework::ValidationCore
+
+namespace HalvixGames::Framework::Validation {
+
+void CombineTextures(Effects::Texture2D& combinedTexture, const Effects::Texture2D& firstTexture2D,
+                     const Effects::Texture2D& secondTexture2D) {
+    const int widest = std::max(firstTexture2D.width(), secondTexture2D.width());
+    const auto place = [&](const Effects::Texture2D& source, int rowOffset) {
+        const int xOffset = (widest - source.width()) / 2;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                combinedTexture.SetPixel(x + xOffset, y + rowOffset, source.GetPixel(x, y));
+    };
+    place(secondTexture2D, 0);
+    // Above the second texture's top row, so neither covers the other.
+    place(firstTexture2D, secondTexture2D.height());
+}
+
+}  // namespace HalvixGames::Framework::Validation
