@@ -18,6 +18,14 @@ bool ParseDouble(const std::string& text, double& out) {
     return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+// "WHAT@SECONDS" with a non-empty WHAT and a non-negative number of seconds.
+bool ParseTimed(const std::string& text, std::string& what, double& seconds) {
+    const auto at = text.rfind('@');
+    if (at == std::string::npos || at == 0 || !ParseDouble(text.substr(at + 1), seconds) || seconds < 0) return false;
+    what = text.substr(0, at);
+    return true;
+}
+
 }  // namespace
 
 std::string PlayUsage() {
@@ -38,6 +46,8 @@ std::string PlayUsage() {
            "  --input FILE     play a finger script (one JSON event per line)\n"
            "  --record FILE    write every finger event of the run as a finger script\n"
            "  --tap NAME@S     tap the active interface object NAME at S simulated seconds (repeatable)\n"
+           "  --debug-option NAME[=VALUE]@S  at simulated second S, set a debug console option or run an\n"
+           "                   action (repeatable; e.g. TimeScale=2@0, Level=3@20, LoadGameScene@21)\n"
            "  --verbose        print an account of the run (state changes, items touched, track percent, sounds and music)\n"
            "  --help           this text\n";
 }
@@ -90,16 +100,24 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             }
         } else if (arg == "--tap") {
             if (!value(text)) return result;
-            const auto at = text.rfind('@');
+            std::string name;
             double when = 0;
-            if (at == std::string::npos || at == 0 || !ParseDouble(text.substr(at + 1), when) || when < 0) {
+            if (!ParseTimed(text, name, when)) {
                 result.error = "--tap: not NAME@SECONDS: " + text;
                 return result;
             }
-            o.taps.emplace_back(text.substr(0, at), when);
+            o.taps.emplace_back(name, when);
         } else if (arg == "--sdk-fault") {
             if (!value(text)) return result;
             o.sdkFaults.push_back(text);
+        } else if (arg == "--debug-option") {
+            if (!value(text)) return result;
+            TimedDebugOption option;
+            if (!ParseTimed(text, option.assignment, option.atSecond)) {
+                result.error = "--debug-option: not NAME[=VALUE]@SECONDS: " + text;
+                return result;
+            }
+            o.debugOptions.push_back(option);
         } else if (arg == "--seconds") {
             if (!value(text)) return result;
             double s = 0;

@@ -7,6 +7,7 @@
 #include "foundation/DataService.h"
 #include "foundation/Halvix.h"
 #include "foundation/SaveService.h"
+#include "foundation/StandardDebugOptions.h"
 #include "interface/InterfaceTypes.h"
 
 namespace HalvixGames::GameStartup {
@@ -17,6 +18,8 @@ void BeforeFirstScene() {
     RegisterInterfaceTypes();
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
+    // The console lists the game's page from the first scene on.
+    RegisterStandardDebugOptions();
 }
 
 void Run() {
