@@ -29,47 +29,16 @@ MusicService* LiveService() { return Halvix::HasService<MusicService>() ? Halvix
 
 // --- MusicComponent ---
 
-Effects::AudioSource* MusicComponent::AudioSource() {
-    if (!audioSource) audioSource = GetComponent<Effects::AudioSource>();
-    Effects::AudioSource* source = audioSource.get();
-    if (source == nullptr && !warnedNoSource_) {
-        warnedNoSource_ = true;
-        Engine::Debug::LogError(std::string(kTypeName) + " \"" + name() + "\": no audio source on its object; it plays nothing");
-    }
-    return source;
-}
-
 MusicComponent& MusicComponent::SetDefaults() {
     previousVolume = volume;
     Effects::AudioSource* source = AudioSource();
     if (source == nullptr) return *this;
     MusicService* service = Halvix::GetService<MusicService>();
-    source->SetOutputAudioMixerGroup(service ? service->MusicMixerGroup() : nullptr);
-    source->SetPlayOnAwake(false);
-    source->SetClip(clips.empty() ? nullptr : clips.front().get());
+    ApplyDefaults(*source, service ? service->MusicMixerGroup() : nullptr, pitch, loop);
     source->SetVolume(0.0f);
-    source->SetPitch(pitch);
-    source->SetLoop(loop);
-    source->SetMute(false);
     return *this;
 }
 
-MusicComponent& MusicComponent::SetClip(Effects::AudioClip* clip) {
-    if (Effects::AudioSource* s = AudioSource()) s->SetClip(clip);
-    return *this;
-}
-MusicComponent& MusicComponent::SetPitch(float value) {
-    if (Effects::AudioSource* s = AudioSource()) s->SetPitch(value);
-    return *this;
-}
-MusicComponent& MusicComponent::SetLoop(bool loopStatus) {
-    if (Effects::AudioSource* s = AudioSource()) s->SetLoop(loopStatus);
-    return *this;
-}
-MusicComponent& MusicComponent::SetMute(bool muteStatus) {
-    if (Effects::AudioSource* s = AudioSource()) s->SetMute(muteStatus);
-    return *this;
-}
 MusicComponent& MusicComponent::SetVolume(float value) {
     previousVolume = value;
     if (Effects::AudioSource* s = AudioSource()) s->SetVolume(value);
@@ -77,22 +46,8 @@ MusicComponent& MusicComponent::SetVolume(float value) {
 }
 
 MusicComponent& MusicComponent::SetRandomClip() {
-    if (clips.size() <= 1) return *this;
-    Effects::AudioSource* s = AudioSource();
-    if (s == nullptr) return *this;
-    const Effects::AudioClip* current = s->clip();
-    Engine::Ref<Effects::AudioClip> drawn = CollectionExtensions::GetRandom<Engine::Ref<Effects::AudioClip>>(
-        clips, [current](const Engine::Ref<Effects::AudioClip>& c) { return c.get() != current; });
-    if (drawn) s->SetClip(drawn.get());
+    DrawOtherClip();
     return *this;
-}
-
-MusicComponent& MusicComponent::SetRandomPitch(float minPitch, float maxPitch) {
-    return SetPitch(Engine::Random::Range(minPitch, maxPitch));
-}
-
-MusicComponent& MusicComponent::SetRandomVolume(float minVolume, float maxVolume) {
-    return SetVolume(Engine::Random::Range(minVolume, maxVolume));
 }
 
 void MusicComponent::Fade(float target, float duration, std::function<void(Effects::AudioSource&)> onStart,
@@ -175,14 +130,14 @@ void MusicComponent::Play(bool stopAll, float crossFadeDuration) {
 
 void MusicComponent::Stop(float fadeOutDuration) {
     if (MusicService* service = LiveService()) service->RemoveActive(this);
-    Engine::Ref<Effects::AudioSource> ref(audioSource);
+    Engine::Ref<Effects::AudioSource> ref(AudioSource());
     Fade(0.0f, fadeOutDuration, {}, [ref]() {
         if (Effects::AudioSource* src = ref.get()) src->Stop();
     });
 }
 
 void MusicComponent::Pause(float fadeOutDuration) {
-    Engine::Ref<Effects::AudioSource> ref(audioSource);
+    Engine::Ref<Effects::AudioSource> ref(AudioSource());
     Fade(0.0f, fadeOutDuration, {}, [ref]() {
         if (Effects::AudioSource* src = ref.get()) src->Pause();
     });
@@ -270,11 +225,7 @@ bool MusicService::IsActive(const MusicComponent* track) const { return track !=
 void MusicService::Add(MusicComponent* track) {
     if (track == nullptr || Holds(musicList, track)) return;
     std::erase_if(musicList, [](const Engine::Ref<MusicComponent>& e) { return !e; });
-    const std::string_view name = TrimName(track->MusicName());
-    const bool taken = std::any_of(musicList.begin(), musicList.end(), [name](const Engine::Ref<MusicComponent>& e) {
-        return TrimName(e->MusicName()) == name;
-    });
-    if (!taken) {
+    if (!Has(track->MusicName())) {
         musicList.emplace_back(track);
         return;
     }
@@ -291,20 +242,17 @@ void MusicService::Remove(MusicComponent* track) {
     std::erase_if(musicList, [track](const Engine::Ref<MusicComponent>& e) { return !e || e.get() == track; });
 }
 
+namespace {
+const std::string& NameOfTrack(const MusicComponent& m) { return m.MusicName(); }
+}  // namespace
+
 MusicComponent* MusicService::Get(std::string_view name) const {
-    const std::string_view wanted = TrimName(name);
-    for (MusicComponent* m : MusicList())
-        if (TrimName(m->MusicName()) == wanted) return m;
+    if (MusicComponent* m = FindByTrimmedName(musicList, name, NameOfTrack)) return m;
     Engine::Debug::Log("Can't find music: " + std::string(name));
     return nullptr;
 }
 
-bool MusicService::Has(std::string_view name) const {
-    const std::string_view wanted = TrimName(name);
-    for (MusicComponent* m : MusicList())
-        if (TrimName(m->MusicName()) == wanted) return true;
-    return false;
-}
+bool MusicService::Has(std::string_view name) const { return FindByTrimmedName(musicList, name, NameOfTrack) != nullptr; }
 
 void MusicService::Play(std::string_view name) {
     MusicComponent* track = Get(name);

@@ -42,72 +42,24 @@ std::vector<AudioNameEntry> GetSoundNames() {
 
 // --- SoundComponent ---
 
-Effects::AudioSource* SoundComponent::AudioSource() {
-    if (!audioSource) audioSource = GetComponent<Effects::AudioSource>();
-    Effects::AudioSource* source = audioSource.get();
-    if (source == nullptr && !warnedNoSource_) {
-        warnedNoSource_ = true;
-        Engine::Debug::LogError(std::string(kTypeName) + " \"" + name() + "\": no audio source on its object; it plays nothing");
-    }
-    return source;
-}
-
 SoundComponent& SoundComponent::SetDefaults() {
     Effects::AudioSource* source = AudioSource();
     if (source == nullptr) return *this;
     // Without a service the sound plays on the default output.
     SoundService* service = Halvix::GetService<SoundService>();
-    source->SetOutputAudioMixerGroup(service ? service->SoundMixerGroup() : nullptr);
-    source->SetPlayOnAwake(false);
-    source->SetClip(clips.empty() ? nullptr : clips.front().get());
+    ApplyDefaults(*source, service ? service->SoundMixerGroup() : nullptr, pitch, loop);
     source->SetVolume(volume);
-    source->SetPitch(pitch);
-    source->SetLoop(loop);
-    source->SetMute(false);
     return *this;
 }
 
-SoundComponent& SoundComponent::SetClip(Effects::AudioClip* clip) {
-    if (Effects::AudioSource* s = AudioSource()) s->SetClip(clip);
-    return *this;
-}
 SoundComponent& SoundComponent::SetVolume(float value) {
     if (Effects::AudioSource* s = AudioSource()) s->SetVolume(value);
     return *this;
 }
-SoundComponent& SoundComponent::SetPitch(float value) {
-    if (Effects::AudioSource* s = AudioSource()) s->SetPitch(value);
-    return *this;
-}
-SoundComponent& SoundComponent::SetLoop(bool loopStatus) {
-    if (Effects::AudioSource* s = AudioSource()) s->SetLoop(loopStatus);
-    return *this;
-}
-SoundComponent& SoundComponent::SetMute(bool muteStatus) {
-    if (Effects::AudioSource* s = AudioSource()) s->SetMute(muteStatus);
-    return *this;
-}
 
 SoundComponent& SoundComponent::SetRandomClip() {
-    if (clips.size() <= 1) {
-        Engine::Debug::Log("You have only one clip in clips list. Can't set random clip!");
-        return *this;
-    }
-    Effects::AudioSource* s = AudioSource();
-    if (s == nullptr) return *this;
-    const Effects::AudioClip* current = s->clip();
-    Engine::Ref<Effects::AudioClip> drawn = CollectionExtensions::GetRandom<Engine::Ref<Effects::AudioClip>>(
-        clips, [current](const Engine::Ref<Effects::AudioClip>& c) { return c.get() != current; });
-    if (drawn) s->SetClip(drawn.get());
+    if (!DrawOtherClip()) Engine::Debug::Log("You have only one clip in clips list. Can't set random clip!");
     return *this;
-}
-
-SoundComponent& SoundComponent::SetRandomPitch(float minPitch, float maxPitch) {
-    return SetPitch(Engine::Random::Range(minPitch, maxPitch));
-}
-
-SoundComponent& SoundComponent::SetRandomVolume(float minVolume, float maxVolume) {
-    return SetVolume(Engine::Random::Range(minVolume, maxVolume));
 }
 
 SoundComponent& SoundComponent::FadeToVolume(float target, float duration, std::function<void()> onComplete) {
@@ -194,12 +146,7 @@ void SoundService::Add(SoundComponent* sound) {
     std::erase_if(soundList, [](const Engine::Ref<SoundComponent>& e) { return !e; });
     for (const auto& entry : soundList)
         if (entry.get() == sound) return;
-    const std::string_view name = TrimName(sound->SoundName());
-    for (const auto& entry : soundList)
-        if (TrimName(entry->SoundName()) == name) {
-            Engine::Debug::Log("Multiple sound items added: " + sound->SoundName());
-            break;
-        }
+    if (Has(sound->SoundName())) Engine::Debug::Log("Multiple sound items added: " + sound->SoundName());
     soundList.emplace_back(sound);
 }
 
@@ -207,21 +154,17 @@ void SoundService::Remove(SoundComponent* sound) {
     std::erase_if(soundList, [sound](const Engine::Ref<SoundComponent>& e) { return !e || e.get() == sound; });
 }
 
+namespace {
+const std::string& NameOfSound(const SoundComponent& s) { return s.SoundName(); }
+}  // namespace
+
 SoundComponent* SoundService::Get(std::string_view name) const {
-    const std::string_view wanted = TrimName(name);
-    for (const auto& entry : soundList)
-        if (SoundComponent* s = entry.get())
-            if (TrimName(s->SoundName()) == wanted) return s;
+    if (SoundComponent* s = FindByTrimmedName(soundList, name, NameOfSound)) return s;
     Engine::Debug::Log("Can't find sound: " + std::string(name));
     return nullptr;
 }
 
-bool SoundService::Has(std::string_view name) const {
-    const std::string_view wanted = TrimName(name);
-    return std::any_of(soundList.begin(), soundList.end(), [wanted](const Engine::Ref<SoundComponent>& e) {
-        return e && TrimName(e->SoundName()) == wanted;
-    });
-}
+bool SoundService::Has(std::string_view name) const { return FindByTrimmedName(soundList, name, NameOfSound) != nullptr; }
 
 void SoundService::Play(std::string_view name) {
     if (SoundComponent* s = Get(name)) s->Play();

@@ -19,6 +19,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "foundation/BaseService.h"
+#include "interface/AudioComponent.h"
 #include "interface/SoundService.h"
 #include "tasks/routine.h"
 
@@ -36,7 +37,7 @@ std::vector<AudioNameEntry> GetMusicNames();
 
 class MusicService;
 
-class MusicComponent : public Engine::Component {
+class MusicComponent : public AudioComponent<MusicComponent> {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.MusicSystem.MusicComponent";
 
@@ -46,25 +47,16 @@ public:
     float Pitch() const { return pitch; }
     bool Loop() const { return loop; }
     bool Persist() const { return persist; }
-    std::vector<Engine::Ref<Effects::AudioClip>>& Clips() { return clips; }
     /// The volume fades in go to.
     float PreviousVolume() const { return previousVolume; }
-    /// The audio source on the same object (fetched on first use and kept); null when there is none.
-    Effects::AudioSource* AudioSource();
 
     /// Service mixer group, no play-on-wake, the first clip, volume 0 (silent until played), pitch, loop,
     /// unmuted; previousVolume = volume.
     MusicComponent& SetDefaults();
-    MusicComponent& SetClip(Effects::AudioClip* clip);
-    MusicComponent& SetPitch(float value);
-    MusicComponent& SetLoop(bool loopStatus);
-    MusicComponent& SetMute(bool muteStatus);
     /// previousVolume and the source's volume.
     MusicComponent& SetVolume(float value);
     /// A uniformly drawn clip other than the current one (nothing with fewer than two clips).
     MusicComponent& SetRandomClip();
-    MusicComponent& SetRandomPitch(float minPitch, float maxPitch);
-    MusicComponent& SetRandomVolume(float minVolume, float maxVolume);
     MusicComponent& FadeToVolume(float target, float duration, std::function<void(MusicComponent*)> onComplete = {});
     MusicComponent& FadeToPitch(float target, float duration, std::function<void(MusicComponent*)> onComplete = {});
 
@@ -96,10 +88,7 @@ private:
     float pitch = 1.0f;
     bool loop = true;
     bool persist = false;
-    std::vector<Engine::Ref<Effects::AudioClip>> clips;
-    Engine::Ref<Effects::AudioSource> audioSource;
     float previousVolume = 0.75f;
-    bool warnedNoSource_ = false;
 };
 
 class MusicService : public BaseService<MusicService> {

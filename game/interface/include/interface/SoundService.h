@@ -18,6 +18,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "foundation/BaseService.h"
+#include "interface/AudioComponent.h"
 
 namespace HalvixGames {
 
@@ -50,10 +51,7 @@ struct AudioNameEntry {
 /// Every name of SoundType, labelled with its table.
 std::vector<AudioNameEntry> GetSoundNames();
 
-/// Text without the white space around it.
-std::string_view TrimName(std::string_view name);
-
-class SoundComponent : public Engine::Component {
+class SoundComponent : public AudioComponent<SoundComponent> {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.SoundSystem.SoundComponent";
 
@@ -64,22 +62,13 @@ public:
     float Pitch() const { return pitch; }
     bool Loop() const { return loop; }
     bool AddToService() const { return addToService; }
-    std::vector<Engine::Ref<Effects::AudioClip>>& Clips() { return clips; }
-    /// The audio source on the same object (fetched on first use and kept); null when there is none.
-    Effects::AudioSource* AudioSource();
 
     /// The source takes the service's mixer group (none without a service), no play-on-wake, the first
     /// clip, and the component's volume, pitch and loop, unmuted.
     SoundComponent& SetDefaults();
-    SoundComponent& SetClip(Effects::AudioClip* clip);
     SoundComponent& SetVolume(float value);
-    SoundComponent& SetPitch(float value);
-    SoundComponent& SetLoop(bool loopStatus);
-    SoundComponent& SetMute(bool muteStatus);
     /// A uniformly drawn clip other than the current one; with fewer than two clips only a log line.
     SoundComponent& SetRandomClip();
-    SoundComponent& SetRandomPitch(float minPitch, float maxPitch);
-    SoundComponent& SetRandomVolume(float minVolume, float maxVolume);
     /// Kills the source's tweens and fades the volume (or pitch); onComplete at the end.
     SoundComponent& FadeToVolume(float target, float duration, std::function<void()> onComplete = {});
     SoundComponent& FadeToPitch(float target, float duration, std::function<void()> onComplete = {});
@@ -102,9 +91,6 @@ private:
     float volume = 0.75f;
     float pitch = 1.0f;
     bool loop = false;
-    std::vector<Engine::Ref<Effects::AudioClip>> clips;
-    Engine::Ref<Effects::AudioSource> audioSource;
-    bool warnedNoSource_ = false;
 };
 
 class SoundService : public BaseService<SoundService> {
