@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "test_support/temp_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -63,17 +65,7 @@ RunResult RunHairrun(const std::vector<std::string>& args, const fs::path& outpu
 
 class HalvixBootEndToEnd : public ::testing::Test {
 protected:
-    HalvixBootEndToEnd()
-        : dir_(fs::temp_directory_path() /
-               ("hx-e2e-boot-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    ~HalvixBootEndToEnd() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    HalvixBootEndToEnd() { fs::create_directories(dir_ / "data"); }
 
     // One run of 30 simulated seconds: past the start-up and the framework's 10 s wait for the game.
     RunResult Play(std::vector<std::string> extra = {}) {
@@ -94,7 +86,8 @@ protected:
         EXPECT_EQ(r.output.find("could not be loaded"), std::string::npos) << r.output;
     }
 
-    fs::path dir_;
+    HalvixGames::TestSupport::TempFolder folder_{"hx-e2e-boot"};
+    const fs::path dir_ = folder_.path();
     int runs_ = 0;
 };
 
