@@ -14,6 +14,7 @@
 #include "foundation/Halvix.h"
 #include "foundation/OptimizationService.h"
 #include "foundation/SaveService.h"
+#include "framework/HalvixFramework.h"
 #include "framework/HalvixFrameworkSettings.h"
 #include "test_support/game_state.h"
 #include "test_support/temp_folder.h"
@@ -32,22 +33,15 @@ constexpr float kSlow = 1.0f / 32.0f;
 
 class AdaptiveQualityTest : public ::testing::Test {
 protected:
-    AdaptiveQualityTest()
-        : scope_(facts_) {
+    AdaptiveQualityTest() : scope_(facts_) {
         facts_.persistentDataPath = dir_.string();
         TestSupport::ResetProcessState();
-        QualitySettings::Reset();
-        OptimizationService::ResetSharedState();
         // Short windows keep the runs small: 20 ignored start frames, one change per 30 frames.
         Set("lowFPSFramesToIgnoreAtStart", 20);
         Set("qualityUpdateInterval", 30);
         Set("lowFPSThreshold", 45);
     }
-    ~AdaptiveQualityTest() override {
-        OptimizationService::ResetSharedState();
-        QualitySettings::Reset();
-        TestSupport::ResetProcessState();
-    }
+    ~AdaptiveQualityTest() override { TestSupport::ResetProcessState(); }
 
     static void Set(const char* field, const nlohmann::json& value) {
         HalvixFrameworkSettings& settings = Framework::HalvixFramework::Settings();
