@@ -1,12 +1,9 @@
 #include "minigames/MiniGameLevel.h"
 
-#include <any>
-
 #include "engine/log.h"
 #include "foundation/GameService.h"
 #include "foundation/Halvix.h"
 #include "foundation/LevelService.h"
-#include "foundation/SceneService.h"
 #include "framework/HalvixFramework.h"
 #include "framework/HalvixFrameworkSettings.h"
 #include "tasks/routine.h"
@@ -72,37 +69,10 @@ void MiniGameLevelController::LoadLevel() {
         SkipLevel();
         return;
     }
-    SceneService* scenes = Halvix::GetService<SceneService>();
-    if (scenes == nullptr) {
-        Engine::Debug::LogError("MiniGameLevelController: there is no scene service; the level scene is not loaded.");
-        return;
-    }
-    scenePath_ = level->MiniGameScene().ScenePath();
-    loadedConnection_ = scenes->OnSceneLoaded.Connect([this](Engine::Scene& s) { OnSceneLoaded(s); });
-    scenes->LoadScene(scenePath_, 1, true);
+    slot_.Load(level, level->MiniGameScene().ScenePath(), "MiniGameLevelController");
 }
 
-void MiniGameLevelController::UnloadLevel() {
-    SceneService* scenes = Halvix::GetService<SceneService>();
-    if (scenes == nullptr) {
-        Engine::Debug::LogError("MiniGameLevelController: there is no scene service; the level scene stays.");
-        return;
-    }
-    unloadedConnection_ = scenes->OnSceneUnLoaded.Connect([this](Engine::Scene& s) { OnSceneUnLoaded(s); });
-    scenes->LoadGameScene(true);
-}
-
-void MiniGameLevelController::OnSceneLoaded(Engine::Scene& scene) {
-    if (scene.path() != scenePath_) return;
-    loadedConnection_.Disconnect();
-    if (LevelService* service = Halvix::GetService<LevelService>()) service->LevelLoaded(CurrentLevel(), std::any(&scene));
-}
-
-void MiniGameLevelController::OnSceneUnLoaded(Engine::Scene& scene) {
-    if (scene.path() != scenePath_) return;
-    unloadedConnection_.Disconnect();
-    if (LevelService* service = Halvix::GetService<LevelService>()) service->LevelUnLoaded(CurrentLevel());
-}
+void MiniGameLevelController::UnloadLevel() { slot_.Unload("MiniGameLevelController"); }
 
 IMiniGameLevelHandlerBase* MiniGameLevelController::Handler() const {
     return handlerObject_ ? levelHandler_ : nullptr;
@@ -146,8 +116,7 @@ void MiniGameLevelController::OnLevelSkipped(int /*levelNumber*/) { SkipLevel();
 
 void MiniGameLevelController::OnDestroy() {
     // The scene service and the handler may outlive this controller.
-    loadedConnection_.Disconnect();
-    unloadedConnection_.Disconnect();
+    slot_.Disconnect();
     handlerConnections_.clear();
 }
 

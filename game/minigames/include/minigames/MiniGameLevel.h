@@ -125,15 +125,11 @@ private:
     void RegisterHandler(IMiniGameLevelHandlerBase* levelHandler);
     IMiniGameLevelHandlerBase* Handler() const;
     void OnLevelCompleted(int levelNumber, bool isFail);
-    void OnSceneLoaded(Engine::Scene& scene);
-    void OnSceneUnLoaded(Engine::Scene& scene);
 
     Engine::Ref<Engine::Component> handlerObject_;  // the handler's component, for liveness
     IMiniGameLevelHandlerBase* levelHandler_ = nullptr;
-    std::string scenePath_;
     std::vector<Engine::ScopedConnection> handlerConnections_;
-    Engine::ScopedConnection loadedConnection_;
-    Engine::ScopedConnection unloadedConnection_;
+    LevelSceneSlot slot_;
 };
 
 namespace MiniGames {
