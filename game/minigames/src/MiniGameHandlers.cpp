@@ -2,6 +2,8 @@
 
 #include "engine/gameobject.h"
 #include "engine/log.h"
+#include "engine/text.h"
+#include "engine/transform.h"
 #include "foundation/Halvix.h"
 #include "foundation/LevelService.h"
 #include "framework/HalvixFramework.h"
@@ -170,6 +172,35 @@ void BaseMiniGameLevelHandler<T>::OnEnable() {
             if (self) OnGameStateChanged(state);
         });
     }
+}
+
+template <class T>
+std::vector<std::string> BaseMiniGameLevelHandler<T>::ValidateLayout() const {
+    std::vector<std::string> problems;
+    std::optional<int> previous;
+    Engine::Transform* root = transform();
+    for (int i = 0; i < root->childCount(); ++i) {
+        Engine::GameObject* child = root->GetChild(i)->gameObject();
+        const std::string& name = child->name();
+        const auto* miniGame = child->GetComponent<BaseMiniGameHandler>();
+        if (miniGame == nullptr) {
+            problems.push_back("'" + name + "' carries no mini-game");
+            continue;
+        }
+        const std::size_t dash = name.find('-');
+        int number = 0;
+        if (dash == std::string::npos || !Engine::TryParseInt(std::string_view(name).substr(0, dash), number)) {
+            problems.push_back("'" + name + "' does not begin with its id and a '-'");
+            continue;
+        }
+        if (number != miniGame->MiniGameId)
+            problems.push_back("'" + name + "' has the id " + std::to_string(miniGame->MiniGameId) + ", its name says " +
+                               std::to_string(number));
+        if (previous && number < *previous) problems.push_back("'" + name + "' comes after a higher id");
+        previous = number;
+    }
+    for (const std::string& p : problems) Engine::Debug::LogWarning("Mini-game level layout: " + p + ".");
+    return problems;
 }
 
 template <class T>

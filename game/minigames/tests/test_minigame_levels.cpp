@@ -279,6 +279,19 @@ TEST_F(MiniGameLevelTest, LevelsThatCannotBePlayedAreSkippedWithAnError) {
     EXPECT_TRUE(log_.Contains(Engine::LogType::Error, "is not a HalvixGames.MiniGameSystem.MiniGameLevel"));
 }
 
+TEST_F(MiniGameLevelTest, TheLayoutCheckReportsWithoutChangingTheContent) {
+    Build(Level({1, 2}), 1);
+    MiniGameLevelHandler* handler = Content({{1, {{}}}, {4, {{}}}, {2, {{}}}});
+    handler->transform()->GetChild(1)->gameObject()->SetName("3-Shower");  // id 4, name says 3
+    GameObject* stray = GameObject::Create("Notes");
+    stray->transform()->SetParent(handler->transform());
+    EXPECT_EQ(handler->ValidateLayout(),
+              (std::vector<std::string>{"'3-Shower' has the id 4, its name says 3", "'2-Game' comes after a higher id",
+                                        "'Notes' carries no mini-game"}));
+    EXPECT_EQ(handler->transform()->childCount(), 4) << "nothing is removed";
+    EXPECT_TRUE(log_.Contains(Engine::LogType::Warning, "Mini-game level layout: 'Notes' carries no mini-game."));
+}
+
 TEST_F(MiniGameLevelTest, TheHandlerIsAskedForBeforeItRegisteredWithAWarning) {
     Build(Level({1}), 1);
     EXPECT_EQ(controller->GetLevelHandler<MiniGameLevelHandler>(), nullptr);

@@ -165,6 +165,11 @@ public:
     int miniGameIndex() const { return miniGameIndex_; }
     int miniGameCountInLevel() const { return static_cast<int>(miniGames_.size()); }
 
+    /// The authoring check of the level's layout; it only reports (one warning line each), never changes
+    /// content: direct children without a mini-game, children whose name does not begin with "<id>-"
+    /// (as in "3-Shower"), ids that differ from the name's, and children out of the names' order.
+    std::vector<std::string> ValidateLayout() const;
+
     /// Registers with the level service's mini-game controller (once) and follows the game state.
     void OnEnable() override;
     /// Stops following the game state (it stays registered).
