@@ -8,6 +8,7 @@
 #include "foundation/Halvix.h"
 #include "foundation/ReturnReminder.h"
 #include "foundation/SaveService.h"
+#include "foundation/StandardDebugOptions.h"
 
 namespace HalvixGames::GameStartup {
 
@@ -16,6 +17,8 @@ void BeforeSplash() { SaveService::Initialize(); }
 void BeforeFirstScene() {
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
+    // The console lists the game's page from the first scene on.
+    RegisterStandardDebugOptions();
 }
 
 void Run() {
