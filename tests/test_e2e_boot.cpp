@@ -152,3 +152,58 @@ TEST_F(HalvixBootEndToEnd, ARemoteConfigurationFileChangesASettingVisibleInTheTr
 }
 
 }  // namespace
+
+namespace {
+
+// The calls of the trace file with this full name ("sdk.call"), as their positions in the trace.
+std::vector<std::size_t> TraceIndexes(const fs::path& trace, const std::string& fullName) {
+    std::vector<std::size_t> out;
+    std::istringstream lines(ReadText(trace));
+    std::string line;
+    for (std::size_t i = 0; std::getline(lines, line); ++i) {
+        const Json j = Json::parse(line, nullptr, false);
+        if (j.is_object() && j.value("sdk", "") + "." + j.value("call", "") == fullName) out.push_back(i);
+    }
+    return out;
+}
+
+TEST_F(HalvixBootEndToEnd, LeavingTheGameHandsTheReminderToTheDeviceAndReturningWithdrawsIt) {
+    const fs::path trace = dir_ / "trace.jsonl";
+    const RunResult r = Play({"--background", "15:20", "--trace", trace.string()});
+    ExpectGameLoaded(r);
+    EXPECT_NE(r.output.find("hairrun: the game goes to the background at 15"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("hairrun: the game goes to the foreground at 20"), std::string::npos) << r.output;
+    const auto sent = TraceIndexes(trace, "local_notifications.send_with_explicit_id");
+    const auto cancelled = TraceIndexes(trace, "local_notifications.cancel_all_scheduled");
+    ASSERT_EQ(sent.size(), 1u) << ReadText(trace);
+    // Once when the service starts, once on the return.
+    ASSERT_EQ(cancelled.size(), 2u) << ReadText(trace);
+    EXPECT_LT(cancelled[0], sent[0]);
+    EXPECT_LT(sent[0], cancelled[1]);
+}
+
+TEST_F(HalvixBootEndToEnd, TheMiniGameDemoLevelPlaysItsMiniGamesToTheEnd) {
+    const RunResult r = RunHairrun({"play", "--data-dir", DataDir().string(), "--scene", "MiniGameDemo", "--autopilot",
+                                    "--verbose"},
+                                   dir_ / "minigames.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> course;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("] ");
+        if (line.rfind("hairrun: [", 0) == 0 && at != std::string::npos) course.push_back(line.substr(at + 2));
+    }
+    EXPECT_EQ(course, (std::vector<std::string>{
+                          "mini-game level 0 starts", "mini-game 1 starts (1 of the level)", "  step 0 starts",
+                          "  step 0 done", "  step 1 starts", "  step 1 done", "mini-game 1 done",
+                          "mini-game 2 starts (2 of the level)", "  step 0 starts", "  step 0 done", "  step 1 starts",
+                          "  step 1 done", "mini-game 2 done", "mini-game level 0 done"}))
+        << r.output;
+    EXPECT_NE(r.output.find("hairrun: level won"), std::string::npos) << r.output;
+    // The demo's scene service says once that the game settings name no initial scene; nothing else fails.
+    std::istringstream all(r.output);
+    for (std::string line; std::getline(all, line);)
+        if (line.rfind("[Error]", 0) == 0) EXPECT_NE(line.find("no initial scene"), std::string::npos) << line;
+}
+
+}  // namespace

@@ -88,6 +88,10 @@ const std::vector<CallInfo>& KnownCalls() {
         {"game_analytics.set_submit_fps_critical", false},
         {"game_analytics.set_submit_errors", false},
         {"advertising_id.request", true},
+        {"web.get", true},
+        {"in_app_browser.open", false},
+        {"ios.tracking_authorization.request", true},
+        {"ios.native_dialog.show", true},
     };
     return calls;
 }
