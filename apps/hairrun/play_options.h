@@ -32,6 +32,8 @@ struct PlayOptions {
     std::string record;           ///< file that receives every finger event fed in the run; empty: none
     /// Interface objects to tap by name at a simulated time ("--tap NAME@S"), in the order given.
     std::vector<std::pair<std::string, double>> taps;
+    std::optional<double> backgroundAt;  ///< simulated second the game goes to the background
+    double backgroundUntil = 0.0;        ///< simulated second it comes back to the foreground
     std::vector<TimedDebugOption> debugOptions;  ///< one per --debug-option, in the order given
     bool verbose = false;
     bool help = false;
