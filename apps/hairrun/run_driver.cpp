@@ -15,6 +15,7 @@
 #include "runner/CharacterSettings.h"
 #include "runner/Collectables.h"
 #include "runner/PlayerHairController.h"
+#include "runner/hair/BaseHairController.h"
 #include "runner/ProgressBar.h"
 #include "runner/ToolPlayer.h"
 #include "runner/TrackNavigation.h"
@@ -188,6 +189,17 @@ void RunDriver::AfterFrame() {
     }
     const PlayerController* runner = runner_.get();
     const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr;
+    if (const HalvixGames::PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr) {
+        if (HalvixGames::BaseHairController* worn = hair->CurrentIHairOperation()) {
+            const HalvixGames::HairData& data = worn->GetHairData();
+            std::string look = "hair " + std::string(HalvixGames::HairTypeName(data.HairType())) + ", " +
+                               std::string(HalvixGames::ColorTypeName(data.ColorType())) + (data.IsDirty() ? ", dirty" : "");
+            if (look != hairLook_) {
+                Line(look);
+                hairLook_ = std::move(look);
+            }
+        }
+    }
     while (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) {
         if (follower) {
             char text[64];

@@ -99,6 +99,8 @@ private:
     bool started_ = false;
     bool gameStarted_ = false;
     bool brushWatched_ = false;
+    /// The hair look last reported (type, colour, dirty), to report each change once.
+    std::string hairLook_;
     Engine::Ref<HalvixGames::GameManager> manager_;
     bool reachedEnd_ = false;
     int nextSecond_ = 1;

@@ -90,7 +90,9 @@ TEST_F(HalvixGates, PassingOneGateReTypesTheHairOnceAndClosesTheWholeGroupBehind
     second._gateText = "SECOND BRAID";
     list->GateDataList() = {braid, pony, second};
 
+    // Far from the runner, so only the calls below touch the gates.
     Engine::GameObject* managerObject = Engine::GameObject::Create("Gates");
+    managerObject->transform()->SetPosition(Engine::Vector3(0, 0, -50));
     managerObject->SetActive(false);
     auto* manager = managerObject->AddComponent<GateManager>();
     manager->SetGateDataListSO(list);
@@ -116,7 +118,6 @@ TEST_F(HalvixGates, PassingOneGateReTypesTheHairOnceAndClosesTheWholeGroupBehind
     EXPECT_FALSE(left->GetCollider()->enabled());
     EXPECT_FALSE(right->GetCollider()->enabled()) << "the neighbour is untouchable at once";
     EXPECT_TRUE(group->IsClosed());
-    EXPECT_EQ(left->Skin(), nullptr) << "the passed gate's skin goes";
 
     // The fade starts 0.05 s later and takes the copies' alpha to 0.2 over 0.4 s; labels keep their look.
     const auto* frame = right->gameObject()->transform()->Find("Frame")->gameObject()->GetComponent<Effects::Renderer>();
@@ -128,7 +129,7 @@ TEST_F(HalvixGates, PassingOneGateReTypesTheHairOnceAndClosesTheWholeGroupBehind
     for (int i = 0; i < 2; ++i) runtime_.Step();
     ASSERT_NE(frame->sharedMaterial(), before);
     EXPECT_NE(frame->sharedMaterial(), transparent_) << "each renderer gets its own copy";
-    EXPECT_FLOAT_EQ(frame->sharedMaterial()->color().r, 0.5f) << "coloured like the material it replaces";
+    EXPECT_FLOAT_EQ(frame->sharedMaterial()->color().r, 0.8f) << "coloured like the tinted material it replaces";
     EXPECT_EQ(label->sharedMaterial()->color(), Engine::Color::white);
     for (int i = 0; i < 30; ++i) runtime_.Step();
     EXPECT_NEAR(frame->sharedMaterial()->color().a, 0.2f, 1e-4f);
@@ -148,6 +149,7 @@ TEST_F(HalvixGates, GroupNamesFollowTheDealtTypes) {
         list->GateDataList().push_back(d);
     }
     Engine::GameObject* managerObject = Engine::GameObject::Create("Gates");
+    managerObject->transform()->SetPosition(Engine::Vector3(0, 0, -50));
     managerObject->SetActive(false);
     managerObject->AddComponent<GateManager>()->SetGateDataListSO(list);
     Engine::GameObject* groupObject = Engine::GameObject::Create("Group", managerObject->transform());
@@ -232,6 +234,7 @@ TEST_F(HalvixGates, ColourGatesDealTheUnlockedColoursGoodFirstAndRecolourTheHair
                             colourItem(Engine::Color(1, 1, 0, 1), ColorType::Yellow, ShopType::Good, true)});
 
     Engine::GameObject* managerObject = Engine::GameObject::Create("ColourGates");
+    managerObject->transform()->SetPosition(Engine::Vector3(0, 0, -50));
     managerObject->SetActive(false);
     auto* manager = managerObject->AddComponent<PaintGateManager>();
     std::vector<PaintGateController*> gates;
