@@ -142,6 +142,7 @@ void RunDriver::WatchBrush() {
     auto* brush = Engine::FindObjectOfType<HalvixGames::BrushPlayer>();
     if (brush == nullptr) return;
     brushWatched_ = true;
+    brush_ = brush;
     connections_.push_back(brush->AnimChanged().Connect([this](HalvixGames::BrushAnimType type) {
         Line(type == HalvixGames::BrushAnimType::Paint ? "brush paints" : "brush idles");
     }));
@@ -150,6 +151,16 @@ void RunDriver::WatchBrush() {
 void RunDriver::AfterFrame() {
     WatchGame();
     WatchBrush();
+    if (HalvixGames::BrushPlayer* brush = brush_.get(); brush != nullptr && !started_) {
+        while (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) {
+            char text[96];
+            const Splines::SplineFollower* f = brush->SplineFollower();
+            std::snprintf(text, sizeof text, "brush track %.1f%%, height %.2f", f ? f->percent() * 100.0 : 0.0,
+                          brush->transform()->position().y);
+            Line(text);
+            ++nextSecond_;
+        }
+    }
     if (!started_) {
         PlayerController* runner = Engine::FindObjectOfType<PlayerController>();
         if (runner == nullptr) return;

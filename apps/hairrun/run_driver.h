@@ -102,6 +102,7 @@ private:
     /// The hair look last reported (type, colour, dirty), to report each change once.
     std::string hairLook_;
     Engine::Ref<HalvixGames::GameManager> manager_;
+    Engine::Ref<HalvixGames::BrushPlayer> brush_;
     bool reachedEnd_ = false;
     int nextSecond_ = 1;
     int stateChanges_ = 0;
