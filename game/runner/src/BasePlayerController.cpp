@@ -18,6 +18,7 @@
 #include "runner/CharacterSettings.h"
 #include "runner/CharacterStates.h"
 #include "runner/PlayerHairController.h"
+#include "runner/PlayerCollisionController.h"
 #include "runner/PlayerParticleController.h"
 #include "runner/ProgressBar.h"
 #include "runner/RunnerSettingsSource.h"
