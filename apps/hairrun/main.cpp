@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/debug_console.h"
 #include "engine/application.h"
 #include "engine/content.h"
 #include "engine/log.h"
@@ -16,11 +17,14 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "framework/FrameworkTypes.h"
+#include "foundation/GameService.h"
 #include "foundation/GameStartup.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
+#include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
 #include "play_options.h"
 #include "run_driver.h"
+#include "tools.h"
 #include "sdk/sdk.h"
 #include "touch/input.h"
 #include "touch/sources.h"
@@ -60,27 +64,97 @@ private:
     bool consoleWas_;
 };
 
-// Says once which level the game scene's level service put up. The service only lives in the game scene,
-// so it is looked for after each frame until one has its level content up.
+// Says which level the game scene's level service put up, once per level service (each load of the game
+// scene makes a new one). The service only lives in the game scene, so it is looked for after each frame
+// until one has its level content up.
 class LevelReporter {
 public:
     void AfterFrame() {
-        if (reported_) return;
         auto* service = Engine::FindObjectOfType<HalvixGames::LevelService>();
-        if (service == nullptr) return;
+        if (service == nullptr || service == reportedFor_.get()) return;
         HalvixGames::ILevel* level = service->CurrentLevel();
         auto* controller = dynamic_cast<HalvixGames::TemplateLevelController*>(service->CurrentLevelController());
         const bool up = controller != nullptr ? controller->CurrentLevelRef() != nullptr
                                               : service->CurrentLevelController() != nullptr;
         if (level == nullptr || !up) return;
         reported_ = true;
+        reportedFor_ = Engine::Ref<HalvixGames::LevelService>(service);
         std::printf("hairrun: level %s (number %d) loaded\n", level->ID().c_str(), service->CurrentLevelNumber());
         std::fflush(stdout);
     }
     bool reported() const { return reported_; }
+    /// True once the game scene's game state says the level was won or failed (said once).
+    bool ended() {
+        if (ended_) return true;
+        auto* game = Engine::FindObjectOfType<HalvixGames::GameService>();
+        if (game == nullptr || !(game->IsGameWon() || game->IsGameFailed())) return false;
+        ended_ = true;
+        std::printf("hairrun: level %s\n", game->IsGameWon() ? "won" : "failed");
+        std::fflush(stdout);
+        return true;
+    }
 
 private:
     bool reported_ = false;
+    bool ended_ = false;
+    Engine::Ref<HalvixGames::LevelService> reportedFor_;
+};
+
+// Writes the course of a mini-game level into the account (--verbose): one line per level event.
+class MiniGameReporter {
+public:
+    void AfterFrame() {
+        if (hooked_) return;
+        auto* handler = Engine::FindObjectOfType<HalvixGames::MiniGameLevelHandler>();
+        if (handler == nullptr) return;
+        hooked_ = true;
+        auto say = [](const std::string& text) {
+            std::printf("hairrun: [%.3f s] %s\n", Engine::Time::unscaledTimeAsDouble(), text.c_str());
+            std::fflush(stdout);
+        };
+        auto n = [](int v) { return std::to_string(v); };
+        auto outcome = [](bool failed) { return std::string(failed ? "failed" : "done"); };
+        connections_.emplace_back(handler->OnLevelStart().Connect([=](int l) { say("mini-game level " + n(l) + " starts"); }));
+        connections_.emplace_back(handler->OnMiniGameStart().Connect(
+            [=](int id, int i) { say("mini-game " + n(id) + " starts (" + n(i + 1) + " of the level)"); }));
+        connections_.emplace_back(handler->OnStepStart().Connect([=](int s) { say("  step " + n(s) + " starts"); }));
+        connections_.emplace_back(
+            handler->OnStepComplete().Connect([=](int s, bool f) { say("  step " + n(s) + " " + outcome(f)); }));
+        connections_.emplace_back(handler->OnMiniGameComplete().Connect(
+            [=](int id, int, bool f) { say("mini-game " + n(id) + " " + outcome(f)); }));
+        connections_.emplace_back(
+            handler->OnLevelComplete().Connect([=](int l, bool f) { say("mini-game level " + n(l) + " " + outcome(f)); }));
+    }
+
+private:
+    bool hooked_ = false;
+    std::vector<Engine::ScopedConnection> connections_;
+};
+
+// Runs the --debug-option entries whose second has come, in the order given, each once.
+class DebugOptionRunner {
+public:
+    explicit DebugOptionRunner(const std::vector<HairRun::TimedDebugOption>& options) {
+        for (const auto& o : options) pending_.push_back({o, false});
+    }
+    void AfterFrame(double seconds) {
+        for (Entry& e : pending_) {
+            if (e.done || seconds + 1e-9 < e.option.atSecond) continue;
+            e.done = true;
+            std::string error;
+            const bool ok = Effects::Debugging::DebugConsole::Instance().Apply(e.option.assignment, &error);
+            std::printf("hairrun: debug option %s at %.3f s: %s\n", e.option.assignment.c_str(), seconds,
+                        ok ? "done" : ("failed (" + error + ")").c_str());
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    struct Entry {
+        HairRun::TimedDebugOption option;
+        bool done;
+    };
+    std::vector<Entry> pending_;
 };
 
 int Play(const HairRun::PlayOptions& options) {
@@ -156,6 +230,9 @@ int Play(const HairRun::PlayOptions& options) {
     driver.AfterFrame();
     LevelReporter levelReporter;
     levelReporter.AfterFrame();
+    MiniGameReporter miniGameReporter;
+    DebugOptionRunner debugOptions(options.debugOptions);
+    debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
     // A level cannot end yet, so a run plays only the first of the levels asked for.
     if (options.levels > 1)
         std::printf("hairrun: %d levels asked for; a level cannot end yet, so this run plays one\n", options.levels);
@@ -168,11 +245,30 @@ int Play(const HairRun::PlayOptions& options) {
 
     const auto wallStart = std::chrono::steady_clock::now();
     long long ran = 0;
+    // --background: the device takes the game away at one second and gives it back at another.
+    bool inBackground = false;
+    bool wasInBackground = false;
+    auto background = [&](bool away) {
+        std::printf("hairrun: the game goes to the %s at %.3f s\n", away ? "background" : "foreground",
+                    runtime.frameTime().unscaledTime);
+        std::fflush(stdout);
+        runtime.SendApplicationFocus(!away);
+        runtime.SendApplicationPause(away);
+        inBackground = away;
+        wasInBackground = true;
+    };
     for (; ran < frames && ran < stopAt && !runtime.quitRequested(); ++ran) {
+        const double now = runtime.frameTime().unscaledTime;
+        if (options.backgroundAt && !wasInBackground && now >= *options.backgroundAt) background(true);
+        if (inBackground && now >= options.backgroundUntil) background(false);
         runtime.Step(dt);
         driver.AfterFrame();
         levelReporter.AfterFrame();
-        if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;
+        debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
+        if (options.verbose) miniGameReporter.AfterFrame();
+        const bool levelEnded = levelReporter.ended();
+        if (!options.seconds && (driver.reachedEnd() || levelEnded) && stopAt == frames)
+            stopAt = ran + 1 + options.fps;
     }
     recorder.Stop();
     driver.Finish();
@@ -193,9 +289,19 @@ int Play(const HairRun::PlayOptions& options) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::cout << "usage: hairrun play [options]   (hairrun play --help lists them)\n";
+        std::cout << "usage: hairrun play [options]   (hairrun play --help lists them)\n"
+                     "       hairrun keys import FILE [--settings PATH]\n"
+                     "       hairrun validate [--settings PATH]\n";
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "keys") {
+        if (args.size() < 2 || args[1] != "import") {
+            std::cerr << "usage: hairrun keys import FILE [--settings PATH]\n";
+            return 2;
+        }
+        return HairRun::KeysImportCommand({args.begin() + 2, args.end()});
+    }
+    if (args[0] == "validate") return HairRun::ValidateCommand({args.begin() + 1, args.end()});
     if (args[0] != "play") {
         std::cerr << "hairrun: unknown command: " << args[0] << "\n";
         return 2;

@@ -39,6 +39,11 @@ TEST(PlayOptions, ReadsEveryOption) {
     EXPECT_TRUE(ParsePlayOptions({"--input", "in.jsonl"}).ok());
     EXPECT_EQ(ParsePlayOptions({"--input", "in.jsonl"}).options.input, "in.jsonl");
     EXPECT_FALSE(ParsePlayOptions({}).options.autopilot);
+    auto bg = ParsePlayOptions({"--background", "2.5:8"});
+    ASSERT_TRUE(bg.ok()) << bg.error;
+    EXPECT_DOUBLE_EQ(*bg.options.backgroundAt, 2.5);
+    EXPECT_DOUBLE_EQ(bg.options.backgroundUntil, 8.0);
+    EXPECT_FALSE(ParsePlayOptions({}).options.backgroundAt.has_value());
 }
 
 TEST(PlayOptions, BadInputNamesTheOption) {
@@ -54,12 +59,28 @@ TEST(PlayOptions, BadInputNamesTheOption) {
         {{"--levels"}, "--levels"},
         {{"--input"}, "--input"},         {{"--record"}, "--record"},
         {{"--autopilot", "--input", "f.jsonl"}, "--autopilot"},  // two drivers of one finger
+        {{"--background", "5"}, "--background"}, {{"--background", "5:5"}, "--background"},
+        {{"--background", "-1:3"}, "--background"}, {{"--background", "a:3"}, "--background"},
+        {{"--debug-option", "Level=3"}, "--debug-option"}, {{"--debug-option", "@2"}, "--debug-option"},
+        {{"--debug-option", "Level=3@-1"}, "--debug-option"}, {{"--debug-option", "Level=3@x"}, "--debug-option"},
     };
     for (const auto& c : cases) {
         auto r = ParsePlayOptions(c.args);
         EXPECT_FALSE(r.ok()) << c.needle;
         EXPECT_NE(r.error.find(c.needle), std::string::npos) << r.error;
     }
+}
+
+TEST(PlayOptions, DebugOptionsKeepTheirOrderAndSecond) {
+    auto r = ParsePlayOptions({"--debug-option", "TimeScale=0.5@0", "--debug-option", "Tag=a@b@2.5", "--debug-option", "LoadGameScene@21"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.options.debugOptions.size(), 3u);
+    EXPECT_EQ(r.options.debugOptions[0].assignment, "TimeScale=0.5");
+    EXPECT_EQ(r.options.debugOptions[0].atSecond, 0.0);
+    // The last '@' starts the second, so values may hold one.
+    EXPECT_EQ(r.options.debugOptions[1].assignment, "Tag=a@b");
+    EXPECT_EQ(r.options.debugOptions[1].atSecond, 2.5);
+    EXPECT_EQ(r.options.debugOptions[2].assignment, "LoadGameScene");
 }
 
 TEST(PlayOptions, AppVersionAndReachability) {
