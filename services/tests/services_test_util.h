@@ -21,6 +21,7 @@
 #include "framework/HalvixFrameworkSettings.h"
 #include "framework/HalvixLog.h"
 #include "sdk/sdk.h"
+#include "services/ads/AdServiceInstaller.h"
 #include "services/analytics/FacebookWrapper.h"
 #include "services/analytics/FirebaseAnalyticsWrapper.h"
 #include "services/analytics/FirebaseAppWrapper.h"
@@ -58,6 +59,7 @@ inline void ResetWrappers() {
     FirebaseCrashlyticsWrapper::Reset();
     HalvixGames::Framework::Rating::RatingWidget::Reset();
     HalvixGames::Framework::Notifications::LocalNotificationCenter::Reset();
+    HalvixGames::Framework::Ads::AdServiceInstaller::UseMediation(HalvixGames::Framework::Ads::AdServiceInstaller::kMaxFilter);
 }
 
 struct ServicesFixture : ::testing::Test {

@@ -34,6 +34,16 @@
 //   game_analytics.initialize, .new_progression_event, .new_design_event, .set_submit_fps_average,
 //   game_analytics.set_submit_fps_critical, .set_submit_errors                                       S
 //   advertising_id.request                 A  (callback through the posting queue; fail: error text)
+//   mediation.initialize                   A  (fail: throws; hang: never starts; delay: starts late)
+//   mediation.set_sdk_key, .set_do_not_sell, .set_has_user_consent, .show_mediation_debugger,
+//   mediation.screen_density               S
+//   mediation.interstitial.load, mediation.rewarded.load, mediation.banner.create
+//                                          A  (fail: the load fails; hang: no answer; delay: late)
+//   mediation.interstitial.show, mediation.rewarded.show
+//                                          A  (fail: display failure; hang: never displays; delay: late)
+//   mediation.interstitial.is_ready, mediation.rewarded.is_ready, mediation.banner.show, .hide,
+//   mediation.banner.set_background_color, .start_auto_refresh, .stop_auto_refresh, .destroy,
+//   mediation.banner.get_adaptive_height   S
 //
 // Main thread only; every member may be called from inside callbacks.
 

@@ -7,6 +7,7 @@
 //  Cloud*        the cloud platform: app, remote configuration, analytics, crash reports, installations
 //                (sdk/cloud.h)
 //  Attribution, Social, GameAnalytics, AdvertisingId   the minimal recorded stand-ins
+//  Mediation     the ad-mediation SDK: start-up, scripted loads and shows per format (sdk/mediation.h)
 //
 // Everything is deterministic: no wall clock, no threads, no network; asynchronous answers come inside the
 // call, after a Tasks::Delay of simulated time, or through the engine's posting queue.
@@ -19,4 +20,5 @@
 #include "sdk/errors.h"
 #include "sdk/faults.h"
 #include "sdk/game_analytics.h"
+#include "sdk/mediation.h"
 #include "sdk/social.h"
