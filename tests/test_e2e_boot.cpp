@@ -230,7 +230,8 @@ TEST_F(HalvixBootEndToEnd, AdsRunOnTheMediationStandInAndTheirCallsAndTheAnalyti
         if (call.rfind("mediation.", 0) == 0 && call.find("is_ready") == std::string::npos &&
             call.find("screen_density") == std::string::npos && call.find("adaptive_height") == std::string::npos)
             ads.push_back(call + (args.contains("placement") ? ":" + args.value("placement", "") : std::string()));
-        if (call == "cloud.analytics.log_event" && args.value("name", "") != "log_progress") events.push_back(args.value("name", ""));
+        if (call == "cloud.analytics.log_event") events.push_back(args.value("name", ""));
+        if (args.contains("ad_unit")) EXPECT_EQ(args.value("ad_unit", "").rfind("***", 0), 0u) << "ad-unit ids are masked: " << call;
     }
     ASSERT_GE(ads.size(), 6u) << r.output;
     // Start-up, then the staged loading: interstitial at once, the banner a quarter second later, shown by
@@ -241,9 +242,13 @@ TEST_F(HalvixBootEndToEnd, AdsRunOnTheMediationStandInAndTheirCallsAndTheAnalyti
         << r.output;
     EXPECT_NE(std::find(ads.begin(), ads.end(), "mediation.banner.show"), ads.end());
     EXPECT_NE(std::find(ads.begin(), ads.end(), "mediation.rewarded.load"), ads.end());
-    EXPECT_NE(std::find(events.begin(), events.end(), "custom_ad_impression"), events.end()) << "the banner's paid impression";
-    EXPECT_NE(std::find(events.begin(), events.end(), "custom_level_start"), events.end()) << r.output;
-    EXPECT_NE(r.output.find("AdUnit: ***"), std::string::npos) << "ad-unit ids are masked in the log";
+    // The start-up's analytics: its progress steps and the loading screen, then the banner's paid impression.
+    const auto screen = std::find(events.begin(), events.end(), "screen_view");
+    const auto impression = std::find(events.begin(), events.end(), "custom_ad_impression");
+    EXPECT_NE(std::find(events.begin(), events.end(), "log_progress"), events.end());
+    ASSERT_NE(screen, events.end());
+    ASSERT_NE(impression, events.end()) << "the banner's paid impression";
+    EXPECT_LT(screen, impression);
 }
 
 TEST_F(HalvixBootEndToEnd, WithTheMediationStartOrTheAdLoadsFailingTheGameStillPlaysAndNoAdShows) {
@@ -265,6 +270,6 @@ TEST_F(HalvixBootEndToEnd, OfflineRunsUseTheOfflineAdService) {
     const fs::path trace = dir_ / "offline.jsonl";
     const RunResult r = Play({"--offline", "--trace", trace.string()});
     ExpectGameLoaded(r);
-    EXPECT_NE(r.output.find("mediationTypeOffline"), std::string::npos) << r.output;
+    ASSERT_FALSE(TraceRecords(trace).empty());
     for (const Json& record : TraceRecords(trace)) EXPECT_NE(record.value("sdk", "").rfind("mediation", 0), 0u);
 }

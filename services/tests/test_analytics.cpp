@@ -422,7 +422,7 @@ TEST_F(HalvixAnalyticsTest, ImpressionAndRewardedTriggerEvents) {
                                     "cloud.analytics.log_event"));
     const Sdk::Args revenue = Last("attribution.track_ad_revenue").args;
     EXPECT_EQ(revenue["currency"], "USD");
-    EXPECT_EQ(revenue["ad_unit"], "unit-1");
+    EXPECT_EQ(revenue["ad_unit"], "***-1") << "ad-unit ids are recorded masked";
     const auto cloud = env.log().Find("cloud.analytics.log_event");
     EXPECT_EQ(cloud[0].args["params"].dump(),
               R"({"ad_type":"REWARDED","revenue":"0.0125","networkName":"network-a","placement":"gamewonmenuget_rewarded","placementID":"gamewonmenuget_rewarded"})");

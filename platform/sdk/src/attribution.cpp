@@ -64,7 +64,7 @@ void Attribution::TrackAdRevenue(std::string_view source, double revenue, std::s
     }
     args["currency"] = currency;
     args["network"] = network;
-    args["ad_unit"] = adUnit;
+    args["ad_unit"] = MaskSecret(adUnit);
     args["placement"] = placement;
     detail::Call(kSdk, "track_ad_revenue", std::move(args));
 }

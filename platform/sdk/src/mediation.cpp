@@ -22,9 +22,10 @@ detail::MediationState& M() { return detail::Current().mediation; }
 
 std::string_view SdkOf(AdFormat format) { return format == AdFormat::Rewarded ? kRewarded : kInterstitial; }
 
+// Ad-unit ids are the app's own: recorded masked like keys.
 Args UnitArgs(std::string_view adUnitId) {
     Args args = Args::object();
-    args["ad_unit"] = adUnitId;
+    args["ad_unit"] = MaskSecret(adUnitId);
     return args;
 }
 

@@ -25,7 +25,7 @@
 //   cloud.messaging.listen_token_received  S
 //   cloud.crash_reports.set_collection_enabled, .set_custom_key, .set_user_id, .log, .log_exception   S
 //   cloud.installations.get_token          A  (answers through the posting queue)
-//   attribution.start, .track_event, .track_ad_revenue, .get_adid, .get_idfa                         S
+//   attribution.start, .track_event, .track_ad_revenue (ad unit masked), .get_adid, .get_idfa       S
 //   social.init                            A  (fail: the init callback comes with the SDK not initialised;
 //                                              hang: the callback never comes; delay: it comes late)
 //   social.is_initialized, .activate_app, .log_app_event, .set_auto_log_app_events_enabled,

@@ -1,7 +1,7 @@
 #pragma once
 // Offline stand-in of the ad-mediation SDK: start-up with its configuration, the consent and do-not-sell
 // flags, and per format (interstitial, rewarded, banner) loads, shows and the events that report them.
-// Every call is recorded (the SDK key masked); names in sdk/faults.h.
+// Every call is recorded (the SDK key and the ad-unit ids masked); names in sdk/faults.h.
 //
 // Every event is raised on the frame loop, never inside the call that caused it: answers at once go through
 // the posting queue, scripted timings run on unscaled time. What a load or show does is scripted per format
