@@ -17,6 +17,24 @@ void UnitLog(std::string_view tag, std::string_view mediation, std::string_view 
                                        Sdk::MaskSecret(adUnit), message));
 }
 
+// Fetch when auto-fetch is on, else say it is off; nothing once destroyed.
+template <class Unit>
+void AutoFetchOf(Unit& unit, bool destroyed, bool autoFetch) {
+    if (destroyed) return;
+    if (autoFetch) {
+        unit.Fetch();
+    } else {
+        unit.DebugLog(kAutoFetchOff);
+    }
+}
+
+// The loaded flag, raising the availability event only on a real change.
+void ChangeLoaded(bool& flag, bool loaded, Engine::Event<bool>& changed) {
+    if (flag == loaded) return;
+    flag = loaded;
+    changed.Raise(loaded);
+}
+
 }  // namespace
 
 // --- interstitial ----------------------------------------------------------------------------------------
@@ -29,20 +47,9 @@ void HalvixInterstitialAd::Destroy() {
     OnAdFailed.Clear();
 }
 
-void HalvixInterstitialAd::SetLoaded(bool loaded) {
-    if (isLoaded_ == loaded) return;
-    isLoaded_ = loaded;
-    OnAvailabilityChanged.Raise(loaded);
-}
+void HalvixInterstitialAd::SetLoaded(bool loaded) { ChangeLoaded(isLoaded_, loaded, OnAvailabilityChanged); }
 
-void HalvixInterstitialAd::AutoFetch() {
-    if (destroyed_) return;
-    if (autoFetch_) {
-        Fetch();
-    } else {
-        DebugLog(kAutoFetchOff);
-    }
-}
+void HalvixInterstitialAd::AutoFetch() { AutoFetchOf(*this, destroyed_, autoFetch_); }
 
 void HalvixInterstitialAd::Complete(bool shown) {
     SetLoaded(false);
@@ -90,25 +97,14 @@ void RewardedVideoAd::Destroy() {
     OnAvailabilityChanged.Clear();
 }
 
-void RewardedVideoAd::SetLoaded(bool loaded) {
-    if (isLoaded_ == loaded) return;
-    isLoaded_ = loaded;
-    OnAvailabilityChanged.Raise(loaded);
-}
+void RewardedVideoAd::SetLoaded(bool loaded) { ChangeLoaded(isLoaded_, loaded, OnAvailabilityChanged); }
 
 void RewardedVideoAd::BeginFetch() {
     isFetching_ = true;
     requestedTime_ = Engine::Time::time();
 }
 
-void RewardedVideoAd::AutoFetch() {
-    if (destroyed_) return;
-    if (autoFetch_) {
-        Fetch();
-    } else {
-        DebugLog(kAutoFetchOff);
-    }
-}
+void RewardedVideoAd::AutoFetch() { AutoFetchOf(*this, destroyed_, autoFetch_); }
 
 void RewardedVideoAd::Complete(bool isRewarded) {
     OnComplete.Invoke(isRewarded);
