@@ -41,6 +41,7 @@ struct HalvixAnalyticsTest : ServicesFixture {
         Tasks::Task<bool> app = FirebaseAppWrapper::Init();
         ASSERT_TRUE(app.IsSucceeded());
         hub.Init(true, true);
+        rt.Step(0.0f);  // the social SDK's start callback comes on the frame loop
         hub.CheckInternetStatusUserProperty();
         ASSERT_TRUE(FacebookWrapper::IsInitialized());
         ASSERT_TRUE(GameAnalyticsWrapper::IsInitialized());
@@ -179,6 +180,7 @@ TEST_F(HalvixAnalyticsTest, BeforeTheirStartSocialAndGameAnalyticsQueueInOrderWh
     EXPECT_EQ(EngineLines("[HalvixFramework] GameAnalytics event queued => DesignEvent:").size(), 2u);
 
     hub.Init(true, false);
+    rt.Step();
 
     const auto social = env.log().Find("social.log_app_event");
     ASSERT_GE(social.size(), 2u);
@@ -202,6 +204,7 @@ TEST_F(HalvixAnalyticsTest, BeforeTheirStartSocialAndGameAnalyticsQueueInOrderWh
 TEST_F(HalvixAnalyticsTest, WithoutConsentQueuesAreEmptiedAndLaterEventsDropped) {
     hub.TrackEvent("before_consent");
     hub.Init(false, false);
+    rt.Step();
     hub.TrackEvent("after_consent");
 
     EXPECT_EQ(env.log().Count("social.log_app_event"), 0u);
@@ -384,6 +387,7 @@ TEST_F(HalvixAnalyticsTest, WaitingQueuesKeepTheNewestThousandEvents) {
     EXPECT_EQ(log.Count("queue is full: the oldest waiting event was dropped."), 10u);
     env.log().Clear();
     hub.Init(true, true);
+    rt.Step();
     const auto designs = env.log().Find("game_analytics.new_design_event");
     ASSERT_EQ(designs.size(), 1000u);
     EXPECT_EQ(designs.front().args["event_name"], "e5") << "the oldest five were dropped";

@@ -32,13 +32,15 @@ void Social::Init(std::function<void()> onInit, std::function<void(bool)> onHide
     detail::State& s = detail::Current();
     s.social.onHide = std::move(onHide);
     const std::optional<Fault> fault = detail::FaultOf(kSdk, "init");
-    if (!fault) {
-        FinishInit(s, true, onInit);
+    // The start callback comes on the frame loop, never inside Init.
+    if (!fault || fault->mode == FaultMode::Fail) {
+        const bool success = !fault;
+        detail::After(0.0, detail::CurrentWeak(),
+                      [success, onInit = std::move(onInit)](detail::State& st) { FinishInit(st, success, onInit); });
         return;
     }
     switch (fault->mode) {
         case FaultMode::Fail:
-            FinishInit(s, false, onInit);
             return;
         case FaultMode::Hang:
             s.social.heldInit = std::move(onInit);
