@@ -2,9 +2,9 @@
 // The SDKs' state inside an Environment, and the helpers every stand-in call goes through: record the
 // call, look up its fault, answer now, late, never, or with a failure.
 
-#include <functional>
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,7 +23,9 @@
 #include "sdk/errors.h"
 #include "sdk/faults.h"
 #include "sdk/game_analytics.h"
+#include "sdk/ios_native.h"
 #include "sdk/mediation.h"
+#include "sdk/web.h"
 #include "tasks/task.h"
 #include "tasks/waits.h"
 
@@ -96,6 +98,15 @@ struct MediationState {
     float density = 2.625f;
 };
 
+struct WebState {
+    std::map<std::string, WebResponse> responses;  // scripted answers by address
+};
+
+struct IosNativeState {
+    std::string trackingStatus = "0";  // what the tracking question answers, as the native side sends it
+    std::string dialogButton = "0";    // the index of the button the dialog answers with
+};
+
 struct State : std::enable_shared_from_this<State> {
     State();
 
@@ -107,6 +118,8 @@ struct State : std::enable_shared_from_this<State> {
     GameAnalyticsState gameAnalytics;
     AdvertisingIdState advertisingId;
     MediationState mediation;
+    WebState web;
+    IosNativeState iosNative;
 
     /// Completion sources of hanging calls, kept so they are not abandoned (which would cancel them).
     std::vector<std::shared_ptr<void>> hung;

@@ -76,6 +76,10 @@ std::vector<Call> AllCalls() {
         {"mediation.banner.stop_auto_refresh", [] { Mediation::StopBannerAutoRefresh("b"); }},
         {"mediation.banner.destroy", [] { Mediation::DestroyBanner("b"); }},
         {"mediation.banner.get_adaptive_height", [] { (void)Mediation::GetAdaptiveBannerHeight(); }},
+        {"web.get", [] { Tasks::Forget(WebRequest::Get("https://example.test/")); }},
+        {"in_app_browser.open", [] { InAppBrowser::Open("https://example.test/", "t"); }},
+        {"ios.tracking_authorization.request", [] { IosTracking::RequestAuthorization([](const std::string&) {}); }},
+        {"ios.native_dialog.show", [] { IosDialog::Show("t", "m", "g", "d", [](const std::string&) {}); }},
     };
 }
 

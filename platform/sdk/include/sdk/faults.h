@@ -44,6 +44,10 @@
 //   mediation.interstitial.is_ready, mediation.rewarded.is_ready, mediation.banner.show, .hide,
 //   mediation.banner.set_background_color, .start_auto_refresh, .stop_auto_refresh, .destroy,
 //   mediation.banner.get_adaptive_height   S
+//   web.get                                A  Task<WebResponse> (fail: SdkError "NetworkError")
+//   in_app_browser.open                    S
+//   ios.tracking_authorization.request, ios.native_dialog.show   A  (answer through the posting queue;
+//                                              fail and hang: no answer, as a native side that never calls back)
 //
 // Main thread only; every member may be called from inside callbacks.
 
