@@ -26,6 +26,7 @@
 #include "run_driver.h"
 #include "tools.h"
 #include "sdk/sdk.h"
+#include "services/ads/AdServiceInstaller.h"
 #include "touch/input.h"
 #include "touch/sources.h"
 
@@ -185,6 +186,16 @@ int Play(const HairRun::PlayOptions& options) {
         std::cerr << "hairrun: cannot read the remote configuration " << options.remoteConfig << "\n";
         return 1;
     }
+    for (const std::string& answer : options.adAnswers) {
+        if (!Sdk::Mediation::ParseScript(answer)) {
+            std::cerr << "hairrun: bad --ad-answer: " << answer << "\n";
+            return 2;
+        }
+    }
+    // Without a network the game runs on the offline ad service; otherwise on the mediation SDK.
+    HalvixGames::Framework::Ads::AdServiceInstaller::UseMediation(
+        options.offline ? HalvixGames::Framework::Ads::AdServiceInstaller::kOfflineFilter
+                        : HalvixGames::Framework::Ads::AdServiceInstaller::kMaxFilter);
     for (const std::string& fault : options.sdkFaults) {
         if (!Sdk::Faults::Current().Parse(fault)) {
             std::cerr << "hairrun: bad --sdk-fault: " << fault << "\n";
