@@ -95,6 +95,7 @@ const std::vector<CallInfo>& KnownCalls() {
         {"game_analytics.set_submit_fps_critical", false},
         {"game_analytics.set_submit_errors", false},
         {"advertising_id.request", true},
+        {"share_sheet.share", true},
     };
     return calls;
 }

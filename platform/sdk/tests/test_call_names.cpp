@@ -56,6 +56,7 @@ std::vector<Call> AllCalls() {
         {"game_analytics.set_submit_fps_critical", [] { GameAnalytics::SetSubmitFpsCritical(true); }},
         {"game_analytics.set_submit_errors", [] { GameAnalytics::SetSubmitErrors(true); }},
         {"advertising_id.request", [] { AdvertisingId::Request([](const std::string&, bool, const std::string&) {}); }},
+        {"share_sheet.share", [] { ShareSheet::Share("s", "t", [](bool, const std::string&, const std::string&) {}); }},
     };
 }
 

@@ -34,6 +34,7 @@
 //   game_analytics.initialize, .new_progression_event, .new_design_event, .set_submit_fps_average,
 //   game_analytics.set_submit_fps_critical, .set_submit_errors                                       S
 //   advertising_id.request                 A  (callback through the posting queue; fail: error text)
+//   share_sheet.share                      A  (callback through the posting queue; fail: not shared)
 //
 // Main thread only; every member may be called from inside callbacks.
 

@@ -6,7 +6,7 @@
 //  Faults        fail / hang / delay per call name, "NAME=MODE" texts (sdk/faults.h, with the call names)
 //  Cloud*        the cloud platform: app, remote configuration, analytics, crash reports, installations
 //                (sdk/cloud.h)
-//  Attribution, Social, GameAnalytics, AdvertisingId   the minimal recorded stand-ins
+//  Attribution, Social, GameAnalytics, AdvertisingId, ShareSheet   the minimal recorded stand-ins
 //
 // Everything is deterministic: no wall clock, no threads, no network; asynchronous answers come inside the
 // call, after a Tasks::Delay of simulated time, or through the engine's posting queue.
@@ -19,4 +19,5 @@
 #include "sdk/errors.h"
 #include "sdk/faults.h"
 #include "sdk/game_analytics.h"
+#include "sdk/share_sheet.h"
 #include "sdk/social.h"
