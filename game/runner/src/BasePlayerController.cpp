@@ -43,6 +43,17 @@ void BasePlayerController::Initialize() {
     _playerHairController = GetComponent<::HalvixGames::PlayerHairController>();
     _playerParticleController = GetComponent<::HalvixGames::PlayerParticleController>();
 
+    // The label is the runner's own copy of its template, under the camera rig; the hair reports to it.
+    if (const Engine::Template* labelTemplate = _progressBarTemplate.get()) {
+        ::HalvixGames::CameraFollower* rig = _cameraFollower.get();
+        if (Engine::GameObject* copy = Engine::Instantiate(labelTemplate, rig ? rig->transform() : nullptr)) {
+            _progressBarController = copy->GetComponentInChildren<::HalvixGames::ProgressBarController>();
+            if (!_progressBarController) LogMissing("the label template has no ProgressBarController; no label");
+        }
+        if (::HalvixGames::PlayerHairController* hair = _playerHairController.get())
+            if (::HalvixGames::ProgressBarController* label = _progressBarController.get()) hair->SetProgressBar(label);
+    }
+
     // The follower is taken before the states are copied, so each copy can keep it.
     _splineFollower = GetComponent<Splines::SplineFollower>();
     if (!_splineFollower) LogMissing("no SplineFollower on the runner's object; the runner cannot move");
@@ -248,6 +259,7 @@ void BasePlayerController::SetCharacterSettings(::HalvixGames::CharacterSettings
 void BasePlayerController::SetCameraFollower(::HalvixGames::CameraFollower* follower) { _cameraFollower = follower; }
 
 ::HalvixGames::ProgressBarController* BasePlayerController::ProgressBarController() const {
+    if (::HalvixGames::ProgressBarController* own = _progressBarController.get()) return own;
     const ::HalvixGames::PlayerHairController* hair = _playerHairController.get();
     return hair ? hair->ProgressBar() : nullptr;
 }
@@ -265,6 +277,7 @@ void BasePlayerController::Describe(Engine::TypeBuilder<BasePlayerController>& t
         .Field("_autoRotateSpeed", &BasePlayerController::_autoRotateSpeed)
         .Field("_rotateSensitivity", &BasePlayerController::_rotateSensitivity)
         .Field("_characterSettings", &BasePlayerController::_characterSettings)
+        .Field("_progressBarTemplate", &BasePlayerController::_progressBarTemplate)
         .Field("_baseCharacterStateList", &BasePlayerController::_baseCharacterStateList)
         .Field("_mainWayComputer", &BasePlayerController::_mainWayComputer);
 }
