@@ -21,6 +21,7 @@
 #include "foundation/Levels.h"
 #include "play_options.h"
 #include "run_driver.h"
+#include "scene_reporter.h"
 #include "sdk/sdk.h"
 #include "touch/input.h"
 #include "touch/sources.h"
@@ -155,6 +156,8 @@ int Play(const HairRun::PlayOptions& options) {
     driver.AfterFrame();
     LevelReporter levelReporter;
     levelReporter.AfterFrame();
+    HairRun::GameSceneReporter sceneReporter(options.verbose, stdout);
+    sceneReporter.AfterFrame();
     // A level cannot end yet, so a run plays only the first of the levels asked for.
     if (options.levels > 1)
         std::printf("hairrun: %d levels asked for; a level cannot end yet, so this run plays one\n", options.levels);
@@ -171,6 +174,7 @@ int Play(const HairRun::PlayOptions& options) {
         runtime.Step(dt);
         driver.AfterFrame();
         levelReporter.AfterFrame();
+        sceneReporter.AfterFrame();
         if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;
     }
     recorder.Stop();

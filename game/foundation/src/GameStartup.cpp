@@ -5,8 +5,12 @@
 #include "foundation/ApplicationService.h"
 #include "foundation/ApplicationTracker.h"
 #include "foundation/DataService.h"
+#include "foundation/FastlaneRepositioner.h"
+#include "foundation/FPSCounter.h"
 #include "foundation/Halvix.h"
+#include "foundation/OptimizationService.h"
 #include "foundation/SaveService.h"
+#include "foundation/SceneService.h"
 
 namespace HalvixGames::GameStartup {
 
@@ -15,6 +19,7 @@ void BeforeSplash() { SaveService::Initialize(); }
 void BeforeFirstScene() {
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
+    DebugConsoleInitializer::RunTimeInitialize();
 }
 
 void Run() {
