@@ -11,6 +11,7 @@
 #include "foundation/OptimizationService.h"
 #include "foundation/SaveService.h"
 #include "foundation/SceneService.h"
+#include "foundation/StandardDebugOptions.h"
 
 namespace HalvixGames::GameStartup {
 
@@ -20,6 +21,8 @@ void BeforeFirstScene() {
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
     DebugConsoleInitializer::RunTimeInitialize();
+    // The console lists the game's page from the first scene on.
+    RegisterStandardDebugOptions();
 }
 
 void Run() {
