@@ -9,6 +9,7 @@
 #include "foundation/FPSCounter.h"
 #include "foundation/Halvix.h"
 #include "foundation/OptimizationService.h"
+#include "foundation/ReturnReminder.h"
 #include "foundation/SaveService.h"
 #include "foundation/SceneService.h"
 #include "foundation/StandardDebugOptions.h"
