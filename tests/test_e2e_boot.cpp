@@ -108,6 +108,23 @@ TEST_F(HalvixBootEndToEnd, AFreshStartPlaysTheFirstLevelOfTheSet) {
     EXPECT_EQ(r.output.find("a level cannot end yet"), std::string::npos) << "one level was asked for";
 }
 
+TEST_F(HalvixBootEndToEnd, AVerboseRunShowsTheGameSceneLoadedBehindTheLoadingPanelAndTheQualityLevel) {
+    const RunResult r = Play({"--verbose"});
+    ExpectGameLoaded(r);
+    const std::size_t shown = r.output.find("hairrun: loading panel shown");
+    const std::size_t loaded =
+        r.output.find("hairrun: scene GameScene loaded by the scene service into slot 0, behind the loading panel");
+    const std::size_t level = r.output.find("hairrun: level demo_01 (number 0) loaded");
+    const std::size_t hidden = r.output.find("hairrun: loading panel hidden");
+    ASSERT_NE(shown, std::string::npos) << r.output;
+    ASSERT_NE(loaded, std::string::npos) << r.output;
+    ASSERT_NE(level, std::string::npos) << r.output;
+    ASSERT_NE(hidden, std::string::npos) << r.output;
+    EXPECT_LT(shown, loaded);
+    EXPECT_LT(loaded, hidden);
+    EXPECT_NE(r.output.find("by the adaptive-quality service"), std::string::npos) << r.output;
+}
+
 TEST_F(HalvixBootEndToEnd, AnUnreadableSaveFileIsKeptAsideAndTheGameStillLoads) {
     const std::string broken = "{\"version\": 1, \"values\": {\"Halvix.ScoreService.BestScore\": {\"kind\"";
     std::ofstream(DataDir() / "Save.dat") << broken;
@@ -118,8 +135,11 @@ TEST_F(HalvixBootEndToEnd, AnUnreadableSaveFileIsKeptAsideAndTheGameStillLoads) 
     EXPECT_EQ(ReadText(DataDir() / "Save.dat.corrupt"), broken);
     const Json save = Save();
     ASSERT_TRUE(save.is_object()) << ReadText(DataDir() / "Save.dat");
-    // The store started empty: only what the started game wrote itself (the new-user flag) is in it.
-    for (const auto& [key, value] : save["values"].items()) EXPECT_EQ(key, "Halvix.DataService.IsNewUser") << save.dump();
+    // The store started empty: it holds only what this run stored itself (the new-user flag of the started
+    // game, the adaptive quality's level).
+    for (const auto& [key, value] : save["values"].items())
+        EXPECT_TRUE(key == "Halvix.DataService.IsNewUser" || key == "Halvix.OptimizationService.CurrentQualityLevel")
+            << save.dump();
 }
 
 TEST_F(HalvixBootEndToEnd, TheGameLoadsWhenTheRemoteConfigurationFails) {

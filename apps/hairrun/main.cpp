@@ -24,6 +24,7 @@
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
 #include "play_options.h"
 #include "run_driver.h"
+#include "scene_reporter.h"
 #include "tools.h"
 #include "sdk/sdk.h"
 #include "services/ads/AdServiceInstaller.h"
@@ -241,6 +242,8 @@ int Play(const HairRun::PlayOptions& options) {
     driver.AfterFrame();
     LevelReporter levelReporter;
     levelReporter.AfterFrame();
+    HairRun::GameSceneReporter sceneReporter(options.verbose, stdout);
+    sceneReporter.AfterFrame();
     MiniGameReporter miniGameReporter;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
@@ -275,6 +278,7 @@ int Play(const HairRun::PlayOptions& options) {
         runtime.Step(dt);
         driver.AfterFrame();
         levelReporter.AfterFrame();
+        sceneReporter.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();
         const bool levelEnded = levelReporter.ended();

@@ -124,6 +124,11 @@ public:
     static Scene* GetSceneByName(std::string_view name);
     static Scene* GetSceneByPath(std::string_view path);
     static Scene* GetSceneByBuildIndex(int buildIndex);
+    /// Build-list paths of the asynchronous loads still in flight (queued or held at 0.9), oldest first.
+    /// A scene being loaded is not in sceneCount() until it has loaded; this is how to wait for it too.
+    static std::vector<std::string> pendingLoads();
+    /// Number of asynchronous loads still in flight.
+    static int pendingLoadCount();
     /// The DontDestroyOnLoad scene (made on first use).
     static Scene* dontDestroyOnLoadScene();
     /// Loaded scenes in load order followed by DontDestroyOnLoad (when it exists); used by the look-ups.
