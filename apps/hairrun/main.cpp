@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,9 +18,8 @@
 #include "engine/scene.h"
 #include "framework/FrameworkTypes.h"
 #include "foundation/GameStartup.h"
-#include "foundation/LevelService.h"
-#include "foundation/Levels.h"
 #include "play_options.h"
+#include "level_reporter.h"
 #include "run_driver.h"
 #include "sdk/sdk.h"
 #include "touch/input.h"
@@ -60,28 +60,20 @@ private:
     bool consoleWas_;
 };
 
-// Says once which level the game scene's level service put up. The service only lives in the game scene,
-// so it is looked for after each frame until one has its level content up.
-class LevelReporter {
-public:
-    void AfterFrame() {
-        if (reported_) return;
-        auto* service = Engine::FindObjectOfType<HalvixGames::LevelService>();
-        if (service == nullptr) return;
-        HalvixGames::ILevel* level = service->CurrentLevel();
-        auto* controller = dynamic_cast<HalvixGames::TemplateLevelController*>(service->CurrentLevelController());
-        const bool up = controller != nullptr ? controller->CurrentLevelRef() != nullptr
-                                              : service->CurrentLevelController() != nullptr;
-        if (level == nullptr || !up) return;
-        reported_ = true;
-        std::printf("hairrun: level %s (number %d) loaded\n", level->ID().c_str(), service->CurrentLevelNumber());
-        std::fflush(stdout);
+// A folder the save file and preferences can be written into (a probe file is made and removed).
+bool WritableFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path probe = folder / ".hairrun-write-probe";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << "probe";
+        out.close();
+        if (!out) return false;
     }
-    bool reported() const { return reported_; }
-
-private:
-    bool reported_ = false;
-};
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    return true;
+}
 
 int Play(const HairRun::PlayOptions& options) {
     Engine::Runtime runtime;
@@ -93,6 +85,10 @@ int Play(const HairRun::PlayOptions& options) {
         std::filesystem::create_directories(options.dataDir, ec);
         if (ec) {
             std::cerr << "hairrun: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
+            return 1;
+        }
+        if (!WritableFolder(options.dataDir)) {
+            std::cerr << "hairrun: cannot write in the data folder " << options.dataDir << "\n";
             return 1;
         }
         Engine::Application::SetPersistentDataPath(options.dataDir);
@@ -153,7 +149,7 @@ int Play(const HairRun::PlayOptions& options) {
     // A scene opened by name has no game flow around it, so the driver starts its runner.
     HairRun::RunDriver driver(!options.scene.empty(), options.verbose, stdout);
     driver.AfterFrame();
-    LevelReporter levelReporter;
+    HairRun::LevelReporter levelReporter;
     levelReporter.AfterFrame();
     // A level cannot end yet, so a run plays only the first of the levels asked for.
     if (options.levels > 1)
@@ -174,6 +170,10 @@ int Play(const HairRun::PlayOptions& options) {
         if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;
     }
     recorder.Stop();
+    if (recorder.failed()) {
+        std::cerr << "hairrun: writing the finger recording " << options.record << " failed\n";
+        return 1;
+    }
     driver.Finish();
     runtime.SendApplicationQuit();
     if (!options.trace.empty() && !Sdk::CallLog::Current().WriteJsonLines(options.trace)) {
@@ -207,6 +207,10 @@ int main(int argc, char** argv) {
     if (parsed.options.help) {
         std::cout << HairRun::PlayUsage();
         return 0;
+    }
+    if (const std::string error = HairRun::CheckPlayFiles(parsed.options); !error.empty()) {
+        std::cerr << "hairrun play: " << error << "\n";
+        return 2;
     }
     return Play(parsed.options);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/json.h"
 #include "sdk/call_log.h"
 
 namespace HalvixGames::Framework::Analytics::detail {
@@ -18,8 +19,6 @@ inline std::string Trim(std::string_view text) {
 }
 
 /// Compact JSON text for log lines; text that is not valid UTF-8 is replaced, never an error.
-inline std::string JsonText(const Sdk::Args& json) {
-    return json.dump(-1, ' ', false, Sdk::Args::error_handler_t::replace);
-}
+inline std::string JsonText(const Sdk::Args& json) { return Engine::JsonText(json); }
 
 }  // namespace HalvixGames::Framework::Analytics::detail

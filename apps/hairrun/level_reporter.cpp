@@ -1,0 +1,36 @@
+#include "level_reporter.h"
+
+#include "engine/gameobject.h"
+#include "engine/scene.h"
+#include "foundation/LevelService.h"
+#include "foundation/Levels.h"
+
+namespace HairRun {
+
+LevelReporter::LevelReporter(std::FILE* out)
+    : out_(out),
+      loaded_(Engine::SceneManager::sceneLoaded().Connect([this](Engine::Scene&, Engine::LoadSceneMode) { LookUp(); })) {
+    LookUp();
+}
+
+void LevelReporter::LookUp() {
+    if (!reported_ && !service_) service_ = Engine::FindAnyObjectOfType<HalvixGames::LevelService>();
+}
+
+void LevelReporter::AfterFrame() {
+    if (reported_) return;
+    HalvixGames::LevelService* service = service_.get();
+    if (service == nullptr) return;
+    HalvixGames::ILevel* level = service->CurrentLevel();
+    auto* controller = dynamic_cast<HalvixGames::TemplateLevelController*>(service->CurrentLevelController());
+    const bool up = controller != nullptr ? controller->CurrentLevelRef() != nullptr
+                                          : service->CurrentLevelController() != nullptr;
+    if (level == nullptr || !up) return;
+    reported_ = true;
+    loaded_ = Engine::ScopedConnection();
+    if (out_ == nullptr) return;
+    std::fprintf(out_, "hairrun: level %s (number %d) loaded\n", level->ID().c_str(), service->CurrentLevelNumber());
+    std::fflush(out_);
+}
+
+}  // namespace HairRun

@@ -1,0 +1,36 @@
+#pragma once
+// Says once which level the game scene's level service put up (`hairrun: level <id> (number N) loaded`).
+
+#include <cstdio>
+
+#include "engine/event.h"
+#include "engine/object.h"
+
+namespace HalvixGames {
+class LevelService;
+}
+
+namespace HairRun {
+
+/// The service only lives in the game scene, so it is looked up once per scene load (and once when made);
+/// each frame only reads the service it holds (a weak handle), so reporting costs nothing per frame.
+class LevelReporter {
+public:
+    explicit LevelReporter(std::FILE* out = stdout);
+    LevelReporter(const LevelReporter&) = delete;
+    LevelReporter& operator=(const LevelReporter&) = delete;
+
+    /// Once per frame after the engine step: prints the line once the level content is up.
+    void AfterFrame();
+    bool reported() const { return reported_; }
+
+private:
+    void LookUp();
+
+    std::FILE* out_;
+    Engine::Ref<HalvixGames::LevelService> service_;
+    Engine::ScopedConnection loaded_;
+    bool reported_ = false;
+};
+
+}  // namespace HairRun
