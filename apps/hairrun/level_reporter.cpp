@@ -13,21 +13,18 @@ LevelReporter::LevelReporter(std::FILE* out)
     LookUp();
 }
 
-void LevelReporter::LookUp() {
-    if (!reported_ && !service_) service_ = Engine::FindAnyObjectOfType<HalvixGames::LevelService>();
-}
+void LevelReporter::LookUp() { service_ = Engine::FindAnyObjectOfType<HalvixGames::LevelService>(); }
 
 void LevelReporter::AfterFrame() {
-    if (reported_) return;
     HalvixGames::LevelService* service = service_.get();
-    if (service == nullptr) return;
+    if (service == nullptr || service == reportedFor_.get()) return;
     HalvixGames::ILevel* level = service->CurrentLevel();
     auto* controller = dynamic_cast<HalvixGames::TemplateLevelController*>(service->CurrentLevelController());
     const bool up = controller != nullptr ? controller->CurrentLevelRef() != nullptr
                                           : service->CurrentLevelController() != nullptr;
     if (level == nullptr || !up) return;
     reported_ = true;
-    loaded_ = Engine::ScopedConnection();
+    reportedFor_ = service_;
     if (out_ == nullptr) return;
     std::fprintf(out_, "hairrun: level %s (number %d) loaded\n", level->ID().c_str(), service->CurrentLevelNumber());
     std::fflush(out_);

@@ -1,5 +1,6 @@
 #pragma once
-// Says once which level the game scene's level service put up (`hairrun: level <id> (number N) loaded`).
+// Says which level the game scene's level service put up (`hairrun: level <id> (number N) loaded`), once per
+// level service: each load of the game scene makes a new one.
 
 #include <cstdio>
 
@@ -13,15 +14,16 @@ class LevelService;
 namespace HairRun {
 
 /// The service only lives in the game scene, so it is looked up once per scene load (and once when made);
-/// each frame only reads the service it holds (a weak handle), so reporting costs nothing per frame.
+/// each frame only reads the service it holds (a weak handle), so reporting costs next to nothing a frame.
 class LevelReporter {
 public:
     explicit LevelReporter(std::FILE* out = stdout);
     LevelReporter(const LevelReporter&) = delete;
     LevelReporter& operator=(const LevelReporter&) = delete;
 
-    /// Once per frame after the engine step: prints the line once the level content is up.
+    /// Once per frame after the engine step: prints the line once the held service's level content is up.
     void AfterFrame();
+    /// True once a level was reported.
     bool reported() const { return reported_; }
 
 private:
@@ -29,6 +31,7 @@ private:
 
     std::FILE* out_;
     Engine::Ref<HalvixGames::LevelService> service_;
+    Engine::Ref<HalvixGames::LevelService> reportedFor_;
     Engine::ScopedConnection loaded_;
     bool reported_ = false;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/debug_console.h"
 #include "engine/application.h"
 #include "engine/content.h"
 #include "engine/log.h"
@@ -18,9 +19,10 @@
 #include "engine/scene.h"
 #include "framework/FrameworkTypes.h"
 #include "foundation/GameStartup.h"
-#include "play_options.h"
 #include "level_reporter.h"
+#include "play_options.h"
 #include "run_driver.h"
+#include "tools.h"
 #include "sdk/sdk.h"
 #include "touch/input.h"
 #include "touch/sources.h"
@@ -74,6 +76,32 @@ bool WritableFolder(const std::filesystem::path& folder) {
     std::filesystem::remove(probe, ec);
     return true;
 }
+
+// Runs the --debug-option entries whose second has come, in the order given, each once.
+class DebugOptionRunner {
+public:
+    explicit DebugOptionRunner(const std::vector<HairRun::TimedDebugOption>& options) {
+        for (const auto& o : options) pending_.push_back({o, false});
+    }
+    void AfterFrame(double seconds) {
+        for (Entry& e : pending_) {
+            if (e.done || seconds + 1e-9 < e.option.atSecond) continue;
+            e.done = true;
+            std::string error;
+            const bool ok = Effects::Debugging::DebugConsole::Instance().Apply(e.option.assignment, &error);
+            std::printf("hairrun: debug option %s at %.3f s: %s\n", e.option.assignment.c_str(), seconds,
+                        ok ? "done" : ("failed (" + error + ")").c_str());
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    struct Entry {
+        HairRun::TimedDebugOption option;
+        bool done;
+    };
+    std::vector<Entry> pending_;
+};
 
 int Play(const HairRun::PlayOptions& options) {
     Engine::Runtime runtime;
@@ -151,6 +179,8 @@ int Play(const HairRun::PlayOptions& options) {
     driver.AfterFrame();
     HairRun::LevelReporter levelReporter;
     levelReporter.AfterFrame();
+    DebugOptionRunner debugOptions(options.debugOptions);
+    debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
     // A level cannot end yet, so a run plays only the first of the levels asked for.
     if (options.levels > 1)
         std::printf("hairrun: %d levels asked for; a level cannot end yet, so this run plays one\n", options.levels);
@@ -167,6 +197,7 @@ int Play(const HairRun::PlayOptions& options) {
         runtime.Step(dt);
         driver.AfterFrame();
         levelReporter.AfterFrame();
+        debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;
     }
     recorder.Stop();
@@ -192,9 +223,19 @@ int Play(const HairRun::PlayOptions& options) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::cout << "usage: hairrun play [options]   (hairrun play --help lists them)\n";
+        std::cout << "usage: hairrun play [options]   (hairrun play --help lists them)\n"
+                     "       hairrun keys import FILE [--settings PATH]\n"
+                     "       hairrun validate [--settings PATH]\n";
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "keys") {
+        if (args.size() < 2 || args[1] != "import") {
+            std::cerr << "usage: hairrun keys import FILE [--settings PATH]\n";
+            return 2;
+        }
+        return HairRun::KeysImportCommand({args.begin() + 2, args.end()});
+    }
+    if (args[0] == "validate") return HairRun::ValidateCommand({args.begin() + 1, args.end()});
     if (args[0] != "play") {
         std::cerr << "hairrun: unknown command: " << args[0] << "\n";
         return 2;

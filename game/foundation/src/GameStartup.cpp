@@ -7,6 +7,7 @@
 #include "foundation/DataService.h"
 #include "foundation/Halvix.h"
 #include "foundation/SaveService.h"
+#include "foundation/StandardDebugOptions.h"
 
 namespace HalvixGames::GameStartup {
 
@@ -15,6 +16,8 @@ void BeforeSplash() { SaveService::Initialize(); }
 void BeforeFirstScene() {
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
+    // The console lists the game's page from the first scene on.
+    RegisterStandardDebugOptions();
 }
 
 void Run() {
