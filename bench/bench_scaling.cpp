@@ -109,6 +109,7 @@ void BM_ReloadGameScene(benchmark::State& state) {
         Engine::SceneManager::LoadScene(demo.gameScene());
         demo.runtime().Step(kFrame);
     }
+    state.counters["roots"] = Engine::SceneManager::GetActiveScene()->rootCount();
 }
 // Reloads 1 to 20, and reloads 50 to 69 after 49 unmeasured ones.
 BENCHMARK(BM_ReloadGameScene)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -129,6 +130,7 @@ void DemoFrames(benchmark::State& state, bool reporting) {
             reporter.AfterFrame();
         }
     }
+    state.counters["roots"] = Engine::SceneManager::GetActiveScene()->rootCount();
     if (sink) std::fclose(sink);
 }
 void BM_DemoFrameQuiet(benchmark::State& state) { DemoFrames(state, false); }
