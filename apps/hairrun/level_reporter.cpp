@@ -2,6 +2,7 @@
 
 #include "engine/gameobject.h"
 #include "engine/scene.h"
+#include "foundation/GameService.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
 
@@ -13,7 +14,23 @@ LevelReporter::LevelReporter(std::FILE* out)
     LookUp();
 }
 
-void LevelReporter::LookUp() { service_ = Engine::FindAnyObjectOfType<HalvixGames::LevelService>(); }
+void LevelReporter::LookUp() {
+    service_ = Engine::FindAnyObjectOfType<HalvixGames::LevelService>();
+    game_ = Engine::FindAnyObjectOfType<HalvixGames::GameService>();
+}
+
+bool LevelReporter::ended() {
+    if (ended_) return true;
+    if (!game_) game_ = Engine::FindAnyObjectOfType<HalvixGames::GameService>();  // an index look-up, cheap
+    const HalvixGames::GameService* game = game_.get();
+    if (game == nullptr || !(game->IsGameWon() || game->IsGameFailed())) return false;
+    ended_ = true;
+    if (out_ != nullptr) {
+        std::fprintf(out_, "hairrun: level %s\n", game->IsGameWon() ? "won" : "failed");
+        std::fflush(out_);
+    }
+    return true;
+}
 
 void LevelReporter::AfterFrame() {
     HalvixGames::LevelService* service = service_.get();

@@ -8,13 +8,14 @@
 #include "engine/object.h"
 
 namespace HalvixGames {
+class GameService;
 class LevelService;
 }
 
 namespace HairRun {
 
-/// The service only lives in the game scene, so it is looked up once per scene load (and once when made);
-/// each frame only reads the service it holds (a weak handle), so reporting costs next to nothing a frame.
+/// The services only live in the game scene, so they are looked up once per scene load (and once when made);
+/// each frame only reads the services it holds (a weak handle), so reporting costs next to nothing a frame.
 class LevelReporter {
 public:
     explicit LevelReporter(std::FILE* out = stdout);
@@ -25,6 +26,8 @@ public:
     void AfterFrame();
     /// True once a level was reported.
     bool reported() const { return reported_; }
+    /// True once the game scene's game state says the level was won or failed (said once).
+    bool ended();
 
 private:
     void LookUp();
@@ -32,8 +35,10 @@ private:
     std::FILE* out_;
     Engine::Ref<HalvixGames::LevelService> service_;
     Engine::Ref<HalvixGames::LevelService> reportedFor_;
+    Engine::Ref<HalvixGames::GameService> game_;
     Engine::ScopedConnection loaded_;
     bool reported_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace HairRun
