@@ -173,6 +173,35 @@ TEST_F(HalvixBootEndToEnd, ARemoteConfigurationFileChangesASettingVisibleInTheTr
     EXPECT_FALSE(progress.empty()) << "every start-up step reports its progress";
 }
 
+TEST_F(HalvixBootEndToEnd, BadOptionsAndTargetsEndWithAMessageAndAStatus) {
+    const fs::path folder = dir_ / "a-folder";
+    fs::create_directories(folder);
+    const std::string data = DataDir().string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"play", "--seconds", "1e18"}, 2, "--seconds: not a number from 0 to 86400"},
+        {{"play", "--fps", "100000"}, 2, "--fps: not a whole number from 1 to 1000"},
+        {{"play", "--data-dir", data, "--input", folder.string()}, 2, "--input: not a regular file"},
+        {{"play", "--data-dir", data, "--remote-config", "/dev/zero"}, 2, "--remote-config: not a regular file"},
+        {{"play", "--data-dir", data, "--trace", "/dev/full"}, 2, "--trace: not a regular file"},
+        {{"play", "--data-dir", data, "--record", folder.string()}, 2, "--record: not a regular file"},
+        // A folder nothing can be written into: the save file and preferences would be lost silently.
+        {{"play", "--data-dir", "/proc/self", "--seconds", "1"}, 1, "cannot write in the data folder /proc/self"},
+        {{"play", "--data-dir", data, "--seconds", "1", "--trace", (folder / "no" / "t.jsonl").string()}, 1,
+         "cannot write the trace"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const RunResult r = RunHairrun(c.args, dir_ / ("bad" + std::to_string(++n) + ".txt"));
+        EXPECT_EQ(r.exitCode, c.status) << c.args[1] << " " << c.args[2] << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
 }  // namespace
 
 namespace {

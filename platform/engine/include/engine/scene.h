@@ -29,10 +29,13 @@ public:
     bool isLoaded() const { return loaded_; }
     bool IsValid() const { return handle_ != 0; }
     /// Root objects in root order (not owned). Do not hold across hierarchy changes.
-    const std::vector<GameObject*>& roots() const { return roots_; }
+    const std::vector<GameObject*>& roots() const {
+        CompactRoots();
+        return roots_;
+    }
     /// Copy of roots().
-    std::vector<GameObject*> GetRootGameObjects() const { return roots_; }
-    int rootCount() const { return static_cast<int>(roots_.size()); }
+    std::vector<GameObject*> GetRootGameObjects() const { return roots(); }
+    int rootCount() const { return static_cast<int>(roots_.size() - rootHoles_); }
 
 private:
     friend struct EngineAccess;
@@ -41,7 +44,14 @@ private:
     int buildIndex_ = -1;
     int handle_ = 0;
     bool loaded_ = false;
-    std::vector<GameObject*> roots_;
+    // A removed root leaves a hole (null) that the next read of roots() closes, so removing many roots
+    // costs one pass instead of one shift each.
+    void CompactRoots() const {
+        if (rootHoles_ != 0) CompactRootsNow();
+    }
+    void CompactRootsNow() const;
+    mutable std::vector<GameObject*> roots_;
+    mutable std::size_t rootHoles_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;  // owned, unordered (swap-removal)
 };
 
