@@ -19,6 +19,7 @@
 #include "foundation/GameStartup.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
+#include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
 #include "sdk/sdk.h"
@@ -83,6 +84,12 @@ private:
     bool reported_ = false;
 };
 
+Engine::NetworkReachability ReachabilityOf(const std::string& name) {
+    return name == "none"      ? Engine::NetworkReachability::NotReachable
+           : name == "carrier" ? Engine::NetworkReachability::ReachableViaCarrierDataNetwork
+                               : Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
 int Play(const HairRun::PlayOptions& options) {
     Engine::Runtime runtime;
     GameLogPrinter printer;
@@ -98,12 +105,7 @@ int Play(const HairRun::PlayOptions& options) {
         Engine::Application::SetPersistentDataPath(options.dataDir);
     }
     if (options.offline) Engine::AppFacts::Current().internetReachability = Engine::NetworkReachability::NotReachable;
-    if (!options.reachability.empty()) {
-        Engine::AppFacts::Current().internetReachability =
-            options.reachability == "none"      ? Engine::NetworkReachability::NotReachable
-            : options.reachability == "carrier" ? Engine::NetworkReachability::ReachableViaCarrierDataNetwork
-                                                : Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
-    }
+    if (!options.reachability.empty()) Engine::AppFacts::Current().internetReachability = ReachabilityOf(options.reachability);
     if (!options.appVersion.empty()) Engine::AppFacts::Current().version = options.appVersion;
 
     // The SDK stand-ins: what the remote side serves, which calls misbehave.
@@ -155,6 +157,9 @@ int Play(const HairRun::PlayOptions& options) {
     driver.AfterFrame();
     LevelReporter levelReporter;
     levelReporter.AfterFrame();
+    // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
+    HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
+    std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
     // A level cannot end yet, so a run plays only the first of the levels asked for.
     if (options.levels > 1)
         std::printf("hairrun: %d levels asked for; a level cannot end yet, so this run plays one\n", options.levels);
@@ -168,13 +173,26 @@ int Play(const HairRun::PlayOptions& options) {
     const auto wallStart = std::chrono::steady_clock::now();
     long long ran = 0;
     for (; ran < frames && ran < stopAt && !runtime.quitRequested(); ++ran) {
+        // Scripted network changes take effect before the first frame at or after their second.
+        for (auto it = pendingReachability.begin(); it != pendingReachability.end();) {
+            if (runtime.frameTime().unscaledTime + 1e-9 < it->second) {
+                ++it;
+                continue;
+            }
+            Engine::AppFacts::Current().internetReachability = ReachabilityOf(it->reachability);
+            if (options.verbose)
+                HairRun::AccountLine(stdout, "network " + it->reachability);
+            it = pendingReachability.erase(it);
+        }
         runtime.Step(dt);
         driver.AfterFrame();
         levelReporter.AfterFrame();
+        menuDriver.AfterFrame();
         if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;
     }
     recorder.Stop();
     driver.Finish();
+    menuDriver.Finish();
     runtime.SendApplicationQuit();
     if (!options.trace.empty() && !Sdk::CallLog::Current().WriteJsonLines(options.trace)) {
         std::cerr << "hairrun: cannot write the trace " << options.trace << "\n";
