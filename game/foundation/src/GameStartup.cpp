@@ -13,6 +13,7 @@ namespace HalvixGames::GameStartup {
 void BeforeSplash() { SaveService::Initialize(); }
 
 void BeforeFirstScene() {
+    RegisterContentTypes();
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
 }

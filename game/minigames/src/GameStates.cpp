@@ -89,7 +89,7 @@ void CarrierBooster::ActivateBoosterCarrier() {
         root->SetPosition(target->position());
     }
     carrier->transform()->SetParent(runnerTransform, true);
-    if (hair != nullptr) hair->AddHairBoneCollidersToHairControllers(&carrier->HairColliderList());
+    if (hair != nullptr) hair->AddHairCollidersToHairControllers(carrier->HairColliderList());
 }
 
 void CarrierBooster::Describe(Engine::TypeBuilder<CarrierBooster>& t) {
