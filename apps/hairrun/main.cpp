@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/debug_console.h"
 #include "engine/application.h"
 #include "engine/content.h"
 #include "engine/log.h"
@@ -22,6 +23,7 @@
 #include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
+#include "tools.h"
 #include "sdk/sdk.h"
 #include "touch/input.h"
 #include "touch/sources.h"
@@ -61,20 +63,21 @@ private:
     bool consoleWas_;
 };
 
-// Says once which level the game scene's level service put up. The service only lives in the game scene,
-// so it is looked for after each frame until one has its level content up.
+// Says which level the game scene's level service put up, once per level service (each load of the game
+// scene makes a new one). The service only lives in the game scene, so it is looked for after each frame
+// until one has its level content up.
 class LevelReporter {
 public:
     void AfterFrame() {
-        if (reported_) return;
         auto* service = Engine::FindObjectOfType<HalvixGames::LevelService>();
-        if (service == nullptr) return;
+        if (service == nullptr || service == reportedFor_.get()) return;
         HalvixGames::ILevel* level = service->CurrentLevel();
         auto* controller = dynamic_cast<HalvixGames::TemplateLevelController*>(service->CurrentLevelController());
         const bool up = controller != nullptr ? controller->CurrentLevelRef() != nullptr
                                               : service->CurrentLevelController() != nullptr;
         if (level == nullptr || !up) return;
         reported_ = true;
+        reportedFor_ = Engine::Ref<HalvixGames::LevelService>(service);
         std::printf("hairrun: level %s (number %d) loaded\n", level->ID().c_str(), service->CurrentLevelNumber());
         std::fflush(stdout);
     }
@@ -82,6 +85,33 @@ public:
 
 private:
     bool reported_ = false;
+    Engine::Ref<HalvixGames::LevelService> reportedFor_;
+};
+
+// Runs the --debug-option entries whose second has come, in the order given, each once.
+class DebugOptionRunner {
+public:
+    explicit DebugOptionRunner(const std::vector<HairRun::TimedDebugOption>& options) {
+        for (const auto& o : options) pending_.push_back({o, false});
+    }
+    void AfterFrame(double seconds) {
+        for (Entry& e : pending_) {
+            if (e.done || seconds + 1e-9 < e.option.atSecond) continue;
+            e.done = true;
+            std::string error;
+            const bool ok = Effects::Debugging::DebugConsole::Instance().Apply(e.option.assignment, &error);
+            std::printf("hairrun: debug option %s at %.3f s: %s\n", e.option.assignment.c_str(), seconds,
+                        ok ? "done" : ("failed (" + error + ")").c_str());
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    struct Entry {
+        HairRun::TimedDebugOption option;
+        bool done;
+    };
+    std::vector<Entry> pending_;
 };
 
 Engine::NetworkReachability ReachabilityOf(const std::string& name) {
@@ -160,6 +190,8 @@ int Play(const HairRun::PlayOptions& options) {
     // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
     HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
     std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
+    DebugOptionRunner debugOptions(options.debugOptions);
+    debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
     // A level cannot end yet, so a run plays only the first of the levels asked for.
     if (options.levels > 1)
         std::printf("hairrun: %d levels asked for; a level cannot end yet, so this run plays one\n", options.levels);
@@ -188,6 +220,7 @@ int Play(const HairRun::PlayOptions& options) {
         driver.AfterFrame();
         levelReporter.AfterFrame();
         menuDriver.AfterFrame();
+        debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;
     }
     recorder.Stop();
@@ -210,9 +243,19 @@ int Play(const HairRun::PlayOptions& options) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::cout << "usage: hairrun play [options]   (hairrun play --help lists them)\n";
+        std::cout << "usage: hairrun play [options]   (hairrun play --help lists them)\n"
+                     "       hairrun keys import FILE [--settings PATH]\n"
+                     "       hairrun validate [--settings PATH]\n";
         return args.empty() ? 2 : 0;
     }
+    if (args[0] == "keys") {
+        if (args.size() < 2 || args[1] != "import") {
+            std::cerr << "usage: hairrun keys import FILE [--settings PATH]\n";
+            return 2;
+        }
+        return HairRun::KeysImportCommand({args.begin() + 2, args.end()});
+    }
+    if (args[0] == "validate") return HairRun::ValidateCommand({args.begin() + 1, args.end()});
     if (args[0] != "play") {
         std::cerr << "hairrun: unknown command: " << args[0] << "\n";
         return 2;

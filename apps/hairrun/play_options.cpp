@@ -38,6 +38,8 @@ std::string PlayUsage() {
            "  --autopilot      a steering program drives the finger along the track\n"
            "  --input FILE     play a finger script (one JSON event per line; {\"frame\":N,\"tap\":\"Name\"} taps a button)\n"
            "  --record FILE    write every finger event of the run as a finger script\n"
+           "  --debug-option NAME[=VALUE]@S  at simulated second S, set a debug console option or run an\n"
+           "                   action (repeatable; e.g. TimeScale=2@0, Level=3@20, LoadGameScene@21)\n"
            "  --verbose        print an account of the run (state changes, items touched, track percent)\n"
            "  --help           this text\n";
 }
@@ -102,6 +104,15 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
         } else if (arg == "--sdk-fault") {
             if (!value(text)) return result;
             o.sdkFaults.push_back(text);
+        } else if (arg == "--debug-option") {
+            if (!value(text)) return result;
+            const auto at = text.rfind('@');
+            double second = 0;
+            if (at == std::string::npos || at == 0 || !ParseDouble(text.substr(at + 1), second) || second < 0) {
+                result.error = "--debug-option: not NAME[=VALUE]@SECONDS: " + text;
+                return result;
+            }
+            o.debugOptions.push_back({text.substr(0, at), second});
         } else if (arg == "--seconds") {
             if (!value(text)) return result;
             double s = 0;

@@ -7,6 +7,12 @@
 
 namespace HairRun {
 
+/// A debug console option to run at a simulated second: "Name=value" sets a value, "Name" runs an action.
+struct TimedDebugOption {
+    std::string assignment;
+    double atSecond = 0.0;
+};
+
 struct PlayOptions {
     std::string dataDir;          ///< empty: the per-user default folder
     std::optional<double> seconds;///< simulated seconds to run; unset: until the game quits, at most 120 s
@@ -29,6 +35,7 @@ struct PlayOptions {
     bool autopilot = false;       ///< a steering program drives the finger
     std::string input;            ///< finger script to play (touch script format); empty: none
     std::string record;           ///< file that receives every finger event fed in the run; empty: none
+    std::vector<TimedDebugOption> debugOptions;  ///< one per --debug-option, in the order given
     bool verbose = false;
     bool help = false;
 };

@@ -13,6 +13,7 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "engine/text.h"
+#include "framework/DebugOptions.h"
 #include "framework/HalvixRemoteConfig.h"
 #include "framework/HalvixFramework.h"
 #include "framework/HalvixFrameworkData.h"
@@ -86,6 +87,8 @@ void HalvixFrameworkHandler::Awake() {
         Engine::Debug::LogError(Line("The framework handler woke without its settings; it was not injected."));
     }
     HalvixFramework::SetFrameworkHandler(this);
+    // Testers reach the framework's option pages from the console as soon as the framework is up.
+    DebugOptions::RegisterFrameworkDebugOptions();
 }
 
 void HalvixFrameworkHandler::Start() {

@@ -54,12 +54,26 @@ TEST(PlayOptions, BadInputNamesTheOption) {
         {{"--levels"}, "--levels"},
         {{"--input"}, "--input"},         {{"--record"}, "--record"},
         {{"--autopilot", "--input", "f.jsonl"}, "--autopilot"},  // two drivers of one finger
+        {{"--debug-option", "Level=3"}, "--debug-option"}, {{"--debug-option", "@2"}, "--debug-option"},
+        {{"--debug-option", "Level=3@-1"}, "--debug-option"}, {{"--debug-option", "Level=3@x"}, "--debug-option"},
     };
     for (const auto& c : cases) {
         auto r = ParsePlayOptions(c.args);
         EXPECT_FALSE(r.ok()) << c.needle;
         EXPECT_NE(r.error.find(c.needle), std::string::npos) << r.error;
     }
+}
+
+TEST(PlayOptions, DebugOptionsKeepTheirOrderAndSecond) {
+    auto r = ParsePlayOptions({"--debug-option", "TimeScale=0.5@0", "--debug-option", "Tag=a@b@2.5", "--debug-option", "LoadGameScene@21"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.options.debugOptions.size(), 3u);
+    EXPECT_EQ(r.options.debugOptions[0].assignment, "TimeScale=0.5");
+    EXPECT_EQ(r.options.debugOptions[0].atSecond, 0.0);
+    // The last '@' starts the second, so values may hold one.
+    EXPECT_EQ(r.options.debugOptions[1].assignment, "Tag=a@b");
+    EXPECT_EQ(r.options.debugOptions[1].atSecond, 2.5);
+    EXPECT_EQ(r.options.debugOptions[2].assignment, "LoadGameScene");
 }
 
 TEST(PlayOptions, AppVersionAndReachability) {

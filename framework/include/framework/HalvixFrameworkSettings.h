@@ -27,6 +27,7 @@
 #include "engine/asset.h"
 #include "engine/math.h"
 #include "engine/registry.h"
+#include "framework/HalvixCsvParser.h"
 #include "framework/HalvixLog.h"
 #include "framework/HalvixPlatformSpecific.h"
 
@@ -301,9 +302,36 @@ public:
     /// is missing or of another type.
     static HalvixFrameworkSettings* LoadRunCopy();
 
+    // --- editor-side tools (the game never calls them) ---
+
+    using KeysRow = HalvixGames::Framework::Settings::Utilities::Parser::GameKeysData;
+    /// Fills the SDK keys, ad units, social ids, attribution event tokens and the ad network's application
+    /// id from a keys sheet (see HalvixCsvParser.h) by running the marked parser methods in order. A sheet
+    /// without rows writes "[HalvixFramework] Csv parse result is empty!" as an error and changes nothing.
+    void ParseFromCsv(std::optional<std::string_view> csvFile);
+    /// Checks the required identifiers and writes the report to the engine log: "<name> is valid for use.",
+    /// or an error listing every message by the type that holds the member. Returns whether it is valid.
+    bool Validate() const;
+
     static void Describe(Engine::TypeBuilder<HalvixFrameworkSettings>& t);
 
 private:
+    using ParserMethod = void (HalvixFrameworkSettings::*)(const std::vector<KeysRow>&);
+    struct MarkedParser {
+        HalvixGames::Framework::Config::Attributes::HalvixParserMethodAttribute mark;
+        ParserMethod method;
+    };
+    /// The methods marked as sheet parsers, in declaration order.
+    static const std::array<MarkedParser, 3>& ParserMethods();
+    void ParseMaxSdkKeys(const std::vector<KeysRow>& rows);
+    void ParseAnalytics(const std::vector<KeysRow>& rows);
+    void ParseGAD(const std::vector<KeysRow>& rows);
+    void SetDayIndexEvents(const std::vector<KeysRow>& rows);
+    void SetReachLevelEvents(const std::vector<KeysRow>& rows);
+    /// One pair per group of "Adjust" rows whose Data begins with eventPrefix (grouped by exact Data, in
+    /// first-row order): iOS from the group's first iPhone row, Android from its first Android row.
+    static std::vector<PlatformString> ParseEvents(const std::vector<KeysRow>& rows, std::string_view eventPrefix);
+
     // Declaration order is the field table's order (and the order remote keys are listed and applied in).
     // Game Setup
     std::string activeGameSetup = "default";

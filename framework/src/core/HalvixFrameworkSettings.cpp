@@ -6,10 +6,13 @@
 #include "engine/resources.h"
 #include "engine/text.h"
 #include "framework/HalvixConfigAttribute.h"
+#include "framework/HalvixValidation.h"
 #include "MaskedJson.h"
 
 using HalvixGames::Framework::Config::Attributes::ConfigField;
 using HalvixGames::Framework::Config::Attributes::HalvixConfigAttribute;
+namespace SettingsAttributes = HalvixGames::Framework::Settings::Attributes;
+namespace FrameworkAttributes = HalvixGames::Framework::Validation::Attributes;
 
 // ---------------------------------------------------------------------------------------------------------
 // Records
@@ -22,6 +25,9 @@ void AdUnitDetails::Describe(Engine::TypeBuilder<AdUnitDetails>& t) {
         .Field("BannerAdUnit", &AdUnitDetails::BannerAdUnit)
         .Field("InterstitialAdUnit", &AdUnitDetails::InterstitialAdUnit)
         .Field("RewardedVideoAdUnit", &AdUnitDetails::RewardedVideoAdUnit);
+    // The settings keep their ad units in non-public fields, so the settings validator never reaches these.
+    for (const char* unit : {"BannerAdUnit", "InterstitialAdUnit", "RewardedVideoAdUnit"})
+        SettingsAttributes::Attach(t.info(), unit, SettingsAttributes::HalvixRequiredStringAttribute{});
 }
 
 }  // namespace HalvixGames::Framework::Ads
@@ -38,6 +44,8 @@ void ReachDayEvent::Describe(Engine::TypeBuilder<ReachDayEvent>& t) {
 
 void GameAnalyticsKeys::Describe(Engine::TypeBuilder<GameAnalyticsKeys>& t) {
     t.Name(std::string(kTypeName)).Field("GameKey", &GameAnalyticsKeys::GameKey).Field("SecretKey", &GameAnalyticsKeys::SecretKey);
+    SettingsAttributes::Attach(t.info(), "GameKey", SettingsAttributes::HalvixRequiredStringAttribute{});
+    SettingsAttributes::Attach(t.info(), "SecretKey", SettingsAttributes::HalvixRequiredStringAttribute{});
 }
 
 void AdjustKeys::Describe(Engine::TypeBuilder<AdjustKeys>& t) {
@@ -45,6 +53,7 @@ void AdjustKeys::Describe(Engine::TypeBuilder<AdjustKeys>& t) {
         .Field("AppToken", &AdjustKeys::AppToken)
         .Field("ReachLevelEvents", &AdjustKeys::ReachLevelEvents)
         .Field("ReachDayEvents", &AdjustKeys::ReachDayEvents);
+    SettingsAttributes::Attach(t.info(), "AppToken", SettingsAttributes::HalvixRequiredStringAttribute{});
 }
 
 nlohmann::json AdjustKeys::ToJson() const {
@@ -263,6 +272,18 @@ void HalvixFrameworkSettings::Describe(Engine::TypeBuilder<HalvixFrameworkSettin
                 A("AppRaterMinimumNumberOfGamesPlayed"));
     ConfigField(t, "isAppRaterEnabled", &S::isAppRaterEnabled, A("IsAppRaterEnabled"));
     t.Field("DebugOverrideValues", &S::DebugOverrideValues);
+
+    // What the settings validator checks (public members only).
+    using SettingsAttributes::Attach;
+    Attach(t.info(), "GameAnalyticsKeys", SettingsAttributes::HalvixRequiredAttribute{});
+    Attach(t.info(), "FacebookAppId", SettingsAttributes::HalvixRequiredAttribute{});
+    Attach(t.info(), "FacebookClientToken", SettingsAttributes::HalvixRequiredAttribute{});
+    Attach(t.info(), "AdjustKeys", SettingsAttributes::HalvixRequiredAttribute{});
+    Attach(t.info(), "AppleStoreId", SettingsAttributes::HalvixRequiredStringAttribute{});
+    Attach(t.info(), "GADApplicationIdentifier", SettingsAttributes::HalvixRequiredStringAttribute{});
+    // The SDK key carries the framework family's mark, on a non-public field that HalvixValidate skips.
+    FrameworkAttributes::Attach(t.info(), "maxSdkKey", FrameworkAttributes::HalvixRequiredStringAttribute{},
+                                HalvixGames::Framework::ValidationCore::Visibility::NonPublic);
 }
 
 void HalvixFrameworkSettings::SetReachLevelEvents(const std::optional<ReachLevelEventsDataRecord>& data) {

@@ -7,6 +7,7 @@
 #include "foundation/DataService.h"
 #include "foundation/Halvix.h"
 #include "foundation/SaveService.h"
+#include "foundation/StandardDebugOptions.h"
 
 namespace HalvixGames::GameStartup {
 
@@ -16,6 +17,8 @@ void BeforeFirstScene() {
     RegisterContentTypes();
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
+    // The console lists the game's page from the first scene on.
+    RegisterStandardDebugOptions();
 }
 
 void Run() {
