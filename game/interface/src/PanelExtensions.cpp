@@ -15,6 +15,11 @@ IPanel* FindExtensionPanel(const Engine::Component& extension, IPanel* given) {
 
 // --- TweenPanelExtension ---
 
+TweenPanelExtension::TweenPanelExtension() {
+    SetAppearDuration(0.25f);
+    SetDisappearDuration(0.25f);
+}
+
 void TweenPanelExtension::Initialize(IPanel* iPanel) {
     if (IsInitialized()) return;
     SetPanel(FindExtensionPanel(*this, iPanel));
@@ -55,10 +60,6 @@ void TweenPanelExtension::Play(bool appear, float delay, float duration) {
 void TweenPanelExtension::Describe(Engine::TypeBuilder<TweenPanelExtension>& t) {
     t.Name("HalvixGames.PanelSystem.TweenPanelExtension")
         .Base<BasePanelExtension>()
-        .Field("appearDelay", &TweenPanelExtension::appearDelay)
-        .Field("disappearDelay", &TweenPanelExtension::disappearDelay)
-        .Field("appearDuration", &TweenPanelExtension::appearDuration)
-        .Field("disappearDuration", &TweenPanelExtension::disappearDuration)
         .Field("appearEase", &TweenPanelExtension::appearEase)
         .Field("disappearEase", &TweenPanelExtension::disappearEase);
 }
@@ -127,6 +128,12 @@ void RectSizePanelExtension::Describe(Engine::TypeBuilder<RectSizePanelExtension
 
 // --- MaskFadePanelExtension ---
 
+MaskFadePanelExtension::MaskFadePanelExtension() {
+    SetDisappearDelay(0.3f);
+    SetAppearDuration(0.75f);
+    SetDisappearDuration(1.0f);
+}
+
 void MaskFadePanelExtension::Initialize(IPanel* iPanel) {
     if (IsInitialized()) return;
     SetPanel(FindExtensionPanel(*this, iPanel));
@@ -193,11 +200,7 @@ void MaskFadePanelExtension::Describe(Engine::TypeBuilder<MaskFadePanelExtension
         .Base<BasePanelExtension>()
         .Field("loadingImage", &MaskFadePanelExtension::loadingImage)
         .Field("coloredLoadingImage", &MaskFadePanelExtension::coloredLoadingImage)
-        .Field("backgroundImage", &MaskFadePanelExtension::backgroundImage)
-        .Field("appearDelay", &MaskFadePanelExtension::appearDelay)
-        .Field("disappearDelay", &MaskFadePanelExtension::disappearDelay)
-        .Field("appearDuration", &MaskFadePanelExtension::appearDuration)
-        .Field("disappearDuration", &MaskFadePanelExtension::disappearDuration);
+        .Field("backgroundImage", &MaskFadePanelExtension::backgroundImage);
 }
 
 }  // namespace HalvixGames

@@ -25,14 +25,8 @@ namespace HalvixGames {
 /// What Fade, Scale and RectSize share: their four editor timings, two eases and the sequence they play.
 class TweenPanelExtension : public BasePanelExtension {
 public:
-    float AppearDelay() const override { return appearDelay; }
-    void SetAppearDelay(float value) override { appearDelay = value; }
-    float DisappearDelay() const override { return disappearDelay; }
-    void SetDisappearDelay(float value) override { disappearDelay = value; }
-    float AppearDuration() const override { return appearDuration; }
-    void SetAppearDuration(float value) override { appearDuration = value; }
-    float DisappearDuration() const override { return disappearDuration; }
-    void SetDisappearDuration(float value) override { disappearDuration = value; }
+    /// Both durations 0.25 s, no delays (the four timings are the base's authored values).
+    TweenPanelExtension();
     Tweening::Ease AppearEase() const { return appearEase; }
     void SetAppearEase(Tweening::Ease value) { appearEase = value; }
     Tweening::Ease DisappearEase() const { return disappearEase; }
@@ -57,10 +51,6 @@ protected:
 private:
     void Play(bool appear, float delay, float duration);
 
-    float appearDelay = 0.0f;
-    float disappearDelay = 0.0f;
-    float appearDuration = 0.25f;
-    float disappearDuration = 0.25f;
     Tweening::Ease appearEase = Tweening::Ease::Linear;
     Tweening::Ease disappearEase = Tweening::Ease::Linear;
 };
@@ -120,14 +110,8 @@ public:
     static constexpr float kAppearLength = 0.55f;
     static constexpr float kDisappearLength = 0.8f;
 
-    float AppearDelay() const override { return appearDelay; }
-    void SetAppearDelay(float value) override { appearDelay = value; }
-    float DisappearDelay() const override { return disappearDelay; }
-    void SetDisappearDelay(float value) override { disappearDelay = value; }
-    float AppearDuration() const override { return appearDuration; }
-    void SetAppearDuration(float value) override { appearDuration = value; }
-    float DisappearDuration() const override { return disappearDuration; }
-    void SetDisappearDuration(float value) override { disappearDuration = value; }
+    /// Reported timings: disappear delay 0.3 s, appear 0.75 s, disappear 1 s.
+    MaskFadePanelExtension();
 
     /// Once: the panel, its own canvas group and rectangle; both loading images at scale 1 and its own
     /// rectangle at the anchored position (0, 0).
@@ -140,12 +124,6 @@ public:
     Engine::Ref<Engine::Image> backgroundImage;
 
     static void Describe(Engine::TypeBuilder<MaskFadePanelExtension>& t);
-
-private:
-    float appearDelay = 0.0f;
-    float disappearDelay = 0.3f;
-    float appearDuration = 0.75f;
-    float disappearDuration = 1.0f;
 };
 
 /// Binds an extension to a panel: the given one, else the nearest IPanel on the extension's object or its
