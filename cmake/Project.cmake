@@ -26,14 +26,14 @@ function(hx_add_library name)
 endfunction()
 
 # hx_add_tests(NAME SOURCES... DEPS ...)
-# One GoogleTest binary; every test is discovered for ctest.
+# One GoogleTest binary, linked with the test support (testing/); every test is discovered for ctest.
 function(hx_add_tests name)
   if(NOT HX_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE hx_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE hx_options hx_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "HX_ASSETS_DIR=${HX_ASSETS_DIR}")
 endfunction()
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e_run.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 
@@ -25,17 +24,7 @@ using e2e::RunResult;
 
 class HalvixBootEndToEnd : public ::testing::Test {
 protected:
-    HalvixBootEndToEnd()
-        : dir_(fs::temp_directory_path() /
-               ("hx-e2e-boot-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    ~HalvixBootEndToEnd() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    HalvixBootEndToEnd() { fs::create_directories(dir_ / "data"); }
 
     // One run of 30 simulated seconds: past the start-up and the framework's 10 s wait for the game.
     RunResult Play(std::vector<std::string> extra = {}) {
@@ -56,7 +45,8 @@ protected:
         EXPECT_EQ(r.output.find("could not be loaded"), std::string::npos) << r.output;
     }
 
-    fs::path dir_;
+    HalvixGames::TestSupport::TempFolder folder_{"hx-e2e-boot"};
+    const fs::path dir_ = folder_.path();
     int runs_ = 0;
 };
 
@@ -220,3 +210,58 @@ TEST_F(HalvixBootEndToEnd, AFingerScriptTapsPlayByNameAndTheRecordingKeepsTheTap
     EXPECT_NE(At(r, "game state Playing"), std::string::npos) << r.output;
     EXPECT_EQ(ReadText(recording), "{\"frame\":90,\"tap\":\"PlayButton\"}\n");
 }
+
+namespace {
+
+// The calls of the trace file with this full name ("sdk.call"), as their positions in the trace.
+std::vector<std::size_t> TraceIndexes(const fs::path& trace, const std::string& fullName) {
+    std::vector<std::size_t> out;
+    std::istringstream lines(ReadText(trace));
+    std::string line;
+    for (std::size_t i = 0; std::getline(lines, line); ++i) {
+        const Json j = Json::parse(line, nullptr, false);
+        if (j.is_object() && j.value("sdk", "") + "." + j.value("call", "") == fullName) out.push_back(i);
+    }
+    return out;
+}
+
+TEST_F(HalvixBootEndToEnd, LeavingTheGameHandsTheReminderToTheDeviceAndReturningWithdrawsIt) {
+    const fs::path trace = dir_ / "trace.jsonl";
+    const RunResult r = Play({"--background", "15:20", "--trace", trace.string()});
+    ExpectGameLoaded(r);
+    EXPECT_NE(r.output.find("hairrun: the game goes to the background at 15"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("hairrun: the game goes to the foreground at 20"), std::string::npos) << r.output;
+    const auto sent = TraceIndexes(trace, "local_notifications.send_with_explicit_id");
+    const auto cancelled = TraceIndexes(trace, "local_notifications.cancel_all_scheduled");
+    ASSERT_EQ(sent.size(), 1u) << ReadText(trace);
+    // Once when the service starts, once on the return.
+    ASSERT_EQ(cancelled.size(), 2u) << ReadText(trace);
+    EXPECT_LT(cancelled[0], sent[0]);
+    EXPECT_LT(sent[0], cancelled[1]);
+}
+
+TEST_F(HalvixBootEndToEnd, TheMiniGameDemoLevelPlaysItsMiniGamesToTheEnd) {
+    const RunResult r = RunHairrun({"play", "--data-dir", DataDir().string(), "--scene", "MiniGameDemo", "--autopilot",
+                                    "--verbose"},
+                                   dir_ / "minigames.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> course;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("] ");
+        if (line.rfind("hairrun: [", 0) == 0 && at != std::string::npos) course.push_back(line.substr(at + 2));
+    }
+    EXPECT_EQ(course, (std::vector<std::string>{
+                          "mini-game level 0 starts", "mini-game 1 starts (1 of the level)", "  step 0 starts",
+                          "  step 0 done", "  step 1 starts", "  step 1 done", "mini-game 1 done",
+                          "mini-game 2 starts (2 of the level)", "  step 0 starts", "  step 0 done", "  step 1 starts",
+                          "  step 1 done", "mini-game 2 done", "mini-game level 0 done"}))
+        << r.output;
+    EXPECT_NE(r.output.find("hairrun: level won"), std::string::npos) << r.output;
+    // The demo's scene service says once that the game settings name no initial scene; nothing else fails.
+    std::istringstream all(r.output);
+    for (std::string line; std::getline(all, line);)
+        if (line.rfind("[Error]", 0) == 0) EXPECT_NE(line.find("no initial scene"), std::string::npos) << line;
+}
+
+}  // namespace

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e_run.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 
@@ -23,18 +22,7 @@ using e2e::RunResult;
 
 class ToolsEndToEnd : public ::testing::Test {
 protected:
-    ToolsEndToEnd()
-        : dir_(fs::temp_directory_path() /
-               ("hx-e2e-tools-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::copy_file(fs::path(HX_ASSETS_DIR) / "resources/HalvixFrameworkSettings.json", Asset());
-    }
-    ~ToolsEndToEnd() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ToolsEndToEnd() { fs::copy_file(fs::path(HX_ASSETS_DIR) / "resources/HalvixFrameworkSettings.json", Asset()); }
     RunResult Run(const std::vector<std::string>& args) {
         return RunHairrun(args, dir_ / ("out" + std::to_string(++runs_) + ".txt"));
     }
@@ -45,7 +33,8 @@ protected:
         return dir_ / "sheet.csv";
     }
 
-    fs::path dir_;
+    HalvixGames::TestSupport::TempFolder folder_{"hx-e2e-tools"};
+    const fs::path dir_ = folder_.path();
     int runs_ = 0;
 };
 

@@ -1,12 +1,11 @@
 // A scripted scene with physics, a path follower, tweens and finger input, run twice from the same script,
-// must give the same state every frame.
+// must give the same state every frame, and the same final state as the pinned one.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,25 +16,10 @@
 #include "spline/spline.h"
 #include "touch/input.h"
 #include "touch/sources.h"
+#include "test_support/state_hash.h"
 #include "tween/tweening.h"
 
 namespace {
-
-// FNV-1a over the bytes of plain values.
-struct Hash {
-    std::uint64_t value = 1469598103934665603ull;
-    template <typename T>
-    void Add(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes) value = (value ^ b) * 1099511628211ull;
-    }
-    void Add(const Engine::Vector3& v) {
-        Add(v.x);
-        Add(v.y);
-        Add(v.z);
-    }
-};
 
 // Steers the follower sideways with the finger, as the runner does.
 class Steering : public Engine::Component {
@@ -129,13 +113,13 @@ RunResult RunScriptedScene() {
 
     for (int frame = 0; frame < 240; ++frame) {
         runtime.Step(1.0f / 60.0f);
-        Hash h;
+        HalvixGames::TestSupport::StateHash h;
         h.Add(runner->transform()->position());
         h.Add(crate->transform()->position());
         h.Add(pulse->transform()->localScale());
         h.Add(follower->percent());
         h.Add(result.events.size());
-        result.frameHashes.push_back(h.value);
+        result.frameHashes.push_back(h.value());
         result.widestSteer = std::max(result.widestSteer, std::abs(steering->offset));
     }
     return result;
@@ -152,6 +136,23 @@ TEST(WorldDeterminism, SameScriptGivesTheSameStateEveryFrame) {
     EXPECT_FALSE(first.events.empty());
     EXPECT_GT(first.widestSteer, 0.5f) << "the finger script steers the runner";
     EXPECT_NE(first.frameHashes.front(), first.frameHashes.back());
+}
+
+// The run's last frame hash and its trigger events, pinned. A change to the physics, path, tween or input
+// stand-ins that moves this scene changes them; when that is meant, run
+//     build/dev/tests/e2e_tests --gtest_filter=WorldDeterminism.TheScriptedRunIsPinned
+// and copy the two values its failure prints here.
+constexpr std::uint64_t kPinnedFinalHash = 0x0cf9147150370199ull;
+constexpr std::size_t kPinnedEvents = 8;
+
+TEST(WorldDeterminism, TheScriptedRunIsPinned) {
+    const RunResult run = RunScriptedScene();
+    ASSERT_FALSE(run.frameHashes.empty());
+    const bool same = run.frameHashes.back() == kPinnedFinalHash && run.events.size() == kPinnedEvents;
+    EXPECT_TRUE(same) << "the pinned run changed; if the change is meant, set\n"
+                      << "constexpr std::uint64_t kPinnedFinalHash = "
+                      << HalvixGames::TestSupport::HexText(run.frameHashes.back())
+                      << "ull;\nconstexpr std::size_t kPinnedEvents = " << run.events.size() << ";";
 }
 
 }  // namespace

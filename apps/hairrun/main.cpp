@@ -17,10 +17,12 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "framework/FrameworkTypes.h"
+#include "foundation/GameService.h"
 #include "foundation/GameStartup.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
 #include "menu_driver.h"
+#include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
 #include "play_options.h"
 #include "run_driver.h"
 #include "tools.h"
@@ -82,10 +84,52 @@ public:
         std::fflush(stdout);
     }
     bool reported() const { return reported_; }
+    /// True once the game scene's game state says the level was won or failed (said once).
+    bool ended() {
+        if (ended_) return true;
+        auto* game = Engine::FindObjectOfType<HalvixGames::GameService>();
+        if (game == nullptr || !(game->IsGameWon() || game->IsGameFailed())) return false;
+        ended_ = true;
+        std::printf("hairrun: level %s\n", game->IsGameWon() ? "won" : "failed");
+        std::fflush(stdout);
+        return true;
+    }
 
 private:
     bool reported_ = false;
+    bool ended_ = false;
     Engine::Ref<HalvixGames::LevelService> reportedFor_;
+};
+
+// Writes the course of a mini-game level into the account (--verbose): one line per level event.
+class MiniGameReporter {
+public:
+    void AfterFrame() {
+        if (hooked_) return;
+        auto* handler = Engine::FindObjectOfType<HalvixGames::MiniGameLevelHandler>();
+        if (handler == nullptr) return;
+        hooked_ = true;
+        auto say = [](const std::string& text) {
+            std::printf("hairrun: [%.3f s] %s\n", Engine::Time::unscaledTimeAsDouble(), text.c_str());
+            std::fflush(stdout);
+        };
+        auto n = [](int v) { return std::to_string(v); };
+        auto outcome = [](bool failed) { return std::string(failed ? "failed" : "done"); };
+        connections_.emplace_back(handler->OnLevelStart().Connect([=](int l) { say("mini-game level " + n(l) + " starts"); }));
+        connections_.emplace_back(handler->OnMiniGameStart().Connect(
+            [=](int id, int i) { say("mini-game " + n(id) + " starts (" + n(i + 1) + " of the level)"); }));
+        connections_.emplace_back(handler->OnStepStart().Connect([=](int s) { say("  step " + n(s) + " starts"); }));
+        connections_.emplace_back(
+            handler->OnStepComplete().Connect([=](int s, bool f) { say("  step " + n(s) + " " + outcome(f)); }));
+        connections_.emplace_back(handler->OnMiniGameComplete().Connect(
+            [=](int id, int, bool f) { say("mini-game " + n(id) + " " + outcome(f)); }));
+        connections_.emplace_back(
+            handler->OnLevelComplete().Connect([=](int l, bool f) { say("mini-game level " + n(l) + " " + outcome(f)); }));
+    }
+
+private:
+    bool hooked_ = false;
+    std::vector<Engine::ScopedConnection> connections_;
 };
 
 // Runs the --debug-option entries whose second has come, in the order given, each once.
@@ -190,6 +234,7 @@ int Play(const HairRun::PlayOptions& options) {
     // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
     HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
     std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
+    MiniGameReporter miniGameReporter;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
     // A level cannot end yet, so a run plays only the first of the levels asked for.
@@ -204,7 +249,22 @@ int Play(const HairRun::PlayOptions& options) {
 
     const auto wallStart = std::chrono::steady_clock::now();
     long long ran = 0;
+    // --background: the device takes the game away at one second and gives it back at another.
+    bool inBackground = false;
+    bool wasInBackground = false;
+    auto background = [&](bool away) {
+        std::printf("hairrun: the game goes to the %s at %.3f s\n", away ? "background" : "foreground",
+                    runtime.frameTime().unscaledTime);
+        std::fflush(stdout);
+        runtime.SendApplicationFocus(!away);
+        runtime.SendApplicationPause(away);
+        inBackground = away;
+        wasInBackground = true;
+    };
     for (; ran < frames && ran < stopAt && !runtime.quitRequested(); ++ran) {
+        const double now = runtime.frameTime().unscaledTime;
+        if (options.backgroundAt && !wasInBackground && now >= *options.backgroundAt) background(true);
+        if (inBackground && now >= options.backgroundUntil) background(false);
         // Scripted network changes take effect before the first frame at or after their second.
         for (auto it = pendingReachability.begin(); it != pendingReachability.end();) {
             if (runtime.frameTime().unscaledTime + 1e-9 < it->second) {
@@ -221,7 +281,10 @@ int Play(const HairRun::PlayOptions& options) {
         levelReporter.AfterFrame();
         menuDriver.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
-        if (!options.seconds && driver.reachedEnd() && stopAt == frames) stopAt = ran + 1 + options.fps;
+        if (options.verbose) miniGameReporter.AfterFrame();
+        const bool levelEnded = levelReporter.ended();
+        if (!options.seconds && (driver.reachedEnd() || levelEnded) && stopAt == frames)
+            stopAt = ran + 1 + options.fps;
     }
     recorder.Stop();
     driver.Finish();

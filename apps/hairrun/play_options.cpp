@@ -38,6 +38,7 @@ std::string PlayUsage() {
            "  --autopilot      a steering program drives the finger along the track\n"
            "  --input FILE     play a finger script (one JSON event per line; {\"frame\":N,\"tap\":\"Name\"} taps a button)\n"
            "  --record FILE    write every finger event of the run as a finger script\n"
+           "  --background AT:BACK  send the game to the background at second AT and back at second BACK\n"
            "  --debug-option NAME[=VALUE]@S  at simulated second S, set a debug console option or run an\n"
            "                   action (repeatable; e.g. TimeScale=2@0, Level=3@20, LoadGameScene@21)\n"
            "  --verbose        print an account of the run (state changes, items touched, track percent)\n"
@@ -104,6 +105,18 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
         } else if (arg == "--sdk-fault") {
             if (!value(text)) return result;
             o.sdkFaults.push_back(text);
+        } else if (arg == "--background") {
+            if (!value(text)) return result;
+            const std::size_t colon = text.find(':');
+            double at = 0;
+            double back = 0;
+            if (colon == std::string::npos || !ParseDouble(text.substr(0, colon), at) ||
+                !ParseDouble(text.substr(colon + 1), back) || at < 0 || back <= at) {
+                result.error = "--background: not AT:BACK with 0 <= AT < BACK seconds: " + text;
+                return result;
+            }
+            o.backgroundAt = at;
+            o.backgroundUntil = back;
         } else if (arg == "--debug-option") {
             if (!value(text)) return result;
             const auto at = text.rfind('@');

@@ -35,6 +35,8 @@ struct PlayOptions {
     bool autopilot = false;       ///< a steering program drives the finger
     std::string input;            ///< finger script to play (touch script format); empty: none
     std::string record;           ///< file that receives every finger event fed in the run; empty: none
+    std::optional<double> backgroundAt;  ///< simulated second the game goes to the background
+    double backgroundUntil = 0.0;        ///< simulated second it comes back to the foreground
     std::vector<TimedDebugOption> debugOptions;  ///< one per --debug-option, in the order given
     bool verbose = false;
     bool help = false;

@@ -10,6 +10,7 @@
 #include "framework/ProgressBarShineEffect.h"
 #include "framework/UpdatePopup.h"
 #include "inject/scene_context.h"
+#include "services/consent/CustomLinkHandler.h"
 #include "services/consent/CustomUIToggle.h"
 #include "services/consent/PopupGDPR.h"
 
@@ -30,6 +31,7 @@ void RegisterFrameworkTypes() {
     Engine::Registry::EnsureRegistered<PopupInstanceId>();
     Engine::Registry::EnsureRegistered<GDPR::PopupGDPR>();
     Engine::Registry::EnsureRegistered<GDPR::CustomUIToggle>();
+    Engine::Registry::EnsureRegistered<GDPR::CustomLinkHandler>();
 }
 
 }  // namespace HalvixGames::Framework

@@ -47,8 +47,6 @@ constexpr std::string_view kLinePrefix = "[HalvixFramework] ";
 
 std::string Line(std::string_view message) { return std::string(kLinePrefix) + std::string(message); }
 
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
-
 }  // namespace
 
 HalvixFrameworkHandler::HalvixFrameworkHandler() : loadingProgress_(std::make_unique<Tasks::Progress<float>>()) {}
@@ -135,35 +133,24 @@ Tasks::Task<void> HalvixFrameworkHandler::Initialize() {
         throw std::runtime_error("The framework handler was not injected.");
 
     analyticsService_->InitMMP();
-    ReportProgress(0.3f);
+    ReportProgress(StartUpProgress::MmpStarted);
     Analytics::GameAnalyticsWrapper::PrepareGameAnalytics(frameworkSettings_);
 
-    TrackLogProgress("firebase_app_init", 0);
-    try {
-        Tasks::Task<bool> appInit = Tasks::Timeout(Analytics::FirebaseAppWrapper::Init(), kAppInitTimeout);
-        co_await appInit;
-        TrackLogProgress("firebase_app_init", 1);
-    } catch (const Tasks::CancelledError&) {
-        throw;
-    } catch (...) {
-        TrackLogProgress("firebase_app_init", 2);
-    }
-    ReportProgress(0.5f);
+    Tasks::Task<std::exception_ptr> appStep = GuardedStep<bool>(
+        "firebase_app_init", [] { return Analytics::FirebaseAppWrapper::Init(); }, kAppInitTimeout);
+    co_await appStep;
+    ReportProgress(StartUpProgress::AppReady);
 
-    TrackLogProgress("firebase_remote_init", 0);
-    std::exception_ptr remoteFailure;
-    try {
-        if (remoteService_ == nullptr) throw std::runtime_error("There is no remote configuration service.");
-        Tasks::Task<void> remoteInit = Tasks::Timeout(remoteService_->Init(), kRemoteInitTimeout);
-        co_await remoteInit;
-        TrackLogProgress("firebase_remote_init", 1);
-    } catch (const Tasks::CancelledError&) {
-        throw;
-    } catch (...) {
-        remoteFailure = std::current_exception();
-    }
+    Config::HalvixRemoteConfig* remote = remoteService_;
+    Tasks::Task<std::exception_ptr> remoteStep = GuardedStep<void>(
+        "firebase_remote_init",
+        [remote] {
+            if (remote == nullptr) throw std::runtime_error("There is no remote configuration service.");
+            return remote->Init();
+        },
+        kRemoteInitTimeout);
+    const std::exception_ptr remoteFailure = co_await remoteStep;
     if (remoteFailure) {
-        TrackLogProgress("firebase_remote_init", 2);
         TrackCrash(std::runtime_error("Firebase Remote Timeout or Exception. " + Tasks::DescribeError(remoteFailure)));
         std::string message;
         try {
@@ -177,14 +164,14 @@ Tasks::Task<void> HalvixFrameworkHandler::Initialize() {
     }
 
     OnConfigFetched();
-    ReportProgress(0.6f);
+    ReportProgress(StartUpProgress::ConfigApplied);
 
     isAdvertiserTrackingEnabled_ = true;  // tracking is treated as authorised without asking
-    ReportProgress(0.7f);
+    ReportProgress(StartUpProgress::TrackingDecided);
 
     const Engine::Scene* active = Engine::SceneManager::GetActiveScene();
     if (active != nullptr && active->name() == kBootSceneName && !IsVersionUpToDate()) {
-        TrackLogProgress("update_popup", 0);
+        TrackLogProgress("update_popup", StepStatus::Started);
         stoppedForUpdate_ = true;
         if (popupHandler_ != nullptr) {
             popupHandler_->Show<UpdatePopup>(0.0f);
@@ -194,11 +181,11 @@ Tasks::Task<void> HalvixFrameworkHandler::Initialize() {
         co_return;
     }
 
-    TrackLogProgress("ads_service_install", 0);
+    TrackLogProgress("ads_service_install", StepStatus::Started);
     if (container_ == nullptr) throw std::runtime_error("There is no container to install the ad service into.");
     Ads::AdServiceInstaller::Install(*container_);
     adsService_ = container_->Resolve<Ads::AdService>();
-    TrackLogProgress("ads_service_install", 1);
+    TrackLogProgress("ads_service_install", StepStatus::Done);
 
     GdprConsent consent;
     consent.IsGdprApplicable = false;
@@ -214,16 +201,16 @@ Tasks::Task<void> HalvixFrameworkHandler::Initialize() {
 
     HalvixFrameworkData::SetSessionCount(HalvixFrameworkData::SessionCount() + 1);
     analyticsService_->SetCurrentScene("Loading");
-    ReportProgress(0.8f);
-    ReportProgress(0.9f);
+    ReportProgress(StartUpProgress::ConsentApplied);
+    ReportProgress(StartUpProgress::ServicesStarting);
 
-    TrackLogProgress("rating_service_init", 0);
+    TrackLogProgress("rating_service_init", StepStatus::Started);
     if (ratingService_ != nullptr) ratingService_->Initialize();
 
-    TrackLogProgress("notification_service_init", 0);
+    TrackLogProgress("notification_service_init", StepStatus::Started);
     if (notificationService_ != nullptr) Tasks::Forget(notificationService_->Initialize());
 
-    ReportProgress(1.0f);
+    ReportProgress(StartUpProgress::Done);
 }
 
 void HalvixFrameworkHandler::OnConfigFetched() {
@@ -290,22 +277,22 @@ std::string HalvixFrameworkHandler::ABListToJson(const std::vector<ABTestRecord>
 void HalvixFrameworkHandler::OnConsentGiven(const GdprConsent& consent) {
     adsConsent_ = consent.IsAdsConsentGiven || !consent.IsGdprApplicable;
     analyticsConsent_ = consent.IsAnalyticsConsentGiven || !consent.IsGdprApplicable;
-    Engine::Debug::Log(Line("Ads Consent:") + TrueFalse(adsConsent_));
-    Engine::Debug::Log(Line("Analytics Consent:") + TrueFalse(analyticsConsent_));
+    Engine::Debug::Log(Line("Ads Consent:") + Engine::ToText(adsConsent_));
+    Engine::Debug::Log(Line("Analytics Consent:") + Engine::ToText(analyticsConsent_));
 
-    TrackLogProgress("analytics_init", 0);
+    TrackLogProgress("analytics_init", StepStatus::Started);
     analyticsService_->Init(analyticsConsent_, isAdvertiserTrackingEnabled_);
     SetAdNetworkAdvertiserTrackingEnabled(isAdvertiserTrackingEnabled_);
-    TrackLogProgress("analytics_init", 1);
+    TrackLogProgress("analytics_init", StepStatus::Done);
 
     if (adsService_ != nullptr) {
         adsService_->SetConsent(adsConsent_);
-        TrackLogProgress("ads_service_init", 0);
+        TrackLogProgress("ads_service_init", StepStatus::Started);
         Engine::Ref<HalvixFrameworkHandler> self(this);
         Tasks::Task<void> initAds = InitAds();
         initAds.BindTo(Tasks::Owner(this));
         Tasks::Forget(Tasks::ContinueWithOnSuccess(std::move(initAds), [self] {
-            if (HalvixFrameworkHandler* h = self.get()) h->TrackLogProgress("ads_service_init", 1);
+            if (HalvixFrameworkHandler* h = self.get()) h->TrackLogProgress("ads_service_init", StepStatus::Done);
         }));
     }
 
@@ -314,9 +301,9 @@ void HalvixFrameworkHandler::OnConsentGiven(const GdprConsent& consent) {
 }
 
 void HalvixFrameworkHandler::OnGdprDoesNotApply(const GdprConsent& consent, bool isAdvertiserTrackingEnabled) {
-    TrackLogProgress("analytics_init", 0);
+    TrackLogProgress("analytics_init", StepStatus::Started);
     if (analyticsService_ != nullptr) analyticsService_->Init(consent.IsAnalyticsConsentGiven, isAdvertiserTrackingEnabled);
-    TrackLogProgress("analytics_init", 1);
+    TrackLogProgress("analytics_init", StepStatus::Done);
 }
 
 Tasks::Task<void> HalvixFrameworkHandler::InitAds() {
@@ -381,8 +368,27 @@ void HalvixFrameworkHandler::ReportProgress(float value) {
     if (loadingProgress_) loadingProgress_->Report(value);
 }
 
-void HalvixFrameworkHandler::TrackLogProgress(std::string_view step, int status) {
-    if (analyticsService_ != nullptr) analyticsService_->TrackLogProgress(step, status);
+void HalvixFrameworkHandler::TrackLogProgress(std::string_view step, StepStatus status) {
+    if (analyticsService_ != nullptr) analyticsService_->TrackLogProgress(step, static_cast<int>(status));
+}
+
+template <class T>
+Tasks::Task<std::exception_ptr> HalvixFrameworkHandler::GuardedStep(std::string step,
+                                                                    std::function<Tasks::Task<T>()> start,
+                                                                    double timeout) {
+    TrackLogProgress(step, StepStatus::Started);
+    std::exception_ptr failure;
+    try {
+        Tasks::Task<T> timed = Tasks::Timeout(start(), timeout);
+        co_await timed;
+        TrackLogProgress(step, StepStatus::Done);
+    } catch (const Tasks::CancelledError&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) TrackLogProgress(step, StepStatus::Failed);
+    co_return failure;
 }
 
 void HalvixFrameworkHandler::TrackCrash(const std::exception& exception) {
@@ -391,7 +397,7 @@ void HalvixFrameworkHandler::TrackCrash(const std::exception& exception) {
 
 void HalvixFrameworkHandler::SetAdNetworkAdvertiserTrackingEnabled(bool enabled) {
     Sdk::Social::SetDataProcessingOptions({});
-    Engine::Debug::Log(Line("AdvertiserTrackingEnabled:") + TrueFalse(enabled));
+    Engine::Debug::Log(Line("AdvertiserTrackingEnabled:") + Engine::ToText(enabled));
 }
 
 }  // namespace HalvixGames::Framework

@@ -6,6 +6,7 @@
 #include "engine/gameobject.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/text.h"
 #include "framework/ExpBackoff.h"
 #include "framework/HalvixRemoteConfig.h"
 #include "framework/HalvixFramework.h"
@@ -136,7 +137,7 @@ void HalvixFrameworkInjector::SetContextAutoRun(Inject::SceneContext* context, b
     if (context == nullptr) return;
     context->SetAutoRun(isActive);
     Engine::Debug::Log("HalvixFrameworkInjector: automatic run of the scene context on \"" + context->name() +
-                       "\" set to " + (isActive ? "True" : "False") + ".");
+                       "\" set to " + Engine::ToText(isActive) + ".");
 }
 
 Inject::SceneContext* HalvixFrameworkInjector::Context() {

@@ -1,18 +1,16 @@
 #pragma once
 // Shared pieces of the boot tests (facade, start-up, injection, forced update, loading screen).
 //
-// BootRun is one start of the application: fresh application facts with a pinned clock, preferences in a
-// given folder (so several starts can share it), a frame loop, an SDK environment, the class-wide wrapper
-// and facade state forgotten, the engine log captured. Destroy one run before making the next.
+// BootTest gives each test a data folder of its own. BootRun is one start of the application: fresh
+// application facts with a pinned clock, preferences in a given folder (so several starts can share it), a
+// frame loop, an SDK environment, the process state reset, the engine log captured. Destroy one run before
+// making the next.
 //
 // HandlerRig builds the framework services in a container of its own, with an analytics hub that records
 // what the start-up tells it, and a handler injected from it: the start-up without the boot scene.
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -52,30 +50,18 @@
 #include "services/rating/RatingWidget.h"
 #include "services/tracking/AppTrackingInstaller.h"
 #include "services/tracking/AppTrackingService.h"
+#include "test_support/framework_state.h"
+#include "test_support/temp_folder.h"
 
 namespace boot_test {
 
 namespace HF = HalvixGames::Framework;
 
-inline std::filesystem::path FreshFolder() {
-    static std::atomic<int> counter{0};
-    std::filesystem::path p = std::filesystem::temp_directory_path() /
-                              ("hx-boot-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(p);
-    return p;
-}
-
-inline void ResetProcessState() {
-    using namespace HalvixGames::Framework::Analytics;
-    FacebookWrapper::Reset();
-    GameAnalyticsWrapper::Reset();
-    FirebaseAppWrapper::Reset();
-    FirebaseAnalyticsWrapper::Reset();
-    FirebaseCrashlyticsWrapper::Reset();
-    HF::Rating::RatingWidget::Reset();
-    HF::Notifications::LocalNotificationCenter::Reset();
-    HF::HalvixFramework::Reset();
-}
+/// A fixture with a fresh data folder for the runs of one test, removed after it.
+struct BootTest : ::testing::Test {
+    HalvixGames::TestSupport::TempFolder dataFolder{"hx-boot"};
+    const std::filesystem::path folder = dataFolder.path();
+};
 
 /// Sets a settings field by its authored name from text.
 inline void SetField(HalvixFrameworkSettings& s, std::string_view field, std::string_view text) {
@@ -91,14 +77,14 @@ public:
         Engine::Debug::SetConsoleEnabled(false);
         facts.clock = clock;
         facts.persistentDataPath = folder_.string();
-        ResetProcessState();
+        HalvixGames::TestSupport::ResetProcessState();
         HF::RegisterFrameworkTypes();
         previousLevel_ = HF::HalvixLog::LogLevel();
     }
     ~BootRun() {
         // Everything made in this run goes before the next one starts.
         Engine::Time::SetTimeScale(1.0f);
-        ResetProcessState();
+        HalvixGames::TestSupport::ResetProcessState();
         HF::HalvixLog::SetLogLevel(previousLevel_);
     }
     BootRun(const BootRun&) = delete;

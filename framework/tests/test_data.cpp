@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/application.h"
@@ -16,6 +14,7 @@
 #include "framework/HalvixLog.h"
 #include "framework/HalvixPlatformSpecific.h"
 #include "framework/StringExtensions.h"
+#include "test_support/temp_folder.h"
 
 using namespace HalvixGames::Framework;
 namespace fs = std::filesystem;
@@ -26,28 +25,22 @@ namespace {
 class StoredFlagsTest : public ::testing::Test {
 protected:
     StoredFlagsTest() {
-        static std::atomic<int> counter{0};
-        folder_ = fs::temp_directory_path() /
-                  ("fwcore-data-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(folder_);
-        store_ = std::make_unique<Engine::PrefsStore>(folder_);
+        store_ = std::make_unique<Engine::PrefsStore>(folder_.path());
         scope_ = std::make_unique<Engine::ScopedPrefsStore>(*store_);
     }
     ~StoredFlagsTest() override {
         scope_.reset();
         store_.reset();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
     // Simulates a restart: the saved file is read into a new store.
     void Restart() {
         ASSERT_TRUE(store_->Save());
         scope_.reset();
-        store_ = std::make_unique<Engine::PrefsStore>(folder_);
+        store_ = std::make_unique<Engine::PrefsStore>(folder_.path());
         scope_ = std::make_unique<Engine::ScopedPrefsStore>(*store_);
     }
 
-    fs::path folder_;
+    HalvixGames::TestSupport::TempFolder folder_{"fwcore-data"};
     std::unique_ptr<Engine::PrefsStore> store_;
     std::unique_ptr<Engine::ScopedPrefsStore> scope_;
 };

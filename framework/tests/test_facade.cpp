@@ -15,8 +15,7 @@ using HalvixGames::Framework::HalvixFramework;
 using HalvixGames::Framework::HalvixFrameworkHandler;
 namespace Analytics = HalvixGames::Framework::Analytics;
 
-struct HalvixFacade : ::testing::Test {
-    std::filesystem::path folder = boot_test::FreshFolder();
+struct HalvixFacade : boot_test::BootTest {
     std::optional<BootRun> run;
     std::optional<HandlerRig> rig;
 
@@ -24,8 +23,6 @@ struct HalvixFacade : ::testing::Test {
     ~HalvixFacade() override {
         rig.reset();
         run.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
     /// A handler that has finished its start-up.
     HalvixFrameworkHandler* Started() {

@@ -62,13 +62,7 @@ TEST(HalvixVersionUtils, ReadsPiecesTheLenientWay) {
     EXPECT_EQ(HalvixVersionUtils::VersionPiece({4, 5}, -1), 0);
 }
 
-struct HalvixForcedUpdate : ::testing::Test {
-    std::filesystem::path folder = boot_test::FreshFolder();
-    ~HalvixForcedUpdate() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
+using HalvixForcedUpdate = boot_test::BootTest;
 
 TEST_F(HalvixForcedUpdate, UpToDateFollowsTheConfiguredLatestVersion) {
     BootRun run(folder);

@@ -42,15 +42,10 @@ NamedInstaller* AddInstaller(Engine::GameObject* go, std::string label) {
     return i;
 }
 
-struct HalvixInjection : ::testing::Test {
-    std::filesystem::path folder = boot_test::FreshFolder();
+struct HalvixInjection : boot_test::BootTest {
     std::optional<BootRun> run{std::in_place, folder};
     HalvixInjection() { InstallOrder().clear(); }
-    ~HalvixInjection() override {
-        run.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    ~HalvixInjection() override { run.reset(); }
 };
 
 TEST_F(HalvixInjection, BootSceneMakesTheHandlerAndItsSdkObjects) {

@@ -20,13 +20,10 @@ using HalvixGames::Framework::ProgressBar;
 using HalvixGames::Framework::ProgressBarShineEffect;
 using Stage = LoadingSceneHandler::Stage;
 
-struct HalvixLoading : ::testing::Test {
-    std::filesystem::path folder = boot_test::FreshFolder();
+struct HalvixLoading : boot_test::BootTest {
     std::optional<BootRun> run{std::in_place, folder};
     ~HalvixLoading() override {
         run.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 
     /// A bar with its filler, both on fresh objects.

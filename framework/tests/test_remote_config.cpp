@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "services/analytics/FirebaseAppWrapper.h"
 #include "services/analytics/HalvixAnalytics.h"
 #include "tasks/tasks.h"
+#include "test_support/temp_folder.h"
 
 using HalvixGames::Framework::HalvixFrameworkData;
 using HalvixGames::Framework::HalvixLog;
@@ -74,7 +73,7 @@ struct HalvixRemoteConfigTest : ::testing::Test {
     Engine::ScopedAppFacts factsScope{facts};
     std::shared_ptr<Engine::ManualWallClock> clock =
         std::make_shared<Engine::ManualWallClock>(Engine::DateTime::FromParts(2024, 3, 5, 10, 20, 30, 700, Engine::DateTimeKind::Utc));
-    fs::path prefsFolder;
+    HalvixGames::TestSupport::TempFolder prefsFolder{"fwconfig-remote"};
     std::unique_ptr<Engine::PrefsStore> prefs;
     std::unique_ptr<Engine::ScopedPrefsStore> prefsScope;
     Engine::Runtime rt;
@@ -85,12 +84,9 @@ struct HalvixRemoteConfigTest : ::testing::Test {
     std::unique_ptr<HalvixRemoteConfig> config = std::make_unique<HalvixRemoteConfig>();
 
     HalvixRemoteConfigTest() {
-        static std::atomic<int> counter{0};
         Engine::Debug::SetConsoleEnabled(false);
         facts.clock = clock;
-        prefsFolder = fs::temp_directory_path() / ("fwconfig-remote-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(prefsFolder);
-        prefs = std::make_unique<Engine::PrefsStore>(prefsFolder);
+        prefs = std::make_unique<Engine::PrefsStore>(prefsFolder.path());
         prefsScope = std::make_unique<Engine::ScopedPrefsStore>(*prefs);
         HalvixLog::SetLogLevel(HalvixGames::Framework::HalvixLogLevel::DEBUG);
         FirebaseAppWrapper::Reset();
@@ -103,8 +99,6 @@ struct HalvixRemoteConfigTest : ::testing::Test {
         HalvixLog::SetLogLevel(HalvixGames::Framework::HalvixLogLevel::ERROR);
         prefsScope.reset();
         prefs.reset();
-        std::error_code ec;
-        fs::remove_all(prefsFolder, ec);
     }
 
     // Frames of a quarter second, so the 8 s limit lands on a frame.

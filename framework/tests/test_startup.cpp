@@ -16,13 +16,7 @@ using HalvixGames::Framework::HalvixFrameworkData;
 using HalvixGames::Framework::HalvixFrameworkHandler;
 using Step = RecordingHub::Step;
 
-struct HalvixStartUp : ::testing::Test {
-    std::filesystem::path folder = boot_test::FreshFolder();
-    ~HalvixStartUp() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
+using HalvixStartUp = boot_test::BootTest;
 
 TEST_F(HalvixStartUp, StepsAndProgressInOrder) {
     BootRun run(folder);

@@ -1,14 +1,11 @@
 #pragma once
 // Shared fixture of the services tests: a frame loop, fresh application facts with a pinned clock, fresh
-// preferences, a fresh SDK environment, the class-wide wrapper state forgotten, and every framework log line
-// collected (tag and message) through HalvixLog::OnLog.
+// preferences, a fresh SDK environment, the process state reset before and after (the class-wide wrapper
+// state forgotten), and every framework log line collected (tag and message) through HalvixLog::OnLog.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,13 +18,8 @@
 #include "framework/HalvixFrameworkSettings.h"
 #include "framework/HalvixLog.h"
 #include "sdk/sdk.h"
-#include "services/analytics/FacebookWrapper.h"
-#include "services/analytics/FirebaseAnalyticsWrapper.h"
-#include "services/analytics/FirebaseAppWrapper.h"
-#include "services/analytics/FirebaseCrashlyticsWrapper.h"
-#include "services/analytics/GameAnalyticsWrapper.h"
-#include "services/notifications/LocalNotificationCenter.h"
-#include "services/rating/RatingWidget.h"
+#include "test_support/services_state.h"
+#include "test_support/temp_folder.h"
 
 namespace services_test {
 
@@ -41,32 +33,13 @@ struct FrameworkLine {
     friend bool operator==(const FrameworkLine&, const FrameworkLine&) = default;
 };
 
-inline std::filesystem::path FreshFolder() {
-    static std::atomic<int> counter{0};
-    std::filesystem::path p = std::filesystem::temp_directory_path() /
-                              ("hx-services-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(p);
-    return p;
-}
-
-inline void ResetWrappers() {
-    using namespace HalvixGames::Framework::Analytics;
-    FacebookWrapper::Reset();
-    GameAnalyticsWrapper::Reset();
-    FirebaseAppWrapper::Reset();
-    FirebaseAnalyticsWrapper::Reset();
-    FirebaseCrashlyticsWrapper::Reset();
-    HalvixGames::Framework::Rating::RatingWidget::Reset();
-    HalvixGames::Framework::Notifications::LocalNotificationCenter::Reset();
-}
-
 struct ServicesFixture : ::testing::Test {
     // Order matters: facts and preferences first, the loop, then the SDK environment (destroyed first).
     Engine::AppFacts facts;
     Engine::ScopedAppFacts scopedFacts{facts};
     std::shared_ptr<Engine::ManualWallClock> clock = std::make_shared<Engine::ManualWallClock>();
-    std::filesystem::path prefsFolder = FreshFolder();
-    Engine::PrefsStore prefs{prefsFolder};
+    HalvixGames::TestSupport::TempFolder prefsFolder{"hx-services"};
+    Engine::PrefsStore prefs{prefsFolder.path()};
     Engine::ScopedPrefsStore scopedPrefs{prefs};
     Engine::Runtime rt;
     Engine::LogCapture log;
@@ -78,16 +51,14 @@ struct ServicesFixture : ::testing::Test {
     ServicesFixture() {
         Engine::Debug::SetConsoleEnabled(false);
         facts.clock = clock;
-        ResetWrappers();
+        HalvixGames::TestSupport::ResetProcessState();
         HalvixLog::SetLogLevel(HalvixLogLevel::DEBUG);
         logHook = HalvixLog::OnLog.Connect(
             [this](std::string_view tag, std::string_view message) { lines.push_back({std::string(tag), std::string(message)}); });
     }
     ~ServicesFixture() override {
-        ResetWrappers();
+        HalvixGames::TestSupport::ResetProcessState();
         HalvixLog::SetLogLevel(previousLevel);
-        std::error_code ec;
-        std::filesystem::remove_all(prefsFolder, ec);
     }
 
     /// Framework lines of one tag, messages only, in order.

@@ -5,6 +5,8 @@
 #include "framework/HalvixPopupHandler.h"
 #include "inject/container.h"
 #include "inject/signal_bus.h"
+#include "sdk/web.h"
+#include "services/consent/CustomLinkHandler.h"
 #include "services/consent/GDPRInstaller.h"
 #include "services/consent/HalvixGDPRService.h"
 #include "services/consent/PopupGDPR.h"
@@ -136,6 +138,80 @@ TEST_F(GdprTest, ThePopupsButtonLookFollowsTheAgeSwitch) {
     popup->OverFifteenToggleOnValueChanged(true);
     EXPECT_EQ(ok->image()->spriteName(), "enabled");
     EXPECT_FALSE(warning->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+struct GdprRequestCase {
+    const char* name;
+    const char* fault;  // "" for none
+    int status;
+    const char* body;
+    std::optional<bool> applicable;
+    const char* line;  // start of the engine line written
+};
+
+TEST_F(ServicesFixture, ConsentRequestAnswersSetApplicabilityAndFailuresCountAsApplicable) {
+    const GdprRequestCase cases[] = {
+        {"outside", "", 200, R"({"is_request_in_eea_or_unknown": false})", false, "[HalvixFramework] GDPR request response: {"},
+        {"inside", "", 200, R"({"is_request_in_eea_or_unknown": true})", true, "[HalvixFramework] GDPR request response: {"},
+        {"unreadable", "", 200, "<html>", true, "[HalvixFramework] GDPR request response: <html>"},
+        {"unsuccessful", "", 503, "busy", true, "[HalvixFramework] GDPR request response: HTTP 503"},
+        {"network failure", "web.get=fail", 200, "", true, "[HalvixFramework] GDPR request exception: "},
+        {"too slow", "web.get=delay:3.5", 200, R"({"is_request_in_eea_or_unknown": false})", true,
+         "[HalvixFramework] GDPR request exception: "},
+        {"slow but in time", "web.get=delay:2.5", 200, R"({"is_request_in_eea_or_unknown": false})", false,
+         "[HalvixFramework] GDPR request response: {"},
+    };
+    for (const GdprRequestCase& c : cases) {
+        Sdk::Environment inner;
+        if (*c.fault != '\0') ASSERT_TRUE(inner.faults().Parse(c.fault)) << c.name;
+        HalvixGDPRService service{nullptr, nullptr};
+        Sdk::WebRequest::SetResponse(service.EuQueryUrl(), {c.status, c.body});
+        log.Clear();
+        Tasks::Task<void> request = service.SendGdprRequest();
+        Quarters(16);
+        ASSERT_TRUE(request.IsSucceeded()) << c.name;
+        EXPECT_EQ(service.IsGdprApplicable(), *c.applicable) << c.name;
+        EXPECT_EQ(EngineLines("[HalvixFramework] GDPR request").size(), 1u) << c.name;
+        EXPECT_EQ(EngineLines(c.line).size(), 1u) << c.name;
+        ASSERT_EQ(inner.log().Count("web.get"), 1u) << c.name;
+        EXPECT_EQ(inner.log().Last("web.get")->args["url"], "https://ads-vendor.example.com/getconfig/pubvendors");
+    }
+}
+
+TEST(CustomLinkHandlerText, FindsTheLinkUnderALayoutPosition) {
+    // Font size 20: glyphs 10 wide, lines 20 high.
+    const std::string text = "Read our <link=\"https://example.test/p\">policy</link> now\nand <link=\"\">x</link>";
+    const std::pair<Engine::Vector2, const char*> cases[] = {
+        {{85, 5}, ""},                          // the blank before the link
+        {{95, 10}, "https://example.test/p"},   // first letter of "policy"
+        {{145, 19}, "https://example.test/p"},  // its last letter
+        {{155, 10}, ""},                        // after the link
+        {{45, 25}, ""},                         // second line: "x" has an empty address
+        {{105, 25}, ""},                        // past the end of the second line
+        {{5, 45}, ""},                          // no third line
+        {{-1, 5}, ""},
+    };
+    for (const auto& [at, link] : cases)
+        EXPECT_EQ(CustomLinkHandler::FindLinkAt(text, 20, 0, at), link) << at.x << "," << at.y;
+}
+
+TEST_F(ServicesFixture, CustomLinkHandlerOpensOnlyWebLinksInTheInAppBrowser) {
+    Engine::GameObject* go = Engine::GameObject::Create("Content");
+    auto* label = go->AddComponent<Engine::TextLabel>();
+    label->SetFontSize(20);
+    auto* handler = go->AddComponent<CustomLinkHandler>();
+    label->SetText("<link=\"https://example.test/terms\">terms</link> <link=\"javascript:alert(1)\">bad</link>");
+    handler->OnPointerClick({{5, 5}});
+    handler->OnPointerClick({{75, 5}});
+    handler->OnPointerClick({{55, 5}});  // the blank between the links
+    ASSERT_EQ(env.log().Count("in_app_browser.open"), 1u);
+    EXPECT_EQ(env.log().Last("in_app_browser.open")->args["url"], "https://example.test/terms");
+    EXPECT_EQ(env.log().Last("in_app_browser.open")->args["title"], Engine::Application::productName());
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "only http and https links are opened"));
 }
 
 }  // namespace

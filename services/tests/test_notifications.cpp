@@ -3,6 +3,7 @@
 
 #include "framework/HalvixFrameworkData.h"
 #include "inject/container.h"
+#include "services/notifications/AndroidNotificationCenterExtensions.h"
 #include "services/notifications/NotificationInstaller.h"
 #include "services/notifications/NotificationService.h"
 #include "services_test_util.h"
@@ -81,7 +82,6 @@ TEST_F(NotificationTest, PendingWhileInFrontHandedOverOnLeavingWithdrawnOnReturn
     Start();
     std::shared_ptr<PendingNotification> entry = Schedule("Come back!", 600);
     ASSERT_NE(entry, nullptr);
-    entry->Reschedule = true;
     EXPECT_TRUE(entry->Notification()->Id().has_value()) << "a time-based id";
     EXPECT_GE(*entry->Notification()->Id(), 0);
     EXPECT_THAT(ScheduledTitles(), IsEmpty());
@@ -98,6 +98,48 @@ TEST_F(NotificationTest, PendingWhileInFrontHandedOverOnLeavingWithdrawnOnReturn
     EXPECT_THAT(ScheduledTitles(), IsEmpty());
     EXPECT_THAT(service.PendingNotifications(), IsEmpty());
     EXPECT_EQ(env.log().Count("local_notifications.cancel_all_scheduled"), 2u) << "at start and on return";
+}
+
+TEST_F(NotificationTest, RescheduledEntriesStillAheadAreKeptOnReturnAndHandedOverAgain) {
+    Start();
+    auto once = Schedule("once", 600);
+    auto again = Schedule("again", 600);
+    auto lapsed = Schedule("lapsed", 120);
+    again->Reschedule = true;
+    lapsed->Reschedule = true;
+    service.OnApplicationFocus(false);
+    EXPECT_EQ(ScheduledTitles().size(), 3u);
+
+    clock->Advance(Engine::TimeSpan::FromMinutes(5));
+    service.OnApplicationFocus(true);
+    EXPECT_THAT(ScheduledTitles(), IsEmpty()) << "everything handed over is withdrawn";
+    ASSERT_THAT(service.PendingNotifications(), ElementsAre(again)) << "only the rescheduled one still ahead";
+    EXPECT_FALSE(again->Notification()->Scheduled());
+
+    service.OnApplicationFocus(false);
+    EXPECT_THAT(ScheduledTitles(), ElementsAre("again"));
+    EXPECT_EQ(LocalNotificationCenter::Scheduled().begin()->first, *again->Notification()->Id()) << "same id";
+
+    clock->Advance(Engine::TimeSpan::FromMinutes(6));
+    service.OnApplicationFocus(true);
+    EXPECT_THAT(service.PendingNotifications(), IsEmpty()) << "its time has passed";
+}
+
+TEST_F(NotificationTest, DeviceNotificationSwitchesAreReadThroughTheExtensionsOnceInitialised) {
+    AndroidNotificationCenterExtensions::Reset();
+    EXPECT_FALSE(AndroidNotificationCenterExtensions::AreNotificationsEnabled());
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "before Initialize"));
+    Start();
+    AndroidNotificationCenterExtensions::Initialize();
+    EXPECT_TRUE(AndroidNotificationCenterExtensions::AreNotificationsEnabled());
+    EXPECT_TRUE(AndroidNotificationCenterExtensions::AreNotificationsEnabled("defaultId"));
+    EXPECT_FALSE(AndroidNotificationCenterExtensions::AreNotificationsEnabled("unknown"));
+    LocalNotificationCenter::SetChannelEnabled("defaultId", false);
+    EXPECT_FALSE(AndroidNotificationCenterExtensions::AreNotificationsEnabled("defaultId"));
+    EXPECT_TRUE(AndroidNotificationCenterExtensions::AreNotificationsEnabled());
+    LocalNotificationCenter::SetNotificationsEnabled(false);
+    EXPECT_FALSE(AndroidNotificationCenterExtensions::AreNotificationsEnabled());
+    AndroidNotificationCenterExtensions::Reset();
 }
 
 TEST_F(NotificationTest, NotificationsDueWithinTwoSecondsAreDroppedWhenLeaving) {

@@ -132,7 +132,7 @@ TEST_F(RatingTest, CountersSurviveARestart) {
     ASSERT_TRUE(rating.OnReadyToShowRating(true));
     rating.OnReadyToShowRating(true);
     ASSERT_TRUE(prefs.Save());
-    Engine::PrefsStore reloaded(prefsFolder);
+    Engine::PrefsStore reloaded(prefsFolder.path());
     Engine::ScopedPrefsStore use(reloaded);
     RatingService next{settings};
     next.Initialize();

@@ -39,6 +39,11 @@ TEST(PlayOptions, ReadsEveryOption) {
     EXPECT_TRUE(ParsePlayOptions({"--input", "in.jsonl"}).ok());
     EXPECT_EQ(ParsePlayOptions({"--input", "in.jsonl"}).options.input, "in.jsonl");
     EXPECT_FALSE(ParsePlayOptions({}).options.autopilot);
+    auto bg = ParsePlayOptions({"--background", "2.5:8"});
+    ASSERT_TRUE(bg.ok()) << bg.error;
+    EXPECT_DOUBLE_EQ(*bg.options.backgroundAt, 2.5);
+    EXPECT_DOUBLE_EQ(bg.options.backgroundUntil, 8.0);
+    EXPECT_FALSE(ParsePlayOptions({}).options.backgroundAt.has_value());
 }
 
 TEST(PlayOptions, BadInputNamesTheOption) {
@@ -54,6 +59,8 @@ TEST(PlayOptions, BadInputNamesTheOption) {
         {{"--levels"}, "--levels"},
         {{"--input"}, "--input"},         {{"--record"}, "--record"},
         {{"--autopilot", "--input", "f.jsonl"}, "--autopilot"},  // two drivers of one finger
+        {{"--background", "5"}, "--background"}, {{"--background", "5:5"}, "--background"},
+        {{"--background", "-1:3"}, "--background"}, {{"--background", "a:3"}, "--background"},
         {{"--debug-option", "Level=3"}, "--debug-option"}, {{"--debug-option", "@2"}, "--debug-option"},
         {{"--debug-option", "Level=3@-1"}, "--debug-option"}, {{"--debug-option", "Level=3@x"}, "--debug-option"},
     };

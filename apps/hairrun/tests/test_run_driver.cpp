@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/content.h"
 #include "engine/engine.h"
-#include "foundation/Halvix.h"
 #include "run_driver.h"
 #include "runner/BasePlayerController.h"
+#include "test_support/demo_run.h"
 #include "touch/input.h"
 #include "touch/sources.h"
 
@@ -29,39 +28,32 @@ struct Played {
 
 Played PlayDemo(bool autopilot, int frames) {
     Played out;
-    HalvixGames::Halvix::Clear();
+    HalvixGames::TestSupport::DemoRun run;
+    Touch::Recorder recorder;
+    recorder.Start();
+    if (autopilot) Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>()));
+    std::FILE* file = std::tmpfile();
     {
-        Engine::Runtime runtime;
-        Engine::Content::Install();
-        EXPECT_NE(Engine::SceneManager::LoadScene("RunnerDemo"), nullptr);
-        Touch::Recorder recorder;
-        recorder.Start();
-        if (autopilot) Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>()));
-        std::FILE* file = std::tmpfile();
-        {
-            HairRun::RunDriver driver(true, true, file);
+        HairRun::RunDriver driver(true, true, file);
+        driver.AfterFrame();
+        EXPECT_TRUE(driver.started());
+        HalvixGames::PlayerController* runner = run.runner();
+        run.Play(frames, [&](int) {
             driver.AfterFrame();
-            EXPECT_TRUE(driver.started());
-            auto* runner = Engine::FindObjectOfType<HalvixGames::PlayerController>();
-            for (int i = 0; i < frames; ++i) {
-                runtime.Step(1.0f / 60.0f);
-                driver.AfterFrame();
-                out.minSideways = std::min(out.minSideways, runner->CurrentHorizontalValue());
-                out.maxSideways = std::max(out.maxSideways, runner->CurrentHorizontalValue());
-            }
-            driver.Finish();
-            out.touched = driver.touched();
-            out.reachedEnd = driver.reachedEnd();
-        }
-        std::rewind(file);
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.account.append(buffer, n);
-        std::fclose(file);
-        recorder.Stop();
-        out.fingerLines = recorder.lines();
+            out.minSideways = std::min(out.minSideways, runner->CurrentHorizontalValue());
+            out.maxSideways = std::max(out.maxSideways, runner->CurrentHorizontalValue());
+        });
+        driver.Finish();
+        out.touched = driver.touched();
+        out.reachedEnd = driver.reachedEnd();
     }
-    HalvixGames::Halvix::Clear();
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.account.append(buffer, n);
+    std::fclose(file);
+    recorder.Stop();
+    out.fingerLines = recorder.lines();
     return out;
 }
 

@@ -17,6 +17,7 @@
 // Main thread only; every public member is callback-safe.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,19 @@ public:
     static constexpr double kAppInitTimeout = 5.0;
     static constexpr double kRemoteInitTimeout = 10.0;
     static constexpr double kWatchdogDelay = 10.0;
+
+    /// The status a start-up step reports to analytics with "log_progress".
+    enum class StepStatus : int { Started = 0, Done = 1, Failed = 2 };
+    /// The start-up progress reported to LoadingProgress, in order.
+    struct StartUpProgress {
+        static constexpr float MmpStarted = 0.3f;        // the attribution SDK is up
+        static constexpr float AppReady = 0.5f;          // the app SDK step ended (done, failed or timed out)
+        static constexpr float ConfigApplied = 0.6f;     // remote values and A/B tests are applied
+        static constexpr float TrackingDecided = 0.7f;   // the forced-update stop stays here
+        static constexpr float ConsentApplied = 0.8f;    // ads and analytics have their consent
+        static constexpr float ServicesStarting = 0.9f;  // rating and notifications are started next
+        static constexpr float Done = 1.0f;
+    };
 
     /// A consent decision (the consent service's record: four flags, in this order).
     using GdprConsent = GDPR::HalvixGDPRService::GdprConsent;
@@ -163,7 +177,12 @@ private:
     Tasks::Task<void> Watchdog();
     void OnConfigFetched();
     void ReportProgress(float value);
-    void TrackLogProgress(std::string_view step, int status);
+    void TrackLogProgress(std::string_view step, StepStatus status);
+    /// One guarded step: reports it started, awaits the task `start` makes within `timeout` seconds of scaled
+    /// time and reports it done. A failure or a time-out is reported as failed and handed back (null when the
+    /// step succeeded); a cancellation of the start-up passes through.
+    template <class T>
+    Tasks::Task<std::exception_ptr> GuardedStep(std::string step, std::function<Tasks::Task<T>()> start, double timeout);
     void TrackCrash(const std::exception& exception);
     void SetAdNetworkAdvertiserTrackingEnabled(bool enabled);
     void RelayPause(bool paused);

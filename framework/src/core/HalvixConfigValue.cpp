@@ -11,23 +11,7 @@ namespace HalvixGames::Framework {
 
 namespace {
 
-// White space the invariant number reader skips around a number.
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
-std::string_view TrimWhite(std::string_view s) {
-    while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsWhite(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 [[noreturn]] void ThrowNotANumber(std::string_view text) {
     throw FormatError(Engine::Format("The input string '{0}' was not in a correct format.", text));
@@ -54,23 +38,23 @@ bool HalvixConfigValue::BooleanValue() const {
     static constexpr std::string_view kTrue[] = {"1", "true", "t", "yes", "y", "on"};
     static constexpr std::string_view kFalse[] = {"0", "false", "f", "no", "n", "off", ""};
     for (std::string_view t : kTrue)
-        if (EqualsIgnoreCase(word, t)) return true;
+        if (Engine::EqualsIgnoreCase(word, t)) return true;
     for (std::string_view f : kFalse)
-        if (EqualsIgnoreCase(word, f)) return false;
+        if (Engine::EqualsIgnoreCase(word, f)) return false;
     throw FormatError(Engine::Format("ConfigValue '{0}' is not a boolean value", *value_));
 }
 
 double HalvixConfigValue::DoubleValue() const {
     if (!value_) return 0.0;
-    const std::string_view text = TrimWhite(*value_);
+    const std::string_view text = Engine::Trim(*value_);
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
     const std::string_view rest = text.substr(i);
-    if (EqualsIgnoreCase(rest, "Infinity")) return negative ? -std::numeric_limits<double>::infinity()
+    if (Engine::EqualsIgnoreCase(rest, "Infinity")) return negative ? -std::numeric_limits<double>::infinity()
                                                             : std::numeric_limits<double>::infinity();
-    if (EqualsIgnoreCase(rest, "NaN")) return std::numeric_limits<double>::quiet_NaN();
+    if (Engine::EqualsIgnoreCase(rest, "NaN")) return std::numeric_limits<double>::quiet_NaN();
 
     // Whole part: digits, with group separators allowed once a digit has been seen.
     std::string whole, fraction;
@@ -117,7 +101,7 @@ double HalvixConfigValue::DoubleValue() const {
 
 std::int64_t HalvixConfigValue::LongValue() const {
     if (!value_) return 0;
-    const std::string_view text = TrimWhite(*value_);
+    const std::string_view text = Engine::Trim(*value_);
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';

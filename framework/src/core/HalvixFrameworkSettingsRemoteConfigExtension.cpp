@@ -23,17 +23,9 @@ ConfigBindings& Cache() {
     return cache;
 }
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsWhite(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Remote numbers may come with a decimal comma; every comma becomes the decimal point.
 std::string NumberText(std::string_view source) {
-    std::string t(Trim(source));
+    std::string t(Engine::Trim(source));
     for (char& c : t)
         if (c == ',') c = '.';
     return t;
@@ -67,7 +59,7 @@ std::string Render(const Engine::FieldInfo& f, const nlohmann::json& v) {
 
 // The log form of a JSON value's remote text: its structure with the texts masked, never the text itself.
 std::string MaskedSource(std::string_view text) {
-    if (Trim(text).empty()) return std::string();
+    if (Engine::Trim(text).empty()) return std::string();
     try {
         return detail::MaskedDump(nlohmann::json::parse(text));
     } catch (const nlohmann::json::exception&) {
@@ -116,7 +108,7 @@ Conversion Convert(const Engine::FieldInfo& f, std::string_view key, std::string
             }
         case Engine::FieldKind::Enum: {
             const Engine::TypeInfo* type = f.valueType().type();
-            const std::string_view t = Trim(source);
+            const std::string_view t = Engine::Trim(source);
             if (type != nullptr && type->EnumValue(t)) return Ok(std::string(t));
             long long n = 0;
             if (IsSignedDigits(t) && Engine::TryParseLong(t, n)) {
@@ -131,7 +123,7 @@ Conversion Convert(const Engine::FieldInfo& f, std::string_view key, std::string
         case Engine::FieldKind::Int64: {
             unusualType = true;
             long long v = 0;
-            if (Engine::TryParseLong(Trim(source), v)) return Ok(v);
+            if (Engine::TryParseLong(Engine::Trim(source), v)) return Ok(v);
             return Bad("Input string was not in a correct format.");
         }
         default: {

@@ -1,8 +1,8 @@
 // The keys sheet import of the settings asset.
 #include <algorithm>
-#include <cctype>
 
 #include "engine/log.h"
+#include "engine/text.h"
 #include "framework/HalvixFrameworkSettings.h"
 
 namespace {
@@ -12,13 +12,6 @@ using HalvixGames::Framework::HalvixPlatformSpecificString;
 using HalvixGames::Framework::Settings::Utilities::Parser::KeysPlatform;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-std::string TrimmedText(std::string_view s) {
-    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return std::string(s);
-}
 
 template <class Pred>
 std::vector<const Row*> Select(const std::vector<Row>& rows, Pred pred) {
@@ -36,7 +29,7 @@ const std::string* FirstValue(const std::vector<const Row*>& set, KeysPlatform p
     return nullptr;
 }
 
-std::string Trimmed(const std::string* value) { return value != nullptr ? TrimmedText(*value) : std::string(); }
+std::string Trimmed(const std::string* value) { return value != nullptr ? std::string(Engine::Trim(*value)) : std::string(); }
 std::string Untrimmed(const std::string* value) { return value != nullptr ? *value : std::string(); }
 
 }  // namespace
@@ -63,7 +56,7 @@ void HalvixFrameworkSettings::ParseFromCsv(std::optional<std::string_view> csvFi
 
 void HalvixFrameworkSettings::ParseMaxSdkKeys(const std::vector<KeysRow>& rows) {
     const auto key = Select(rows, [](const Row& r) { return Contains(r.Type, "AppLovin") && Contains(r.Data, "SDK Key"); });
-    if (!key.empty()) maxSdkKey = TrimmedText(key.front()->Value);
+    if (!key.empty()) maxSdkKey = std::string(Engine::Trim(key.front()->Value));
 
     struct Unit {
         const char* data;
@@ -94,7 +87,7 @@ void HalvixFrameworkSettings::ParseAnalytics(const std::vector<KeysRow>& rows) {
 
     const auto social = [&](const char* data, std::string& target) {
         const auto set = Select(rows, [&](const Row& r) { return Contains(r.Type, "Facebook") && Contains(r.Data, data); });
-        if (!set.empty()) target = TrimmedText(set.front()->Value);
+        if (!set.empty()) target = std::string(Engine::Trim(set.front()->Value));
     };
     social("App Id", FacebookAppId);
     social("Client Token", FacebookClientToken);

@@ -20,27 +20,22 @@
 #include "foundation/SaveService.h"
 #include "framework/HalvixFrameworkSettings.h"
 #include "runner/RunnerSettingsSource.h"
+#include "test_support/game_state.h"
+#include "test_support/temp_folder.h"
 
 using namespace HalvixGames;
 
 class HalvixEconomy : public ::testing::Test {
 protected:
     HalvixEconomy() {
-        Halvix::Clear();
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("halvix-economy-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dataDir_);
-        std::filesystem::create_directories(dataDir_);
+        TestSupport::ResetProcessState();
         previousPath_ = Engine::Application::persistentDataPath();
         Engine::Application::SetPersistentDataPath(dataDir_.string());
-        SaveService::ResetForNewRun();
         SaveService::DeleteSave(false);
     }
     ~HalvixEconomy() override {
-        SaveService::ResetForNewRun();
+        TestSupport::ResetProcessState();
         Engine::Application::SetPersistentDataPath(previousPath_);
-        std::filesystem::remove_all(dataDir_);
-        Halvix::Clear();
     }
 
     HairSkinOrderItem* Skin(HairType type, int plays, bool defaultUnlock) {
@@ -95,7 +90,7 @@ protected:
     }
 
     Engine::Runtime runtime_;
-    std::filesystem::path dataDir_;
+    TestSupport::TempFolder dataDir_{"halvix-economy"};
     std::string previousPath_;
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/ApplicationTracker.h"
 #include "foundation/DataService.h"
 #include "foundation/Halvix.h"
+#include "foundation/ReturnReminder.h"
 #include "foundation/SaveService.h"
 #include "foundation/StandardDebugOptions.h"
 

@@ -60,49 +60,50 @@ void TemplateLevelController::UnloadLevel() {
     if (LevelService* service = Halvix::GetService<LevelService>()) service->LevelUnLoaded(CurrentLevel());
 }
 
+void LevelSceneSlot::Load(BaseLevel* level, std::string path, std::string_view owner) {
+    SceneService* scenes = Halvix::GetService<SceneService>();
+    if (scenes == nullptr) {
+        Engine::Debug::LogError(std::string(owner) + ": there is no scene service; the level scene is not loaded.");
+        return;
+    }
+    path_ = std::move(path);
+    level_ = level;
+    loaded_ = scenes->OnSceneLoaded.Connect([this](Engine::Scene& scene) {
+        if (scene.path() != path_) return;
+        loaded_.Disconnect();
+        if (LevelService* service = Halvix::GetService<LevelService>()) service->LevelLoaded(level_.get(), std::any(&scene));
+    });
+    scenes->LoadScene(path_, 1, true);
+}
+
+void LevelSceneSlot::Unload(std::string_view owner) {
+    SceneService* scenes = Halvix::GetService<SceneService>();
+    if (scenes == nullptr) {
+        Engine::Debug::LogError(std::string(owner) + ": there is no scene service; the level scene stays.");
+        return;
+    }
+    unloaded_ = scenes->OnSceneUnLoaded.Connect([this](Engine::Scene& scene) {
+        if (scene.path() != path_) return;
+        unloaded_.Disconnect();
+        if (LevelService* service = Halvix::GetService<LevelService>()) service->LevelUnLoaded(level_.get());
+    });
+    scenes->LoadGameScene(true);
+}
+
 void SceneLevelController::LoadLevel() {
     SceneLevel* level = CurrentLevel();
     if (level == nullptr) {
         Engine::Debug::LogError("SceneLevelController: there is no level to load.");
         return;
     }
-    SceneService* scenes = Halvix::GetService<SceneService>();
-    if (scenes == nullptr) {
-        Engine::Debug::LogError("SceneLevelController: there is no scene service; the level scene is not loaded.");
-        return;
-    }
-    currentLevelRef_ = level->Scene().ScenePath();
-    loadedConnection_ = scenes->OnSceneLoaded.Connect([this](Engine::Scene& s) { OnSceneLoaded(s); });
-    scenes->LoadScene(currentLevelRef_, 1, true);
+    slot_.Load(level, level->Scene().ScenePath(), "SceneLevelController");
 }
 
-void SceneLevelController::OnSceneLoaded(Engine::Scene& scene) {
-    if (scene.path() != currentLevelRef_) return;
-    loadedConnection_.Disconnect();
-    if (LevelService* service = Halvix::GetService<LevelService>())
-        service->LevelLoaded(CurrentLevel(), std::any(&scene));
-}
-
-void SceneLevelController::UnloadLevel() {
-    SceneService* scenes = Halvix::GetService<SceneService>();
-    if (scenes == nullptr) {
-        Engine::Debug::LogError("SceneLevelController: there is no scene service; the level scene stays.");
-        return;
-    }
-    unloadedConnection_ = scenes->OnSceneUnLoaded.Connect([this](Engine::Scene& s) { OnSceneUnLoaded(s); });
-    scenes->LoadGameScene(true);
-}
-
-void SceneLevelController::OnSceneUnLoaded(Engine::Scene& scene) {
-    if (scene.path() != currentLevelRef_) return;
-    unloadedConnection_.Disconnect();
-    if (LevelService* service = Halvix::GetService<LevelService>()) service->LevelUnLoaded(CurrentLevel());
-}
+void SceneLevelController::UnloadLevel() { slot_.Unload("SceneLevelController"); }
 
 void SceneLevelController::OnDestroy() {
     // The scene service outlives this controller; its events must not call into a destroyed one.
-    loadedConnection_.Disconnect();
-    unloadedConnection_.Disconnect();
+    slot_.Disconnect();
 }
 
 }  // namespace HalvixGames

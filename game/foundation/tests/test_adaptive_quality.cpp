@@ -6,18 +6,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/quality.h"
 #include "foundation/FPSCounter.h"
-#include "foundation/GameStartup.h"
 #include "foundation/Halvix.h"
 #include "foundation/OptimizationService.h"
 #include "foundation/SaveService.h"
 #include "framework/HalvixFramework.h"
 #include "framework/HalvixFrameworkSettings.h"
+#include "test_support/game_state.h"
+#include "test_support/temp_folder.h"
 
 using namespace HalvixGames;
 namespace fs = std::filesystem;
@@ -33,31 +33,15 @@ constexpr float kSlow = 1.0f / 32.0f;
 
 class AdaptiveQualityTest : public ::testing::Test {
 protected:
-    AdaptiveQualityTest()
-        : dir_(fs::temp_directory_path() / ("hx-quality-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          scope_(facts_) {
-        fs::remove_all(dir_);
+    AdaptiveQualityTest() : scope_(facts_) {
         facts_.persistentDataPath = dir_.string();
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
-        QualitySettings::Reset();
-        OptimizationService::ResetSharedState();
-        Halvix::Clear();
+        TestSupport::ResetProcessState();
         // Short windows keep the runs small: 20 ignored start frames, one change per 30 frames.
         Set("lowFPSFramesToIgnoreAtStart", 20);
         Set("qualityUpdateInterval", 30);
         Set("lowFPSThreshold", 45);
     }
-    ~AdaptiveQualityTest() override {
-        Halvix::Clear();
-        OptimizationService::ResetSharedState();
-        QualitySettings::Reset();
-        GameStartup::ResetForNewRun();
-        Framework::HalvixFramework::Reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~AdaptiveQualityTest() override { TestSupport::ResetProcessState(); }
 
     static void Set(const char* field, const nlohmann::json& value) {
         HalvixFrameworkSettings& settings = Framework::HalvixFramework::Settings();
@@ -76,7 +60,7 @@ protected:
 
     static int Stored() { return SaveService::Get<std::int32_t>(kKey, -1); }
 
-    fs::path dir_;
+    TestSupport::TempFolder dir_{"hx-quality"};
     Engine::AppFacts facts_;
     Engine::ScopedAppFacts scope_;
     Engine::Runtime runtime_;

@@ -8,7 +8,6 @@
 #include <limits>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +17,8 @@
 #include "foundation/ApplicationTracker.h"
 #include "foundation/GameStartup.h"
 #include "foundation/SaveService.h"
+#include "test_support/game_state.h"
+#include "test_support/temp_folder.h"
 
 using namespace HalvixGames;
 namespace fs = std::filesystem;
@@ -41,20 +42,11 @@ void WriteText(const fs::path& p, const std::string& text) {
 class HalvixSaveTest : public ::testing::Test {
 protected:
     HalvixSaveTest()
-        : dir_(fs::temp_directory_path() /
-               ("hx-save-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-          scope_(facts_) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        : scope_(facts_) {
         facts_.persistentDataPath = dir_.string();
-        GameStartup::ResetForNewRun();
+        TestSupport::ResetProcessState();
     }
-    ~HalvixSaveTest() override {
-        GameStartup::ResetForNewRun();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~HalvixSaveTest() override { TestSupport::ResetProcessState(); }
 
     fs::path SavePath() const { return dir_ / "Save.dat"; }
     // A new run in the same folder: nothing in memory, the file read again.
@@ -64,7 +56,8 @@ protected:
         SaveService::Read();
     }
 
-    fs::path dir_;
+    TestSupport::TempFolder folder_{"hx-save"};
+    const fs::path dir_ = folder_.path();
     Engine::AppFacts facts_;
     Engine::ScopedAppFacts scope_;
     Engine::Runtime runtime_;

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/engine.h"
@@ -17,6 +15,7 @@
 #include "foundation/IRepositionable.h"
 #include "foundation/PersistentSingleton.h"
 #include "foundation/SingletonDestroyable.h"
+#include "test_support/temp_folder.h"
 
 using namespace HalvixGames;
 using Engine::GameObject;
@@ -218,19 +217,12 @@ TEST_F(HalvixServicesTest, ADestroyedServiceThatNeverWokeReadsAsAbsent) {
 class HalvixSettingsAssetTest : public HalvixServicesTest {
 protected:
     HalvixSettingsAssetTest() {
-        static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("fwcore-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(root_ / "resources");
         Engine::Resources::SetRoot(root_.string());
     }
-    ~HalvixSettingsAssetTest() override {
-        Engine::Resources::SetRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    ~HalvixSettingsAssetTest() override { Engine::Resources::SetRoot(""); }
     void WriteSettings(const std::string& json) { std::ofstream(root_ / "resources" / "HalvixSettings.json") << json; }
-    std::filesystem::path root_;
+    TestSupport::TempFolder root_{"fwcore-settings"};
 };
 
 TEST_F(HalvixSettingsAssetTest, LoadedOnFirstUseAndKept) {

@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "camera/camera.h"
@@ -20,6 +18,7 @@
 #include "interface/BasePanel.h"
 #include "interface/LoadingPanel.h"
 #include "interface/PanelService.h"
+#include "test_support/temp_folder.h"
 #include "tween/tweening.h"
 #include "tween/ui_shortcuts.h"
 
@@ -432,9 +431,6 @@ TEST_F(HalvixPanels, PanelsWorkWithoutAServiceAndCreateNoneWhenDestroyed) {
 class HalvixLoadingPanel : public HalvixPanels {
 protected:
     HalvixLoadingPanel() {
-        static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("levels-a-panels-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(root_ / "resources");
         std::ofstream(root_ / "resources" / "HalvixSettings.json")
             << R"({"type": "HalvixGames.HalvixSettings", "fields": {
@@ -442,12 +438,8 @@ protected:
                    "loadingColor": [0.2, 0.4, 0.6, 1]}})";
         Engine::Resources::SetRoot(root_.string());
     }
-    ~HalvixLoadingPanel() override {
-        Engine::Resources::SetRoot("");
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    std::filesystem::path root_;
+    ~HalvixLoadingPanel() override { Engine::Resources::SetRoot(""); }
+    TestSupport::TempFolder root_{"levels-a-panels"};
 };
 
 TEST_F(HalvixLoadingPanel, ShowsTheSettingsPictureAndMovesOnTopWithItsCamera) {

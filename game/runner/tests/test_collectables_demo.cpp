@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/content.h"
 #include "engine/engine.h"
-#include "engine/random.h"
-#include "foundation/Halvix.h"
 #include "runner/BasePlayerController.h"
 #include "runner/PlayerHairController.h"
 #include "runner/PlayerParticleController.h"
 #include "runner/ProgressBar.h"
+#include "test_support/demo_run.h"
 #include "touch/input.h"
 #include "touch/sources.h"
 
@@ -30,17 +28,8 @@ std::string DataFile(const std::string& name) { return std::string(HX_ASSETS_DIR
 
 HairRun PlayDemo(const std::string& script) {
     HairRun result;
-    Halvix::Clear();
-    Engine::Runtime runtime;
-    Engine::Random::InitState(0);
-    {
-        Engine::LogCapture capture;
-        Engine::Content::Install();
-        EXPECT_NE(Engine::SceneManager::LoadScene("RunnerDemo"), nullptr);
-        for (const Engine::LogLine& line : capture.lines())
-            if (line.type == Engine::LogType::Error) ADD_FAILURE() << line.message;
-    }
-    auto* runner = Engine::FindObjectOfType<PlayerController>();
+    TestSupport::DemoRun run;
+    PlayerController* runner = run.runner();
     auto* hair = runner ? runner->GetComponent<PlayerHairController>() : nullptr;
     ProgressBarController* label = hair ? hair->ProgressBar() : nullptr;
     if (label == nullptr || runner->GetComponent<PlayerParticleController>() == nullptr) {
@@ -56,12 +45,10 @@ HairRun PlayDemo(const std::string& script) {
                                             HairType::Afro}));
     label->ValueChanged().Subscribe([&](float value) { result.labelValues.push_back(value); });
 
-    runner->OnLevelStart();
-    runner->ToggleTouchEvents(true);
     auto source = Touch::ScriptSource::FromFile(DataFile(script));
     EXPECT_NE(source, nullptr) << script;
-    if (source) Touch::Input::AddSource(std::move(source));
-    for (int frame = 0; frame < 12 * 60; ++frame) runtime.Step(1.0f / 60.0f);
+    run.Start(std::move(source));
+    run.Play(12 * 60);
     if (BaseHairController* worn = hair->CurrentIHairOperation()) result.hairTypes.push_back(worn->GetHairData().HairType());
     return result;
 }

@@ -1,28 +1,22 @@
 // The demo scene played from finger scripts: the same script gives the same runner path, frame by frame,
-// on every run, and a recording of a steered run replays into the path it recorded.
+// on every run, and a recording of a steered run replays into the path it recorded. The checked-in script's
+// run is also pinned to fixed values, so a change that shifts every run alike is caught too.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/application.h"
-#include "engine/content.h"
 #include "engine/engine.h"
-#include "engine/random.h"
-#include "foundation/Halvix.h"
-#include "interface/CameraFollower.h"
-#include "physics/world.h"
 #include "runner/BaseCharacterState.h"
 #include "runner/BasePlayerController.h"
-#include "runner/ItemService.h"
 #include "runner/PlayerCollisionController.h"
-#include "spline/spline_projector.h"
+#include "test_support/demo_run.h"
+#include "test_support/state_hash.h"
 #include "touch/input.h"
 #include "touch/sources.h"
 
@@ -31,26 +25,6 @@ using namespace HalvixGames;
 namespace {
 
 constexpr int kFrames = 12 * 60;  // the whole track at the run speed, and a little more
-constexpr float kFrameLength = 1.0f / 60.0f;
-
-// FNV-1a over the bytes of the values that make up the runner's path.
-class StateHash {
-public:
-    void Add(const void* data, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ p[i]) * 1099511628211ull;
-    }
-    void Add(float v) { Add(&v, sizeof v); }
-    void Add(double v) { Add(&v, sizeof v); }
-    void Add(const Engine::Vector2& v) { Add(v.x), Add(v.y); }
-    void Add(const Engine::Vector3& v) { Add(v.x), Add(v.y), Add(v.z); }
-    void Add(const Engine::Quaternion& q) { Add(q.x), Add(q.y), Add(q.z), Add(q.w); }
-    void Add(const std::string& s) { Add(s.data(), s.size()); }
-    std::uint64_t value() const { return hash_; }
-
-private:
-    std::uint64_t hash_ = 14695981039346656037ull;
-};
 
 struct RunResult {
     std::vector<std::uint64_t> hashes;  // one per frame
@@ -58,27 +32,18 @@ struct RunResult {
     std::vector<std::string> states;
     float maxSideways = 0.0f;
     double finalPercent = 0.0;
+    int endFrame = -1;  // the first frame on which the runner stood at the end of the track
     int loadErrors = 0;
 };
 
 // One run of the demo scene with the given finger source (none: no finger at all).
 RunResult PlayDemo(std::shared_ptr<Touch::Source> source, Touch::Recorder* recorder = nullptr) {
     RunResult result;
-    Halvix::Clear();
-    Engine::Runtime runtime;
-    Engine::Random::InitState(0);
-    {
-        Engine::LogCapture capture;
-        Engine::Content::Install();
-        EXPECT_NE(Engine::SceneManager::LoadScene("RunnerDemo"), nullptr);
-        result.loadErrors = static_cast<int>(capture.Count(Engine::LogType::Error));
-        for (const Engine::LogLine& line : capture.lines())
-            if (line.type == Engine::LogType::Error) ADD_FAILURE() << line.message;
-    }
-    auto* runner = Engine::FindObjectOfType<PlayerController>();
+    TestSupport::DemoRun run;
+    result.loadErrors = run.loadErrors();
+    PlayerController* runner = run.runner();
     auto* sensor = Engine::FindObjectOfType<PlayerCollisionController>();
-    auto* rig = Engine::FindObjectOfType<CameraFollower>();
-    if (runner == nullptr || sensor == nullptr || rig == nullptr) {
+    if (runner == nullptr || sensor == nullptr || run.rig() == nullptr) {
         ADD_FAILURE() << "the demo scene lacks the runner, its sensor or the camera rig";
         return result;
     }
@@ -86,33 +51,16 @@ RunResult PlayDemo(std::shared_ptr<Touch::Source> source, Touch::Recorder* recor
     runner->StateChanged().Subscribe(
         [&](BaseCharacterState*, BaseCharacterState* to) { result.states.push_back(to->name()); });
 
-    // What the game manager does at the start of play.
-    runner->OnLevelStart();
-    runner->ToggleTouchEvents(true);
     if (recorder) recorder->Start();
-    if (source) Touch::Input::AddSource(std::move(source));
-
+    run.Start(std::move(source));
     Splines::SplineFollower* follower = runner->SplineFollower();
-    Splines::SplineProjector* projector = rig->SplineProjector();
-    for (int frame = 0; frame < kFrames; ++frame) {
-        runtime.Step(kFrameLength);
-        StateHash h;
-        h.Add(follower->percent());
-        h.Add(follower->followSpeed());
-        h.Add(follower->motionOffset());
-        h.Add(follower->rotationOffset());
-        h.Add(runner->transform()->position());
-        h.Add(runner->transform()->rotation());
-        h.Add(runner->CurrentHorizontalValue());
-        h.Add(runner->CurrentState() ? runner->CurrentState()->name() : std::string());
-        h.Add(projector->motionOffset());
-        h.Add(rig->transform()->position());
-        result.hashes.push_back(h.value());
+    run.Play(kFrames, [&](int frame) {
+        result.hashes.push_back(run.FrameHash());
         result.maxSideways = std::max(result.maxSideways, std::fabs(runner->CurrentHorizontalValue()));
-    }
+        if (result.endFrame < 0 && follower->percent() >= 1.0) result.endFrame = frame;
+    });
     result.finalPercent = follower->percent();
     if (recorder) recorder->Stop();
-    Halvix::Clear();
     return result;
 }
 
@@ -174,4 +122,23 @@ TEST(HalvixRunnerReplay, TheCheckedInFingerScriptGivesTheSamePathOnEveryRun) {
     EXPECT_EQ(first.hashes, second.hashes);
     EXPECT_EQ(first.touched, second.touched);
     EXPECT_GT(first.maxSideways, 0.5f);
+}
+
+// The checked-in script's run, pinned: its last frame's state hash and the frame on which the runner reached
+// the end of the track. A gameplay change that moves the runner (speed, track, steering, the demo scene, the
+// script) changes them on purpose; then run
+//     build/dev/game/runner_tests --gtest_filter=HalvixRunnerReplay.TheCheckedInFingerScriptRunIsPinned
+// and copy the two values its failure prints here.
+constexpr std::uint64_t kPinnedFinalHash = 0x29445c6eef1d5301ull;
+constexpr int kPinnedEndFrame = 679;
+
+TEST(HalvixRunnerReplay, TheCheckedInFingerScriptRunIsPinned) {
+    auto script = Touch::ScriptSource::FromFile(ReplayFile());
+    ASSERT_TRUE(script->loaded());
+    const RunResult run = PlayDemo(std::move(script));
+    ASSERT_EQ(run.hashes.size(), static_cast<std::size_t>(kFrames));
+    const bool same = run.hashes.back() == kPinnedFinalHash && run.endFrame == kPinnedEndFrame;
+    EXPECT_TRUE(same) << "the pinned run changed; if the change is meant, set\n"
+                      << "constexpr std::uint64_t kPinnedFinalHash = " << TestSupport::HexText(run.hashes.back())
+                      << "ull;\nconstexpr int kPinnedEndFrame = " << run.endFrame << ";";
 }

@@ -50,19 +50,6 @@ bool Guarded(Fn&& fn, std::string* what) {
     return false;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
 std::string ValueText(const Option& o, const OptionValue& v) {
     switch (o.kind) {
         case OptionKind::Bool: return std::holds_alternative<bool>(v) ? Engine::ToText(std::get<bool>(v)) : "";
@@ -82,14 +69,14 @@ std::string ValueText(const Option& o, const OptionValue& v) {
 
 /// Reads text as a value of the option's kind; false with a reason on bad text.
 bool ParseValue(const Option& o, std::string_view text, OptionValue& out, std::string& why) {
-    const std::string_view t = Trim(text);
+    const std::string_view t = Engine::Trim(text);
     switch (o.kind) {
         case OptionKind::Bool:
-            if (EqualsIgnoreCase(t, "true") || t == "1") {
+            if (Engine::EqualsIgnoreCase(t, "true") || t == "1") {
                 out = true;
                 return true;
             }
-            if (EqualsIgnoreCase(t, "false") || t == "0") {
+            if (Engine::EqualsIgnoreCase(t, "false") || t == "0") {
                 out = false;
                 return true;
             }
@@ -121,7 +108,7 @@ bool ParseValue(const Option& o, std::string_view text, OptionValue& out, std::s
                     return true;
                 }
             for (std::size_t i = 0; i < o.enumNames.size(); ++i)
-                if (EqualsIgnoreCase(o.enumNames[i], t)) {
+                if (Engine::EqualsIgnoreCase(o.enumNames[i], t)) {
                     out = static_cast<int>(i);
                     return true;
                 }
@@ -355,8 +342,8 @@ std::optional<std::string> DebugConsole::GetValue(std::string_view name) const {
 
 bool DebugConsole::Apply(std::string_view assignment, std::string* error) {
     const std::size_t eq = assignment.find('=');
-    if (eq == std::string_view::npos) return Invoke(Trim(assignment), error);
-    return SetValue(Trim(assignment.substr(0, eq)), assignment.substr(eq + 1), error);
+    if (eq == std::string_view::npos) return Invoke(Engine::Trim(assignment), error);
+    return SetValue(Engine::Trim(assignment.substr(0, eq)), assignment.substr(eq + 1), error);
 }
 
 }  // namespace Effects::Debugging

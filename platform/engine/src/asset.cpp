@@ -6,6 +6,7 @@
 
 #include "content_state.h"
 #include "engine/log.h"
+#include "engine/text.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "world.h"
@@ -93,7 +94,7 @@ ScriptableObject* InstantiateAsset(const ScriptableObject* original) {
     const TypeInfo* type = Registry::TypeOfObject(*original);
     std::unique_ptr<ScriptableObject> copy = type ? type->CreateAsset() : nullptr;
     if (!copy) {
-        Debug::LogError("Instantiate(\"" + original->name() + "\"): asset type " + DottedCppName(typeid(*original)) +
+        Debug::LogError("Instantiate(\"" + original->name() + "\"): asset type " + DottedTypeName(typeid(*original)) +
                         " is not registered (or cannot be created); no copy made.");
         return nullptr;
     }

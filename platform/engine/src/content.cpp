@@ -10,6 +10,7 @@
 
 #include "content_state.h"
 #include "engine/log.h"
+#include "engine/text.h"
 #include "engine/registry.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
@@ -836,7 +837,7 @@ public:
             const TypeInfo* type = Registry::TypeOf(typeid(*c));
             if (!type) {
                 Debug::LogWarning("Content writer: " + Quoted(go.name()) + " has a component of unregistered type " +
-                                  DottedCppName(typeid(*c)) + "; left out.");
+                                  DottedTypeName(typeid(*c)) + "; left out.");
                 continue;
             }
             json cj = json::object();
@@ -1000,7 +1001,7 @@ json Content::AssetToJson(const ScriptableObject& asset) {
     const TypeInfo* type = Registry::TypeOfObject(asset);
     if (!type) {
         Debug::LogError("Content writer: asset " + detail::Quoted(asset.name()) + " has the unregistered type " +
-                        detail::DottedCppName(typeid(asset)) + ".");
+                        DottedTypeName(typeid(asset)) + ".");
         return nullptr;
     }
     FieldWriter w;

@@ -1,12 +1,12 @@
 #include "engine/log.h"
 
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/text.h"
 #include "world.h"
 
 namespace Engine {
@@ -45,14 +45,6 @@ bool Allowed(LogType type, LogType filter) {
     if (type == LogType::Exception) return true;
     if (filter == LogType::Exception) return false;
     return static_cast<int>(type) <= static_cast<int>(filter);
-}
-
-std::string Demangle(const char* mangled) {
-    int status = 0;
-    char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = (status == 0 && out) ? out : mangled;
-    std::free(out);
-    return name;
 }
 
 }  // namespace
@@ -96,7 +88,7 @@ void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, messa
 void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
 
 void Debug::LogException(const std::exception& e) {
-    Write(LogType::Exception, Demangle(typeid(e).name()) + ": " + e.what());
+    Write(LogType::Exception, DemangledName(typeid(e)) + ": " + e.what());
 }
 
 void Debug::LogException(std::exception_ptr e) {

@@ -2,7 +2,6 @@
 
 #include "engine/registry.h"
 
-#include <cxxabi.h>
 
 #include <cctype>
 #include <cmath>
@@ -74,7 +73,7 @@ TypeInfo& NewType(const std::type_info& cppType, TypeCategory category) {
 }
 
 void FinishType(TypeInfo& info) {
-    if (!RegistryAccess::Named(info)) RegistryAccess::Name(info, DottedCppName(info.cppType()));
+    if (!RegistryAccess::Named(info)) RegistryAccess::Name(info, DottedTypeName(info.cppType()));
 }
 
 void SetFactories(TypeInfo& info, Component* (*addTo)(GameObject&), std::unique_ptr<ScriptableObject> (*createAsset)(),
@@ -107,27 +106,9 @@ std::unique_ptr<FieldInfo> InheritField(const FieldInfo& baseField, void* (*upca
     return std::make_unique<InheritedField>(baseField, upcast);
 }
 
-std::string DottedCppName(const std::type_info& type) {
-    int status = 0;
-    char* out = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = (status == 0 && out) ? out : type.name();
-    std::free(out);
-    std::string dotted;
-    dotted.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-            dotted.push_back('.');
-            ++i;
-        } else {
-            dotted.push_back(name[i]);
-        }
-    }
-    return dotted;
-}
-
 std::string NameOf(const std::type_info& type) {
     if (const TypeInfo* t = Registry::TypeOf(type)) return t->name();
-    return DottedCppName(type);
+    return DottedTypeName(type);
 }
 
 std::string RefTargetName(RefCategory category, const std::type_info& target) {
@@ -813,8 +794,8 @@ void TypeInfo::SetName(std::string fullName) {
     name_ = std::move(fullName);
     auto [it, inserted] = s.byName.emplace(name_, this);
     if (!inserted && it->second != this)
-        Debug::LogError("Registry: two types are named " + name_ + " (" + detail::DottedCppName(it->second->cppType()) +
-                        " and " + detail::DottedCppName(*cppType_) + "); look-ups by name find the first.");
+        Debug::LogError("Registry: two types are named " + name_ + " (" + DottedTypeName(it->second->cppType()) +
+                        " and " + DottedTypeName(*cppType_) + "); look-ups by name find the first.");
     s.byShortName.emplace(std::string(shortName()), this);
 }
 
@@ -865,18 +846,6 @@ public:
     std::string first;
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
 }  // namespace
 
 json FieldInfo::GetValue(const void* instance) const {
@@ -918,8 +887,8 @@ bool FieldInfo::SetText(void* instance, std::string_view text, std::string* erro
     switch (kind()) {
         case FieldKind::String: return SetValue(instance, json(std::string(text)), error);
         case FieldKind::Bool:
-            if (EqualsNoCase(t, "true")) return SetValue(instance, json(true), error);
-            if (EqualsNoCase(t, "false")) return SetValue(instance, json(false), error);
+            if (EqualsIgnoreCase(t, "true")) return SetValue(instance, json(true), error);
+            if (EqualsIgnoreCase(t, "false")) return SetValue(instance, json(false), error);
             return fail("expected True or False, got " + json(std::string(text)).dump());
         case FieldKind::Int:
         case FieldKind::Int64: {

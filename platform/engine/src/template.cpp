@@ -6,6 +6,7 @@
 
 #include "content_state.h"
 #include "engine/log.h"
+#include "engine/text.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 
@@ -84,7 +85,7 @@ GameObject* CopyTree(const GameObject& src, const InstantiateParams& params, boo
             transformType = Registry::TypeOf(typeid(*st));
             std::unique_ptr<Transform> t = transformType ? transformType->CreateTransform() : nullptr;
             if (!t) {
-                missing.push_back(detail::DottedCppName(typeid(*st)) + " (transform)");
+                missing.push_back(DottedTypeName(typeid(*st)) + " (transform)");
                 transformType = nullptr;
             }
             go = t ? GameObject::CreateWithTransformInstance(std::move(name), into, std::move(t))
@@ -113,7 +114,7 @@ GameObject* CopyTree(const GameObject& src, const InstantiateParams& params, boo
             if (!sc || !sc->alive()) continue;
             const TypeInfo* type = Registry::TypeOf(typeid(*sc));
             if (!type || !type->canCreate()) {
-                missing.push_back(type ? type->name() : detail::DottedCppName(typeid(*sc)));
+                missing.push_back(type ? type->name() : DottedTypeName(typeid(*sc)));
                 continue;
             }
             Component* dc = type->AddTo(*go);

@@ -1,7 +1,10 @@
 #include "engine/text.h"
 
+#include <cxxabi.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -12,11 +15,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Drops one leading '+' (from_chars only knows '-'); "+-1" stays invalid.
 std::string_view StripPlus(std::string_view s) {
@@ -276,6 +275,42 @@ unsigned long long Magnitude(long long v) {
 }
 
 }  // namespace
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+std::string DemangledName(const std::type_info& type) {
+    int status = 0;
+    char* out = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = (status == 0 && out != nullptr) ? std::string(out) : std::string(type.name());
+    std::free(out);
+    return name;
+}
+
+std::string DottedTypeName(const std::type_info& type) {
+    const std::string name = DemangledName(type);
+    std::string dotted;
+    dotted.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
+            dotted.push_back('.');
+            ++i;
+        } else {
+            dotted.push_back(name[i]);
+        }
+    }
+    return dotted;
+}
 
 std::string ToText(float value) { return ShortestText(value); }
 std::string ToText(double value) { return ShortestText(value); }

@@ -10,6 +10,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "test_support/temp_folder.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -18,13 +19,6 @@ namespace {
 
 class PrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("hx-prefs-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path file() const { return dir_ / "prefs.json"; }
     void Write(const fs::path& p, const std::string& text) const {
@@ -38,7 +32,8 @@ protected:
         return s.str();
     }
 
-    fs::path dir_;
+    HalvixGames::TestSupport::TempFolder folder_{"hx-prefs"};
+    const fs::path dir_ = folder_.path();
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/prefs.h"
 #include "engine/runtime.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 
@@ -11,13 +12,8 @@ namespace fs = std::filesystem;
 
 class RuntimePrefs : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("hx-runtime-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    HalvixGames::TestSupport::TempFolder temp{"hx-runtime-prefs"};
+    const fs::path folder = temp.path();
 };
 
 TEST_F(RuntimePrefs, PauseAndQuitWriteChangedPreferences) {

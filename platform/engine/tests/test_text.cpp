@@ -191,3 +191,38 @@ TEST(Format, MalformedPlaceholdersAreKeptNotFatal) {
         }
     }
 }
+
+namespace TextTestTypes {
+struct Plain {};
+template <class T>
+struct Box {};
+}  // namespace TextTestTypes
+
+TEST(TextHelpers, TrimAndCaseInsensitiveEquality) {
+    struct TrimCase {
+        const char* in;
+        const char* out;
+    };
+    for (const TrimCase& c : {TrimCase{"", ""}, TrimCase{" \t\r\n\f\v", ""}, TrimCase{"  a b  ", "a b"},
+                              TrimCase{"\tTrue\r\n", "True"}, TrimCase{"x", "x"}})
+        EXPECT_EQ(Trim(c.in), c.out) << '"' << c.in << '"';
+    // Only ASCII white space counts: a no-break space (UTF-8 C2 A0) stays.
+    EXPECT_EQ(Trim("\xC2\xA0x"), "\xC2\xA0x");
+
+    EXPECT_TRUE(EqualsIgnoreCase("TRUE", "true"));
+    EXPECT_TRUE(EqualsIgnoreCase("", ""));
+    EXPECT_TRUE(EqualsIgnoreCase("NaN", "nan"));
+    EXPECT_FALSE(EqualsIgnoreCase("true", "tru"));
+    EXPECT_FALSE(EqualsIgnoreCase("a1", "a2"));
+    // Bytes outside ASCII letters compare as they are.
+    EXPECT_FALSE(EqualsIgnoreCase("\xC3\x89", "\xC3\xA9"));
+    EXPECT_FALSE(EqualsIgnoreCase("@", "`"));
+}
+
+TEST(TextHelpers, DemangledAndDottedTypeNames) {
+    EXPECT_EQ(DemangledName(typeid(TextTestTypes::Plain)), "TextTestTypes::Plain");
+    EXPECT_EQ(DottedTypeName(typeid(TextTestTypes::Plain)), "TextTestTypes.Plain");
+    EXPECT_EQ(DottedTypeName(typeid(TextTestTypes::Box<TextTestTypes::Plain>)), "TextTestTypes.Box<TextTestTypes.Plain>");
+    EXPECT_EQ(DottedTypeName(typeid(int)), "int");
+    EXPECT_EQ(ToText(true) + ToText(false), "TrueFalse");
+}

@@ -1,6 +1,5 @@
 #include "inject/container.h"
 
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,24 +80,7 @@ bool DerivesFrom(const detail::ComponentInjector& a, const detail::ComponentInje
 
 namespace detail {
 
-std::string ReadableName(const std::type_info& info) {
-    if (const Engine::TypeInfo* registered = Engine::Registry::TypeOf(info)) return registered->name();
-    int status = 0;
-    char* out = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
-    std::string text = (status == 0 && out) ? std::string(out) : std::string(info.name());
-    std::free(out);
-    std::string dotted;
-    dotted.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ':' && i + 1 < text.size() && text[i + 1] == ':') {
-            dotted += '.';
-            ++i;
-        } else {
-            dotted += text[i];
-        }
-    }
-    return dotted;
-}
+std::string ReadableName(const std::type_info& info) { return Engine::detail::NameOf(info); }
 
 void ReportNullInstance(const std::string& contractName) {
     Engine::Debug::LogError("Inject: " + contractName + " is bound to a null instance");

@@ -1,7 +1,6 @@
 // Cloud platform: analytics, messaging token event, crash reports and installations.
 
 #include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -23,12 +22,7 @@ constexpr std::string_view kInstallations = "cloud.installations";
 
 std::string TypeNameOf(const std::exception& error) {
     if (const auto* task = dynamic_cast<const Tasks::TaskError*>(&error)) return std::string(task->TypeName());
-    const char* mangled = typeid(error).name();
-    int status = 0;
-    char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = (status == 0 && out != nullptr) ? out : mangled;
-    std::free(out);
-    return name;
+    return Engine::DemangledName(typeid(error));
 }
 
 std::string MakeToken(int refreshes) {

@@ -16,13 +16,6 @@ namespace {
 constexpr std::string_view kAliasPrefix = "firebase.";
 constexpr std::string_view kCloudPrefix = "cloud.";
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string Canonical(std::string_view name) {
     if (name.substr(0, kAliasPrefix.size()) == kAliasPrefix)
         return std::string(kCloudPrefix) + std::string(name.substr(kAliasPrefix.size()));
@@ -95,6 +88,10 @@ const std::vector<CallInfo>& KnownCalls() {
         {"game_analytics.set_submit_fps_critical", false},
         {"game_analytics.set_submit_errors", false},
         {"advertising_id.request", true},
+        {"web.get", true},
+        {"in_app_browser.open", false},
+        {"ios.tracking_authorization.request", true},
+        {"ios.native_dialog.show", true},
     };
     return calls;
 }
@@ -113,8 +110,8 @@ std::optional<FaultSpec> ParseFaultSpec(std::string_view text, std::string* erro
     };
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos) return fail("expected NAME=fail|hang|delay:S");
-    const std::string_view name = Trim(text.substr(0, eq));
-    const std::string_view mode = Trim(text.substr(eq + 1));
+    const std::string_view name = Engine::Trim(text.substr(0, eq));
+    const std::string_view mode = Engine::Trim(text.substr(eq + 1));
     if (name.empty()) return fail("the call name is missing");
 
     FaultSpec parsed;
@@ -136,7 +133,7 @@ std::optional<FaultSpec> ParseFaultSpec(std::string_view text, std::string* erro
 }
 
 bool Faults::Set(std::string_view call, Fault fault) {
-    const std::string name = Canonical(Trim(call));
+    const std::string name = Canonical(Engine::Trim(call));
     if (std::string why = Check(name, fault); !why.empty()) {
         Engine::Debug::LogError(std::string(kTypeName) + ": fault " + ToText(fault) + " for '" + std::string(call) +
                                 "' ignored: " + why + ".");
@@ -158,7 +155,7 @@ bool Faults::Parse(std::string_view text) {
 }
 
 void Faults::Clear(std::string_view call) {
-    const std::string name = Canonical(Trim(call));
+    const std::string name = Canonical(Engine::Trim(call));
     faults_.erase(name);
 }
 

@@ -21,6 +21,8 @@
 #include "sdk/errors.h"
 #include "sdk/faults.h"
 #include "sdk/game_analytics.h"
+#include "sdk/ios_native.h"
+#include "sdk/web.h"
 #include "tasks/task.h"
 #include "tasks/waits.h"
 
@@ -74,6 +76,15 @@ struct AdvertisingIdState {
     bool trackingEnabled = true;
 };
 
+struct WebState {
+    std::map<std::string, WebResponse> responses;  // scripted answers by address
+};
+
+struct IosNativeState {
+    std::string trackingStatus = "0";  // what the tracking question answers, as the native side sends it
+    std::string dialogButton = "0";    // the index of the button the dialog answers with
+};
+
 struct State {
     State();
 
@@ -84,6 +95,8 @@ struct State {
     SocialState social;
     GameAnalyticsState gameAnalytics;
     AdvertisingIdState advertisingId;
+    WebState web;
+    IosNativeState iosNative;
 
     /// Completion sources of hanging calls, kept so they are not abandoned (which would cancel them).
     std::vector<std::shared_ptr<void>> hung;

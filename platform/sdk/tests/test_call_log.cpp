@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "sdk_test_util.h"
+#include "test_support/temp_folder.h"
 
 using namespace Sdk;
 using namespace sdk_test;
@@ -71,8 +72,7 @@ TEST_F(SdkFixture, JsonLinesHoldOneObjectPerCallAndSurviveBadText) {
 }
 
 TEST_F(SdkFixture, WriteJsonLinesWritesTheFileOrReportsWhyNot) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hx_sdk_trace_test";
-    std::filesystem::create_directories(dir);
+    const HalvixGames::TestSupport::TempFolder dir("hx_sdk_trace_test");
     const std::filesystem::path file = dir / "trace.jsonl";
     Attribution::TrackEvent("tok1");
     Attribution::TrackEvent("tok2");
@@ -85,7 +85,6 @@ TEST_F(SdkFixture, WriteJsonLinesWritesTheFileOrReportsWhyNot) {
 
     EXPECT_FALSE(env.log().WriteJsonLines(dir / "missing-folder" / "trace.jsonl"));
     EXPECT_EQ(Errors("cannot write the trace file"), 1u);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(SdkMask, SecretsKeepAtMostTheirLastTwoCharacters) {

@@ -56,6 +56,10 @@ std::vector<Call> AllCalls() {
         {"game_analytics.set_submit_fps_critical", [] { GameAnalytics::SetSubmitFpsCritical(true); }},
         {"game_analytics.set_submit_errors", [] { GameAnalytics::SetSubmitErrors(true); }},
         {"advertising_id.request", [] { AdvertisingId::Request([](const std::string&, bool, const std::string&) {}); }},
+        {"web.get", [] { Tasks::Forget(WebRequest::Get("https://example.test/")); }},
+        {"in_app_browser.open", [] { InAppBrowser::Open("https://example.test/", "t"); }},
+        {"ios.tracking_authorization.request", [] { IosTracking::RequestAuthorization([](const std::string&) {}); }},
+        {"ios.native_dialog.show", [] { IosDialog::Show("t", "m", "g", "d", [](const std::string&) {}); }},
     };
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "sdk_test_util.h"
+#include "test_support/temp_folder.h"
 
 using namespace Sdk;
 using namespace sdk_test;
@@ -14,10 +15,8 @@ namespace {
 using Values = std::map<std::string, std::string>;
 
 struct RemoteConfigFixture : SdkFixture {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("hx_sdk_rc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    RemoteConfigFixture() { std::filesystem::create_directories(dir); }
-    ~RemoteConfigFixture() override { std::filesystem::remove_all(dir); }
+    HalvixGames::TestSupport::TempFolder temp{"hx_sdk_rc"};
+    const std::filesystem::path dir = temp.path();
 
     std::filesystem::path Write(const std::string& name, const std::string& text) {
         const std::filesystem::path path = dir / name;

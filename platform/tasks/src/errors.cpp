@@ -1,6 +1,5 @@
 #include "tasks/errors.h"
 
-#include <cxxabi.h>
 
 #include <cstdlib>
 #include <typeinfo>
@@ -20,14 +19,6 @@ void CaptureContext(int& frame, double& time) noexcept {
     const Engine::FrameTime& ft = rt->frameTime();
     frame = ft.frameCount;
     time = ft.time;
-}
-
-std::string Demangle(const char* mangled) {
-    int status = 0;
-    char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = (status == 0 && out) ? out : mangled;
-    std::free(out);
-    return name;
 }
 
 }  // namespace
@@ -99,7 +90,7 @@ std::string DescribeError(const std::exception_ptr& error) {
 
 std::string DescribeError(const std::exception& error) {
     if (const auto* te = dynamic_cast<const TaskError*>(&error)) return te->FullText();
-    return Demangle(typeid(error).name()) + ": " + error.what();
+    return Engine::DemangledName(typeid(error)) + ": " + error.what();
 }
 
 }  // namespace Tasks

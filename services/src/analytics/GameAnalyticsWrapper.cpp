@@ -64,8 +64,8 @@ void GameAnalyticsWrapper::DesignEvent::Track() const {
 
 void GameAnalyticsWrapper::PrepareGameAnalytics(const HalvixFrameworkSettings* settings) {
     Engine::Debug::Log("[HalvixFramework] Preparing GameAnalytics!");
-    const std::string gameKey = detail::Trim(SettingsReads::GameAnalyticsGameKey(settings));
-    const std::string secretKey = detail::Trim(SettingsReads::GameAnalyticsSecretKey(settings));
+    const std::string gameKey = std::string(Engine::Trim(SettingsReads::GameAnalyticsGameKey(settings)));
+    const std::string secretKey = std::string(Engine::Trim(SettingsReads::GameAnalyticsSecretKey(settings)));
     const std::string& build = Engine::Application::buildNumber();
 
     Sdk::GameAnalyticsSettings& sdk = Sdk::GameAnalytics::Settings();

@@ -2,12 +2,15 @@
 
 #include <cctype>
 
+#include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/text.h"
 #include "framework/HalvixLog.h"
 #include "framework/HalvixPopup.h"
 #include "framework/HalvixPopupHandler.h"
+#include "sdk/web.h"
 #include "services/consent/PopupGDPR.h"
+#include "tasks/combinators.h"
 
 namespace HalvixGames::Framework::GDPR {
 
@@ -39,6 +42,31 @@ bool HalvixGDPRService::ApplicableFromResponse(std::string_view response) {
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())) != 0) rest.remove_prefix(1);
     if (rest.empty()) return true;
     return rest.substr(0, 5) != "false";
+}
+
+Tasks::Task<void> HalvixGDPRService::SendGdprRequest() {
+    constexpr std::string_view kResponseLine = "[HalvixFramework] GDPR request response: ";
+    // Fails closed: without a readable answer the player is treated as inside the area.
+    std::string failure;
+    try {
+        auto request = Tasks::Timeout(Sdk::WebRequest::Get(euQueryUrl_), kRequestTimeLimit, Tasks::DelayType::Unscaled);
+        const Sdk::WebResponse response = co_await request;
+        if (!response.succeeded()) {
+            Engine::Debug::Log(std::string(kResponseLine) + "HTTP " + std::to_string(response.status));
+            isGdprApplicable_ = true;
+            co_return;
+        }
+        Engine::Debug::Log(std::string(kResponseLine) + response.body);
+        isGdprApplicable_ = ApplicableFromResponse(response.body);
+        co_return;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    // The answer is data: it goes into the line as text, never as a format.
+    Engine::Debug::Log("[HalvixFramework] GDPR request exception: " + failure);
+    isGdprApplicable_ = true;
 }
 
 Tasks::Task<void> HalvixGDPRService::Init(ConsentCallback onConsentGiven, ConsentCallback onConsentUpdated) {

@@ -1,5 +1,7 @@
 #include "services/notifications/LocalNotificationCenter.h"
 
+#include <algorithm>
+
 #include "sdk/call_log.h"
 
 namespace HalvixGames::Framework::Notifications {
@@ -11,6 +13,8 @@ struct CenterState {
     std::map<int, SentNotification> scheduled;
     std::map<int, SentNotification> displayed;
     std::optional<SentNotification> launchIntent;
+    bool enabled = true;
+    std::map<std::string, bool, std::less<>> channelsOff;
     int nextId = 1;
 };
 
@@ -98,6 +102,34 @@ std::optional<SentNotification> LocalNotificationCenter::GetLastNotificationInte
 bool LocalNotificationCenter::RequestPermission() {
     Record("request_permission");
     return true;
+}
+
+bool LocalNotificationCenter::GetExtensions() {
+    Record("get_extensions");
+    return true;
+}
+
+bool LocalNotificationCenter::AreNotificationsEnabled() {
+    Record("are_notifications_enabled");
+    return State().enabled;
+}
+
+bool LocalNotificationCenter::AreNotificationsEnabled(std::string_view channelId) {
+    Record("are_notifications_enabled", {{"channel", channelId}});
+    const CenterState& s = State();
+    const bool registered = std::any_of(s.channels.begin(), s.channels.end(),
+                                        [&](const NotificationChannelInfo& c) { return c.id == channelId; });
+    return s.enabled && registered && s.channelsOff.find(channelId) == s.channelsOff.end();
+}
+
+void LocalNotificationCenter::SetNotificationsEnabled(bool enabled) { State().enabled = enabled; }
+
+void LocalNotificationCenter::SetChannelEnabled(std::string_view channelId, bool enabled) {
+    if (enabled) {
+        if (auto it = State().channelsOff.find(channelId); it != State().channelsOff.end()) State().channelsOff.erase(it);
+    } else {
+        State().channelsOff[std::string(channelId)] = true;
+    }
 }
 
 Engine::Event<const SentNotification&>& LocalNotificationCenter::NotificationReceived() {

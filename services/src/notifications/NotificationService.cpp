@@ -193,9 +193,21 @@ Tasks::Task<bool> NotificationService::RequestAuthorization() {
 }
 
 void NotificationService::OnForegrounding() {
-    pending_.clear();
+    // Entries marked for rescheduling whose time is still ahead wait for the next hand-over; the rest go.
+    std::vector<std::shared_ptr<PendingNotification>> kept;
+    if (HasMode(OperatingMode::RescheduleAfterClearing)) {
+        const Engine::DateTime now = Engine::Clock::LocalNow();
+        for (const std::shared_ptr<PendingNotification>& p : pending_) {
+            const std::optional<Engine::DateTime> time = p->Notification()->DeliveryTime();
+            if (p->Reschedule && time && *time > now) kept.push_back(p);
+        }
+    }
+    pending_ = std::move(kept);
     platform_->OnForeground();
-    if (HasMode(OperatingMode::ClearOnForegrounding)) platform_->CancelAllScheduledNotifications();
+    if (HasMode(OperatingMode::ClearOnForegrounding)) {
+        platform_->CancelAllScheduledNotifications();
+        for (const std::shared_ptr<PendingNotification>& p : pending_) p->Notification()->OnWithdrawn();
+    }
 }
 
 void NotificationService::OnNotificationReceived(const std::shared_ptr<IGameNotification>& delivered) {

@@ -1,6 +1,7 @@
 #include "services/tracking/AppTrackingService.h"
 
 #include <limits>
+#include <optional>
 
 #include "engine/application.h"
 #include "engine/gameobject.h"
@@ -8,6 +9,8 @@
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/text.h"
+#include "sdk/ios_native.h"
+#include "services/tracking/NativePopup.h"
 
 namespace HalvixGames::Framework::AppTracking {
 
@@ -46,7 +49,7 @@ Tasks::Task<AppTrackingResult> AppTrackingService::Show() {
     if (nativeAnswer_) iOSAppTrackingPopup::OnAppTrackingCompleted().Unsubscribe(nativeAnswer_);
     nativeAnswer_ = iOSAppTrackingPopup::OnAppTrackingCompleted().Subscribe(
         [this](AppTrackingResult result) { OnNativeAppTrackingPopupComplete(result); });
-    iOSAppTrackingPopup::Create();
+    AppTrackingPopupFactory::Initialize();
     return answer;
 }
 
@@ -66,6 +69,32 @@ Engine::Event<AppTrackingResult>& iOSAppTrackingPopup::OnAppTrackingCompleted() 
     return event;
 }
 
+namespace {
+
+bool IsIos() { return Engine::Application::platform() == Engine::RuntimePlatform::IPhonePlayer; }
+
+// The native side's answer as a number; none for text that is not a 16-bit number.
+std::optional<int> NativeNumber(std::string_view text) {
+    int value = 0;
+    if (!Engine::TryParseInt(text, value) || value < std::numeric_limits<std::int16_t>::min() ||
+        value > std::numeric_limits<std::int16_t>::max())
+        return std::nullopt;
+    return value;
+}
+
+// The bridge component of the live object with that name, or null (gone, or never made).
+template <class T>
+T* Bridge(std::string_view name) {
+    Engine::GameObject* go = Engine::Find(name);
+    return go != nullptr && Engine::IsAlive(go) ? go->GetComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+void iOSAppTrackingPopup::RaiseOnAppTrackingCompleted(AppTrackingResult result) {
+    if (!OnAppTrackingCompleted().empty()) OnAppTrackingCompleted().Raise(result);
+}
+
 iOSAppTrackingPopup* iOSAppTrackingPopup::Create() {
     Engine::GameObject* go = Engine::GameObject::Create(std::string(kObjectName));
     auto* popup = go->AddComponent<iOSAppTrackingPopup>();
@@ -73,23 +102,77 @@ iOSAppTrackingPopup* iOSAppTrackingPopup::Create() {
     return popup;
 }
 
+void iOSAppTrackingPopup::Initialize() {
+    if (!IsIos()) return;
+    Sdk::IosTracking::RequestAuthorization([](const std::string& status) {
+        if (iOSAppTrackingPopup* bridge = Bridge<iOSAppTrackingPopup>(kObjectName)) bridge->OnAppTrackingCallback(status);
+    });
+}
+
 void iOSAppTrackingPopup::OnAppTrackingCallback(std::string_view result) {
-    int value = 0;
     AppTrackingResult answer = AppTrackingResult::NotDetermined;
-    if (!Engine::TryParseInt(result, value) || value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max()) {
-        Engine::Debug::LogError("[HalvixFramework] Unreadable tracking authorisation answer: " + std::string(result));
-    } else if (value == 0) {
-        answer = AppTrackingResult::NotDetermined;
-    } else if (value == 1) {
-        answer = AppTrackingResult::Restricted;
-    } else if (value == 2) {
-        answer = AppTrackingResult::Denied;
+    const std::optional<int> value = NativeNumber(result);
+    if (value && *value >= 0 && *value <= static_cast<int>(AppTrackingResult::Authorized)) {
+        answer = static_cast<AppTrackingResult>(*value);
     } else {
-        answer = AppTrackingResult::Authorized;
+        Engine::Debug::LogError("[HalvixFramework] Unreadable tracking authorisation answer: " + std::string(result) +
+                                "; read as NotDetermined.");
     }
-    OnAppTrackingCompleted().Raise(answer);
+    RaiseOnAppTrackingCompleted(answer);
     Engine::Destroy(gameObject());
 }
+
+void AppTrackingPopupFactory::Initialize() { iOSAppTrackingPopup::Create(); }
+
+NativePopupConfig::NativePopupConfig() {
+    MockPopup.title = "To play \"" + Engine::Application::productName() +
+                      "\" you must agree to the Terms and Use from the developer of this app.";
+    MockPopup.message = "I agree to the Terms & Use";
+    MockPopup.grantedText = "Agree";
+    MockPopup.deniedText = "Terms & Use";
+}
+
+NativePopupConfig::NativePopupConfig(std::string mockOkButton, std::string mockDenyButton) : NativePopupConfig() {
+    MockPopup.grantedText = std::move(mockOkButton);
+    MockPopup.deniedText = std::move(mockDenyButton);
+}
+
+Engine::Event<AppTrackingResult>& iOSNativePopup::OnCompletedEvent() {
+    static Engine::Event<AppTrackingResult> event;
+    return event;
+}
+
+void iOSNativePopup::RaiseOnDialogPopupCompleted(AppTrackingResult result) {
+    if (!OnCompletedEvent().empty()) OnCompletedEvent().Raise(result);
+}
+
+iOSNativePopup* iOSNativePopup::Create(std::string title, std::string message, std::string granted, std::string denied) {
+    Engine::GameObject* go = Engine::GameObject::Create(std::string(kObjectName));
+    auto* popup = go->AddComponent<iOSNativePopup>();
+    popup->title = std::move(title);
+    popup->message = std::move(message);
+    popup->granted = std::move(granted);
+    popup->denied = std::move(denied);
+    popup->Initialize();
+    return popup;
+}
+
+void iOSNativePopup::Initialize() {
+    if (!IsIos()) return;
+    Sdk::IosDialog::Show(title, message, granted, denied, [](const std::string& index) {
+        if (iOSNativePopup* bridge = Bridge<iOSNativePopup>(kObjectName)) bridge->OnNativePopupCallback(index);
+    });
+}
+
+void iOSNativePopup::OnNativePopupCallback(std::string_view buttonIndex) {
+    const std::optional<int> value = NativeNumber(buttonIndex);
+    if (!value)
+        Engine::Debug::LogError("[HalvixFramework] Unreadable native dialog answer: " + std::string(buttonIndex) +
+                                "; read as Denied.");
+    RaiseOnDialogPopupCompleted(value == 0 ? AppTrackingResult::Authorized : AppTrackingResult::Denied);
+    Engine::Destroy(gameObject());
+}
+
+void NativePopupFactory::Initialize() { iOSNativePopup::Create(title_, message_, granted_, denied_); }
 
 }  // namespace HalvixGames::Framework::AppTracking

@@ -139,6 +139,29 @@ private:
     Engine::Ref<Engine::GameObject> currentLevelRef_;
 };
 
+/// The scene of a level shown in slot 1: loaded through the scene service behind the loading panel, and
+/// reported to the level service when it is up (Load) or gone after the game scene's reload (Unload). Only
+/// that scene's events count. Owned by a level controller; its connections end with it.
+class LevelSceneSlot {
+public:
+    /// Loads the scene at path for level (weak). Without a scene service: an error line naming owner.
+    void Load(BaseLevel* level, std::string path, std::string_view owner);
+    /// Reloads the game scene (reload advertisement allowed). Without a scene service: an error line.
+    void Unload(std::string_view owner);
+    /// Path of the level scene.
+    const std::string& path() const { return path_; }
+    void Disconnect() {
+        loaded_.Disconnect();
+        unloaded_.Disconnect();
+    }
+
+private:
+    std::string path_;
+    Engine::Ref<BaseLevel> level_;
+    Engine::ScopedConnection loaded_;
+    Engine::ScopedConnection unloaded_;
+};
+
 /// Shows a scene level in slot 1 through the scene service.
 class SceneLevelController : public BaseLevelController<SceneLevel> {
 public:
@@ -148,18 +171,14 @@ public:
     /// Reloads the game scene (reload advertisement allowed); reports the unload when the level scene goes.
     void UnloadLevel() override;
     /// Path of the level scene being shown.
-    const std::string& CurrentLevelRef() const { return currentLevelRef_; }
+    const std::string& CurrentLevelRef() const { return slot_.path(); }
     static void Describe(Engine::TypeBuilder<SceneLevelController>& t) { t.Name(std::string(kTypeName)); }
 
 protected:
     void OnDestroy() override;
 
 private:
-    void OnSceneLoaded(Engine::Scene& scene);
-    void OnSceneUnLoaded(Engine::Scene& scene);
-    std::string currentLevelRef_;
-    Engine::ScopedConnection loadedConnection_;
-    Engine::ScopedConnection unloadedConnection_;
+    LevelSceneSlot slot_;
 };
 
 }  // namespace HalvixGames

@@ -378,8 +378,6 @@ void SetFactories(TypeInfo& info, Component* (*addTo)(GameObject&), std::unique_
                   std::unique_ptr<Transform> (*createTransform)(), void* (*cast)(Object&));
 void SetBase(TypeInfo& info, const TypeInfo& base);
 std::unique_ptr<FieldInfo> InheritField(const FieldInfo& baseField, void* (*upcast)(void*));
-/// Demangled C++ name with "::" turned into "." ("Game::Hair" -> "Game.Hair").
-std::string DottedCppName(const std::type_info& type);
 /// The registered name of T when registered, else its dotted C++ name.
 std::string NameOf(const std::type_info& type);
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 namespace Engine {
 
@@ -55,6 +56,18 @@ bool TryParseDouble(std::string_view text, double& value);
 bool TryParseInt(std::string_view text, int& value);
 /// As TryParseInt, for a 64-bit integer.
 bool TryParseLong(std::string_view text, long long& value);
+
+/// The text without white space at either end (blank, tab, line feed, carriage return, form feed,
+/// vertical tab); a view into the same characters.
+std::string_view Trim(std::string_view text);
+/// Equal when they differ only in the case of ASCII letters ("TRUE" equals "true"); other bytes must match.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+/// A type's C++ name as the compiler's demangler writes it ("Engine::Transform"); the raw name when it
+/// cannot be demangled.
+std::string DemangledName(const std::type_info& type);
+/// The same with "::" written as "." ("Engine.Transform"): the fallback of dotted type names in texts.
+std::string DottedTypeName(const std::type_info& type);
 
 /// Number text by a format string, rounding halves away from zero on the exact value:
 ///   "" or "G"  shortest text (as ToText)

@@ -34,6 +34,10 @@
 //   game_analytics.initialize, .new_progression_event, .new_design_event, .set_submit_fps_average,
 //   game_analytics.set_submit_fps_critical, .set_submit_errors                                       S
 //   advertising_id.request                 A  (callback through the posting queue; fail: error text)
+//   web.get                                A  Task<WebResponse> (fail: SdkError "NetworkError")
+//   in_app_browser.open                    S
+//   ios.tracking_authorization.request, ios.native_dialog.show   A  (answer through the posting queue;
+//                                              fail and hang: no answer, as a native side that never calls back)
 //
 // Main thread only; every member may be called from inside callbacks.
 

@@ -7,6 +7,8 @@
 //  Cloud*        the cloud platform: app, remote configuration, analytics, crash reports, installations
 //                (sdk/cloud.h)
 //  Attribution, Social, GameAnalytics, AdvertisingId   the minimal recorded stand-ins
+//  WebRequest, InAppBrowser   web endpoints asked directly and the in-app browser (sdk/web.h)
+//  IosTracking, IosDialog     the iOS native bridges: tracking question and two-button dialog (sdk/ios_native.h)
 //
 // Everything is deterministic: no wall clock, no threads, no network; asynchronous answers come inside the
 // call, after a Tasks::Delay of simulated time, or through the engine's posting queue.
@@ -19,4 +21,6 @@
 #include "sdk/errors.h"
 #include "sdk/faults.h"
 #include "sdk/game_analytics.h"
+#include "sdk/ios_native.h"
 #include "sdk/social.h"
+#include "sdk/web.h"

@@ -2,7 +2,9 @@
 // Consent under the European data-protection rules: whether the player falls under them, the consent popup
 // when needed, the stored answer (engine preferences, never cleared) and the consent record handed to
 // whoever started the service. The framework start-up does not consult it (it hands on a fixed all-granted
-// record); a start-up that uses it sets the applicability (the consent request) and calls Init.
+// record); a start-up that uses it awaits SendGdprRequest (the consent request) and then calls Init.
+// The request fails closed: a failed, timed-out or unreadable answer counts as applicable, so the player is
+// asked (or the stored answer replayed) rather than assumed outside the area.
 // Lines go to the framework log under TAG. Main thread only; every member is callback-safe.
 
 #include <functional>
@@ -29,6 +31,10 @@ public:
     static constexpr std::string_view GdprShownSaveKey = "Halvix.GDPRConsent.IsShown";
     /// The key whose value in the consent request's answer says whether the request came from the area.
     static constexpr std::string_view kEeaKey = "is_request_in_eea_or_unknown\":";
+    /// The consent request's address by default: an advertising vendor's public configuration endpoint.
+    static constexpr std::string_view EU_QUERY_URL = "https://ads-vendor.example.com/getconfig/pubvendors";
+    /// Longest wait for the consent request's answer, in unscaled seconds.
+    static constexpr double kRequestTimeLimit = 3.0;
 
     /// A consent state: four flags, false when created, filled by its creator.
     struct GdprConsent {
@@ -58,6 +64,13 @@ public:
     /// An empty record (all four flags false).
     static GdprConsent MakeConsent() { return GdprConsent{}; }
 
+    /// The consent request: a GET of EuQueryUrl() answered within kRequestTimeLimit. Sets the applicability
+    /// from the answer text; a failure, a time-out or an unsuccessful answer sets it to applicable. Logged.
+    Tasks::Task<void> SendGdprRequest();
+    /// The request's address (a setting; EU_QUERY_URL unless changed).
+    const std::string& EuQueryUrl() const { return euQueryUrl_; }
+    void SetEuQueryUrl(std::string url) { euQueryUrl_ = std::move(url); }
+
     /// The consent request's answer for an answer text: applicable unless the area key is followed by
     /// "false" (white space before it allowed); a missing key, or nothing after it, is applicable.
     static bool ApplicableFromResponse(std::string_view response);
@@ -74,6 +87,7 @@ private:
     void OnPopupClosed(const HalvixPopupOnCloseSignal& signal);
 
     std::optional<bool> isGdprApplicable_;
+    std::string euQueryUrl_{EU_QUERY_URL};
     ConsentCallback onConsentGiven_;
     ConsentCallback onConsentUpdated_;
     Inject::SignalBus* signalBus_;

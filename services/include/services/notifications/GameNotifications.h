@@ -42,8 +42,10 @@ public:
     /// Local time.
     virtual std::optional<Engine::DateTime> DeliveryTime() const = 0;
     virtual void SetDeliveryTime(std::optional<Engine::DateTime> time) = 0;
-    /// True once handed to the device.
+    /// True once handed to the device (until it is withdrawn again).
     virtual bool Scheduled() const = 0;
+    /// Withdrawn from the device: no longer scheduled, so a later hand-over sends it again.
+    virtual void OnWithdrawn() = 0;
     virtual std::string SmallIcon() const = 0;
     virtual void SetSmallIcon(std::string icon) = 0;
     virtual std::string LargeIcon() const = 0;
@@ -82,7 +84,8 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.Framework.Notifications.PendingNotification";
     /// The notification must be present (std::invalid_argument "notification" otherwise).
     explicit PendingNotification(std::shared_ptr<IGameNotification> notification);
-    /// Set by the caller; it has no effect (the pending list is emptied on every return to the game).
+    /// Set by the caller: on return to the game the entry is kept (while its time is still ahead) and handed
+    /// to the device again the next time the game leaves. Other entries are dropped on return.
     bool Reschedule = false;
     const std::shared_ptr<IGameNotification>& Notification() const { return notification_; }
 
@@ -143,6 +146,7 @@ public:
     /// None cannot be stored: logged, and the time is kept.
     void SetDeliveryTime(std::optional<Engine::DateTime> time) override;
     bool Scheduled() const override { return scheduled_; }
+    void OnWithdrawn() override { scheduled_ = false; }
     std::string SmallIcon() const override { return record_.smallIcon; }
     void SetSmallIcon(std::string icon) override { record_.smallIcon = std::move(icon); }
     std::string LargeIcon() const override { return record_.largeIcon; }

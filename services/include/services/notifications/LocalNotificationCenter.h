@@ -72,6 +72,13 @@ public:
     static std::optional<SentNotification> GetLastNotificationIntent();
     /// Asks the user for the permission to notify (granted at once headless).
     static bool RequestPermission();
+    /// The package's native extension object, reached through the engine player's activity and the
+    /// application context. Always available headless.
+    static bool GetExtensions();
+    /// Whether the device lets the app notify at all, or on one channel (a channel must be registered and
+    /// not switched off).
+    static bool AreNotificationsEnabled();
+    static bool AreNotificationsEnabled(std::string_view channelId);
     /// Raised for a notification received while the app runs.
     static Engine::Event<const SentNotification&>& NotificationReceived();
 
@@ -86,6 +93,9 @@ public:
     static bool Deliver(int id);
     /// Test control: the notification the app is opened from next.
     static void SetLaunchIntent(std::optional<SentNotification> notification);
+    /// Test control: the player switched notifications off (false) or on for the app, or for one channel.
+    static void SetNotificationsEnabled(bool enabled);
+    static void SetChannelEnabled(std::string_view channelId, bool enabled);
     /// Test control: forgets everything (handlers of NotificationReceived stay).
     static void Reset();
 };

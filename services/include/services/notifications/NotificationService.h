@@ -1,7 +1,8 @@
 #pragma once
 // Local notifications (reminders the device shows while the game is not in front). Notifications the game
 // asks for wait in a pending list while the game is in the foreground, are handed to the device when it
-// goes to the background and are withdrawn again when it returns, so nothing pops up during play. One
+// goes to the background and are withdrawn again when it returns, so nothing pops up during play (those
+// marked for rescheduling stay pending for the next time the game leaves). One
 // channel, "defaultId"; permission is asked from the configured session count on; pending entries whose
 // time passes while the game stays in front expire.
 // Created by NotificationInstaller and ticked once a frame. Main thread only; every member is
@@ -52,7 +53,8 @@ public:
     /// Expires pending notifications whose time has passed (only when initialised and queueing).
     void Tick() override;
     /// Ignored before initialisation. Losing focus hands the pending notifications to the device (with
-    /// automatic badge numbers); regaining it empties the pending list and cancels what was handed over.
+    /// automatic badge numbers); regaining it cancels what was handed over and empties the pending list,
+    /// except for entries marked Reschedule whose time is still ahead: they are handed over again next time.
     void OnApplicationFocus(bool hasFocus);
     /// A new notification of the platform, or null before Initialize.
     std::shared_ptr<IGameNotification> CreateNotification();

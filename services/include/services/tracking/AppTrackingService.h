@@ -3,7 +3,9 @@
 // advertising and remembers a determined answer in the preferences. The question goes through a native
 // bridge that exists on iOS only: the scene object "iOSAppTrackingPopup" starts the system request and the
 // native side reports the answer to that object by name. On other platforms no bridge answers, so Init
-// answers NotDetermined at once (nothing stored).
+// answers at once: the stored answer, or NotDetermined (nothing stored). Only the four known answers are
+// taken: anything else the native side sends reads as NotDetermined and is not stored, so the question is
+// asked again rather than a garbled answer kept as a permission.
 // Main thread only; every member is callback-safe.
 
 #include <cstdint>
@@ -76,12 +78,27 @@ public:
     static Engine::Event<AppTrackingResult>& OnAppTrackingCompleted();
     /// A new scene object named kObjectName with the component, which starts the request.
     static iOSAppTrackingPopup* Create();
-    /// The native request (nothing to do off iOS or headless).
-    void Initialize() {}
+    static void RaiseOnAppTrackingCompleted(AppTrackingResult result);
+    /// The native request (nothing off iOS); the native side answers to the object by its name.
+    void Initialize();
     /// Entry point of the native side: the status as decimal text (0 not determined, 1 restricted, 2 denied,
-    /// anything else authorised). Text that is not a 16-bit number is logged and reads as not determined.
+    /// 3 authorised). Any other value, or text that is not a number, is logged and reads as not determined.
     /// Raises OnAppTrackingCompleted, then destroys the bridge object.
     void OnAppTrackingCallback(std::string_view result);
+};
+
+/// Marker base of the tracking callback receivers.
+class AppTrackingCallbacks {
+public:
+    virtual ~AppTrackingCallbacks() = 0;
+};
+inline AppTrackingCallbacks::~AppTrackingCallbacks() = default;
+
+/// Creates the tracking question's bridge object.
+class AppTrackingPopupFactory {
+public:
+    /// iOSAppTrackingPopup::Create.
+    static void Initialize();
 };
 
 }  // namespace HalvixGames::Framework::AppTracking

@@ -1,0 +1,21 @@
+#pragma once
+// Registers the game's class-wide state (save store, application tracker, service locator, the adaptive
+// quality's shared flags and the engine quality levels it drives) with ResetProcessState, and the framework's
+// and services' below it. Include it in a test that links the game.
+
+#include "engine/quality.h"
+#include "foundation/GameStartup.h"
+#include "foundation/OptimizationService.h"
+#include "test_support/framework_state.h"
+
+namespace HalvixGames::TestSupport {
+
+inline void ResetGameState() {
+    HalvixGames::GameStartup::ResetForNewRun();
+    HalvixGames::OptimizationService::ResetSharedState();
+    Engine::QualitySettings::Reset();
+}
+
+inline const bool kGameStateRegistered = AddProcessReset(ResetLayer::Game, &ResetGameState);
+
+}  // namespace HalvixGames::TestSupport
