@@ -19,6 +19,7 @@ namespace HalvixGames::GameStartup {
 void BeforeSplash() { SaveService::Initialize(); }
 
 void BeforeFirstScene() {
+    RegisterContentTypes();
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
     DebugConsoleInitializer::RunTimeInitialize();
