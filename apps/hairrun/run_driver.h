@@ -24,7 +24,8 @@ class ProgressBarController;
 
 namespace HairRun {
 
-/// Writes one account line ("t=1.25s text") with the current game time; nothing without a stream.
+/// Writes one account line ("t=1.25s text") with the current game time; nothing without a stream, and
+/// nothing for an exact repeat of the line just written to that stream in the same frame.
 void AccountLine(std::FILE* out, const std::string& text);
 
 /// Steers finger 0 so the runner heads for the pick-ups ahead of it and stays inside its sideways clamp.
