@@ -117,7 +117,8 @@ TEST_F(HalvixBootEndToEnd, AnUnreadableSaveFileIsKeptAsideAndTheGameStillLoads) 
     EXPECT_EQ(ReadText(DataDir() / "Save.dat.corrupt"), broken);
     const Json save = Save();
     ASSERT_TRUE(save.is_object()) << ReadText(DataDir() / "Save.dat");
-    EXPECT_TRUE(save["values"].empty());
+    // The store started empty: only what the started game wrote itself (the new-user flag) is in it.
+    for (const auto& [key, value] : save["values"].items()) EXPECT_EQ(key, "Halvix.DataService.IsNewUser") << save.dump();
 }
 
 TEST_F(HalvixBootEndToEnd, TheGameLoadsWhenTheRemoteConfigurationFails) {

@@ -224,8 +224,9 @@ int Play(const HairRun::PlayOptions& options) {
     } else if (options.autopilot) {
         Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>()));
     }
-    // A scene opened by name has no game flow around it, so the driver starts its runner.
-    HairRun::RunDriver driver(!options.scene.empty(), options.verbose, stdout);
+    // Until the home menu has its play button, the driver starts the game (GameService::StartGame) once the
+    // level's game manager is up; the manager starts the runner after the camera blend.
+    HairRun::RunDriver driver(true, options.verbose, stdout);
     driver.AfterFrame();
     LevelReporter levelReporter;
     levelReporter.AfterFrame();
