@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "economy/CurrencyFlow.h"  // registers the piece type that definitions' piece templates name
 #include "engine/log.h"
 #include "engine/text.h"
 #include "foundation/SaveService.h"

@@ -16,6 +16,7 @@
 #include "engine/resources.h"
 #include "foundation/Halvix.h"
 #include "foundation/SaveService.h"
+#include "test_support/fields.h"
 #include "test_support/game_state.h"
 #include "test_support/temp_folder.h"
 
@@ -23,13 +24,7 @@ using namespace HalvixGames;
 
 namespace {
 
-template <class O, class T>
-void SetRef(O& owner, const char* field, T* target) {
-    const Engine::TypeInfo* info = Engine::Registry::TypeOf<O>();
-    const Engine::FieldInfo* f = info->FindField(field);
-    ASSERT_NE(f, nullptr) << field;
-    f->valueType().SetRef(f->Address(info->Cast(owner)), target);
-}
+using TestSupport::SetRef;
 
 class HalvixCurrencyTest : public ::testing::Test {
 protected:

@@ -18,27 +18,15 @@
 #include "runner/RunnerSettingsSource.h"
 #include "spline/spline_computer.h"
 #include "spline/spline_positioner.h"
+#include "test_support/fields.h"
 #include "test_support/game_state.h"
 
 using namespace HalvixGames;
 
 namespace {
 
-template <class O, class T>
-void SetRef(O& owner, const char* field, T* target) {
-    const Engine::TypeInfo* info = Engine::Registry::TypeOf<O>();
-    const Engine::FieldInfo* f = info->FindField(field);
-    ASSERT_NE(f, nullptr) << field;
-    f->valueType().SetRef(f->Address(info->Cast(owner)), target);
-}
-
-template <class O, class V>
-void SetField(O& owner, const char* field, const V& value) {
-    const Engine::FieldInfo* f = Engine::Registry::TypeOf<O>()->FindField(field);
-    ASSERT_NE(f, nullptr) << field;
-    std::string error;
-    ASSERT_TRUE(f->Set(owner, nlohmann::json(value), &error)) << field << ": " << error;
-}
+using TestSupport::SetField;
+using TestSupport::SetRef;
 
 /// A money-grid platform that records what the layout hands it.
 class RecordingPlatform : public BaseEndGamePlatform {
