@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace HairRun {
 namespace {
@@ -27,10 +28,12 @@ std::string PlayUsage() {
            "  --fps N          frames per simulated second (default 60)\n"
            "  --seed N         seed of the shared random generator (default 0)\n"
            "  --levels N       levels to play in a row (default 1; for now a run plays one)\n"
-           "  --offline        the device reports no network\n"
+           "  --offline        the device reports no network; ads come from the offline ad service (none load)\n"
            "  --scene NAME     open this scene instead of the build list's first\n"
            "  --remote-config FILE  remote-configuration values served by the cloud stand-in (JSON object)\n"
            "  --sdk-fault NAME=fail|hang|delay:S  make an SDK call fail, hang or answer late (repeatable)\n"
+           "  --ad-answer interstitial|rewarded|banner=fill|no_fill|display_fail|late_display|close_early\n"
+           "                   how the ad-mediation stand-in answers that format (repeatable)\n"
            "  --trace FILE     write every SDK call of the run as JSON lines\n"
            "  --app-version V  the application's version (the forced-update check compares it)\n"
            "  --reachability none|carrier|wifi  the network the device reports (default wifi)\n"
@@ -42,6 +45,40 @@ std::string PlayUsage() {
            "                   action (repeatable; e.g. TimeScale=2@0, Level=3@20, LoadGameScene@21)\n"
            "  --verbose        print an account of the run (state changes, items touched, track percent)\n"
            "  --help           this text\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CheckInputFile(const char* option, const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return {};  // reported as unreadable when it is read
+    if (status.type() != fs::file_type::regular) return std::string(option) + ": not a regular file: " + path;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return std::string(option) + ": cannot read the size of " + path;
+    if (size > kMaxInputFileBytes)
+        return std::string(option) + ": " + path + " is larger than " + std::to_string(kMaxInputFileBytes >> 20) + " MB";
+    return {};
+}
+
+std::string CheckOutputFile(const char* option, const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular) return {};
+    return std::string(option) + ": not a regular file: " + path;
+}
+
+}  // namespace
+
+std::string CheckPlayFiles(const PlayOptions& o) {
+    for (std::string error : {CheckInputFile("--input", o.input), CheckInputFile("--remote-config", o.remoteConfig),
+                              CheckOutputFile("--trace", o.trace), CheckOutputFile("--record", o.record)})
+        if (!error.empty()) return error;
+    return {};
 }
 
 ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
@@ -93,6 +130,9 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
         } else if (arg == "--sdk-fault") {
             if (!value(text)) return result;
             o.sdkFaults.push_back(text);
+        } else if (arg == "--ad-answer") {
+            if (!value(text)) return result;
+            o.adAnswers.push_back(text);
         } else if (arg == "--background") {
             if (!value(text)) return result;
             const std::size_t colon = text.find(':');
@@ -117,8 +157,8 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
         } else if (arg == "--seconds") {
             if (!value(text)) return result;
             double s = 0;
-            if (!ParseDouble(text, s) || s < 0) {
-                result.error = "--seconds: not a non-negative number: " + text;
+            if (!ParseDouble(text, s) || s < 0 || s > kMaxPlaySeconds) {
+                result.error = "--seconds: not a number from 0 to 86400 (a day): " + text;
                 return result;
             }
             o.seconds = s;

@@ -19,10 +19,11 @@ struct PlayOptions {
     int fps = 60;                 ///< frames per simulated second
     int seed = 0;                 ///< shared random generator seed
     int levels = 1;               ///< levels to play in a row (a run plays one until a level can end)
-    bool offline = false;         ///< device reports no network
+    bool offline = false;         ///< device reports no network; the offline ad service replaces the mediation SDK
     std::string scene;            ///< scene to open instead of the build list's first
     std::string remoteConfig;     ///< JSON file of remote-configuration values the cloud stand-in serves
     std::vector<std::string> sdkFaults;  ///< "NAME=fail|hang|delay:S", one per --sdk-fault
+    std::vector<std::string> adAnswers;  ///< "FORMAT=ANSWER" for the mediation stand-in, one per --ad-answer
     std::string trace;            ///< JSON-lines file that receives every SDK call at the end of the run
     std::string appVersion;       ///< the application's version string; empty: the engine's default
     std::string reachability;     ///< "none", "carrier" or "wifi"; empty: the default (wifi, none with --offline)
@@ -36,6 +37,11 @@ struct PlayOptions {
     bool help = false;
 };
 
+/// Longest run a command line may ask for: a day of simulated time.
+inline constexpr double kMaxPlaySeconds = 86400.0;
+/// Largest input file (--input, --remote-config) a run reads.
+inline constexpr unsigned long long kMaxInputFileBytes = 64ull * 1024 * 1024;
+
 struct ParseResult {
     PlayOptions options;
     std::string error;  ///< empty on success
@@ -44,6 +50,12 @@ struct ParseResult {
 
 /// Parses the arguments after "play". Unknown options and bad values give an error naming them.
 ParseResult ParsePlayOptions(const std::vector<std::string>& args);
+
+/// Checks the files the options name before anything runs: --input and --remote-config must be regular
+/// files of at most kMaxInputFileBytes; --trace and --record must not name a folder, a device or any other
+/// non-regular file. Empty when all is well, else the message (the command line exits with status 2).
+/// Reads file facts only; writes nothing.
+std::string CheckPlayFiles(const PlayOptions& options);
 
 /// The usage text of `hairrun play`.
 std::string PlayUsage();

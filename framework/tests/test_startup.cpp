@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "boot_test_support.h"
 #include "services/ads/AdService.h"
 
@@ -32,7 +34,9 @@ TEST_F(HalvixStartUp, StepsAndProgressInOrder) {
         {"firebase_app_init", 0, 0.3f},     {"firebase_app_init", 1, 0.3f},   {"firebase_remote_init", 0, 0.5f},
         {"firebase_remote_init", 1, 0.5f},  {"ads_service_install", 0, 0.7f}, {"ads_service_install", 1, 0.7f},
         {"analytics_init", 0, 0.7f},        {"analytics_init", 1, 0.7f},      {"ads_service_init", 0, 0.7f},
-        {"ads_service_init", 1, 0.7f},      {"rating_service_init", 0, 0.9f}, {"notification_service_init", 0, 0.9f},
+        {"rating_service_init", 0, 0.9f},   {"notification_service_init", 0, 0.9f},
+        // The mediation SDK answers its start on the frame loop: the ads step ends in the background.
+        {"ads_service_init", 1, 1.0f},
     };
     EXPECT_EQ(rig.hub->HandlerSteps(), expected);
     // The remote service's own steps sit inside "firebase_remote_init".
@@ -169,6 +173,19 @@ TEST_F(HalvixStartUp, SessionCountRisesOncePerStartAndTheUserStopsBeingNew) {
         run.Seconds(1.0);
         EXPECT_EQ(HalvixFrameworkData::SessionCount(), start);
         run.prefs.Save();
+    }
+}
+
+TEST_F(HalvixStartUp, SessionCountStopsAtItsLargestValue) {
+    // An edited preferences file: the count must not wrap to a negative number (no saved data is lost).
+    for (const int stored : {std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max()}) {
+        BootRun run(folder);
+        HalvixFrameworkData::SetSessionCount(stored);
+        HandlerRig rig;
+        rig.CreateHandler();
+        run.Seconds(1.0);
+        EXPECT_EQ(HalvixFrameworkData::SessionCount(), std::numeric_limits<int>::max()) << stored;
+        EXPECT_TRUE(rig.handler->IsInitialized());
     }
 }
 

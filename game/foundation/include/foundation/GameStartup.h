@@ -8,7 +8,8 @@ namespace HalvixGames::GameStartup {
 
 /// Before the splash screen: SaveService::Initialize (pause and quit subscriptions, then the file read).
 void BeforeSplash();
-/// Before the first scene: ApplicationService::RunTimeInitialize and ApplicationTracker::Initialize.
+/// Before the first scene: ApplicationService::RunTimeInitialize, ApplicationTracker::Initialize and the
+/// debug console's hook (DebugConsoleInitializer::RunTimeInitialize, which does nothing).
 void BeforeFirstScene();
 /// BeforeSplash, then BeforeFirstScene.
 void Run();
