@@ -22,6 +22,7 @@
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
+#include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
 #include "tools.h"
@@ -157,6 +158,12 @@ private:
     std::vector<Entry> pending_;
 };
 
+Engine::NetworkReachability ReachabilityOf(const std::string& name) {
+    return name == "none"      ? Engine::NetworkReachability::NotReachable
+           : name == "carrier" ? Engine::NetworkReachability::ReachableViaCarrierDataNetwork
+                               : Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
 int Play(const HairRun::PlayOptions& options) {
     Engine::Runtime runtime;
     GameLogPrinter printer;
@@ -172,12 +179,7 @@ int Play(const HairRun::PlayOptions& options) {
         Engine::Application::SetPersistentDataPath(options.dataDir);
     }
     if (options.offline) Engine::AppFacts::Current().internetReachability = Engine::NetworkReachability::NotReachable;
-    if (!options.reachability.empty()) {
-        Engine::AppFacts::Current().internetReachability =
-            options.reachability == "none"      ? Engine::NetworkReachability::NotReachable
-            : options.reachability == "carrier" ? Engine::NetworkReachability::ReachableViaCarrierDataNetwork
-                                                : Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
-    }
+    if (!options.reachability.empty()) Engine::AppFacts::Current().internetReachability = ReachabilityOf(options.reachability);
     if (!options.appVersion.empty()) Engine::AppFacts::Current().version = options.appVersion;
 
     // The SDK stand-ins: what the remote side serves, which calls misbehave.
@@ -230,6 +232,9 @@ int Play(const HairRun::PlayOptions& options) {
     LevelReporter levelReporter;
     levelReporter.AfterFrame();
     MiniGameReporter miniGameReporter;
+    // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
+    HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
+    std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
     // A level cannot end yet, so a run plays only the first of the levels asked for.
@@ -260,9 +265,21 @@ int Play(const HairRun::PlayOptions& options) {
         const double now = runtime.frameTime().unscaledTime;
         if (options.backgroundAt && !wasInBackground && now >= *options.backgroundAt) background(true);
         if (inBackground && now >= options.backgroundUntil) background(false);
+        // Scripted network changes take effect before the first frame at or after their second.
+        for (auto it = pendingReachability.begin(); it != pendingReachability.end();) {
+            if (runtime.frameTime().unscaledTime + 1e-9 < it->second) {
+                ++it;
+                continue;
+            }
+            Engine::AppFacts::Current().internetReachability = ReachabilityOf(it->reachability);
+            if (options.verbose)
+                HairRun::AccountLine(stdout, "network " + it->reachability);
+            it = pendingReachability.erase(it);
+        }
         runtime.Step(dt);
         driver.AfterFrame();
         levelReporter.AfterFrame();
+        menuDriver.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();
         const bool levelEnded = levelReporter.ended();
@@ -271,6 +288,7 @@ int Play(const HairRun::PlayOptions& options) {
     }
     recorder.Stop();
     driver.Finish();
+    menuDriver.Finish();
     runtime.SendApplicationQuit();
     if (!options.trace.empty() && !Sdk::CallLog::Current().WriteJsonLines(options.trace)) {
         std::cerr << "hairrun: cannot write the trace " << options.trace << "\n";

@@ -34,8 +34,9 @@ std::string PlayUsage() {
            "  --trace FILE     write every SDK call of the run as JSON lines\n"
            "  --app-version V  the application's version (the forced-update check compares it)\n"
            "  --reachability none|carrier|wifi  the network the device reports (default wifi)\n"
+           "  --reachability-at S=none|carrier|wifi  the device reports that network from second S on (repeatable)\n"
            "  --autopilot      a steering program drives the finger along the track\n"
-           "  --input FILE     play a finger script (one JSON event per line)\n"
+           "  --input FILE     play a finger script (one JSON event per line; {\"frame\":N,\"tap\":\"Name\"} taps a button)\n"
            "  --record FILE    write every finger event of the run as a finger script\n"
            "  --background AT:BACK  send the game to the background at second AT and back at second BACK\n"
            "  --debug-option NAME[=VALUE]@S  at simulated second S, set a debug console option or run an\n"
@@ -90,6 +91,17 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
                 result.error = "--reachability: not none, carrier or wifi: " + o.reachability;
                 return result;
             }
+        } else if (arg == "--reachability-at") {
+            if (!value(text)) return result;
+            const std::size_t eq = text.find('=');
+            PlayOptions::ReachabilityChange change;
+            change.reachability = eq == std::string::npos ? std::string() : text.substr(eq + 1);
+            if (eq == std::string::npos || !ParseDouble(text.substr(0, eq), change.second) || change.second < 0 ||
+                (change.reachability != "none" && change.reachability != "carrier" && change.reachability != "wifi")) {
+                result.error = "--reachability-at: not SECONDS=none|carrier|wifi: " + text;
+                return result;
+            }
+            o.reachabilityChanges.push_back(change);
         } else if (arg == "--sdk-fault") {
             if (!value(text)) return result;
             o.sdkFaults.push_back(text);

@@ -103,9 +103,13 @@ RunDriver::~RunDriver() {
     for (Engine::Connection& c : connections_) c.Disconnect();
 }
 
+void AccountLine(std::FILE* out, const std::string& text) {
+    if (out == nullptr) return;
+    std::fprintf(out, "t=%.2fs %s\n", Engine::Time::timeAsDouble(), text.c_str());
+}
+
 void RunDriver::Line(const std::string& text) {
-    if (!verbose_ || out_ == nullptr) return;
-    std::fprintf(out_, "t=%.2fs %s\n", Engine::Time::timeAsDouble(), text.c_str());
+    if (verbose_) AccountLine(out_, text);
 }
 
 void RunDriver::LabelLine(float value) {

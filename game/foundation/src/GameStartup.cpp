@@ -15,6 +15,7 @@ namespace HalvixGames::GameStartup {
 void BeforeSplash() { SaveService::Initialize(); }
 
 void BeforeFirstScene() {
+    RegisterContentTypes();
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
     // The console lists the game's page from the first scene on.

@@ -52,16 +52,22 @@ IPanel* PanelService::CreateCopy(Engine::Canvas* canvas, IPanel* panelTemplate) 
                                   "\"; placed under the panel service's object");
         parent = transform();
     }
+    Engine::Component* copy = CopyOnTop(source, parent);
+    if (copy == nullptr) return nullptr;
+    IPanel* panel = dynamic_cast<IPanel*>(copy);
+    if (panel == nullptr) panel = copy->GetComponent<IPanel>();
+    return panel;
+}
+
+Engine::Component* PanelService::CopyOnTop(Engine::Component* source, Engine::Transform* parent) {
+    if (source == nullptr) return nullptr;
     Engine::InstantiateParams params;
     params.parent = parent;
     params.worldPositionStays = false;
     Engine::Component* copy = Engine::InstantiateComponent(source, params);
     if (copy == nullptr) return nullptr;
-    IPanel* panel = dynamic_cast<IPanel*>(copy);
-    if (panel == nullptr) panel = copy->GetComponent<IPanel>();
-    if (panel == nullptr) return nullptr;
     copy->transform()->SetAsLastSibling();
-    return panel;
+    return copy;
 }
 
 void PanelService::Describe(Engine::TypeBuilder<PanelService>& t) {

@@ -99,6 +99,11 @@ public:
     /// The authored templates (components on template trees).
     std::vector<Engine::Ref<BasePanel>>& PanelTemplates() { return _panelTemplates; }
 
+    /// A copy of the template component's object as the last child of parent (drawn above its siblings),
+    /// keeping the template's local placement; the copy's component of the template's type, or null.
+    /// Shared by the services that make interface elements from templates.
+    static Engine::Component* CopyOnTop(Engine::Component* source, Engine::Transform* parent);
+
     static void Describe(Engine::TypeBuilder<PanelService>& t);
 
 private:
