@@ -25,6 +25,7 @@
 #include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
+#include "section_reporter.h"
 #include "tools.h"
 #include "sdk/sdk.h"
 #include "touch/input.h"
@@ -234,6 +235,7 @@ int Play(const HairRun::PlayOptions& options) {
     MiniGameReporter miniGameReporter;
     // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
     HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
+    HairRun::SectionReporter sectionReporter(options.verbose, stdout);
     std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
@@ -280,6 +282,7 @@ int Play(const HairRun::PlayOptions& options) {
         driver.AfterFrame();
         levelReporter.AfterFrame();
         menuDriver.AfterFrame();
+        sectionReporter.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();
         const bool levelEnded = levelReporter.ended();

@@ -18,20 +18,8 @@
 
 namespace HalvixGames {
 
-void SlapGameState::ChangeTextColor(int playerHairIndex) { (void)playerHairIndex; }
-
-void SlapGameState::Describe(Engine::TypeBuilder<SlapGameState>& t) { t.Name(std::string(kTypeName)).Base<BaseGameState>(); }
 void ChestGameState::Describe(Engine::TypeBuilder<ChestGameState>& t) { t.Name(std::string(kTypeName)).Base<BaseGameState>(); }
-void ShowerGameState::Describe(Engine::TypeBuilder<ShowerGameState>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseGameState>();
-}
 void BalanceGameState::Describe(Engine::TypeBuilder<BalanceGameState>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseGameState>();
-}
-void CarrierGameState::Describe(Engine::TypeBuilder<CarrierGameState>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseGameState>().Field("_carrierController", &CarrierGameState::_carrierController);
-}
-void CarrierDropGameState::Describe(Engine::TypeBuilder<CarrierDropGameState>& t) {
     t.Name(std::string(kTypeName)).Base<BaseGameState>();
 }
 
