@@ -22,6 +22,7 @@
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
+#include "minigames/PersonControllers.h"  // and the track sections demo these
 #include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
