@@ -2,7 +2,7 @@
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps play test bench build-dev build-release clean
+.PHONY: all deps play test bench fuzz build-dev build-release build-fuzz clean
 
 all: build-release
 
@@ -17,6 +17,11 @@ build-release: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
+build-fuzz:
+	@bash scripts/install-deps --fuzz
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
 play: build-release
 	./build/release/apps/hairrun/hairrun play $(ARGS)
 
@@ -26,6 +31,11 @@ test: build-dev
 bench: build-release
 	cmake --build --preset release -j $(JOBS) --target benchmarks
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+# make fuzz SECONDS=N: every fuzz target for N seconds (default 20), built with clang and its sanitizers.
+SECONDS ?= 20
+fuzz: build-fuzz
+	bash scripts/fuzz $(SECONDS)
 
 clean:
 	rm -rf build

@@ -12,6 +12,15 @@ if(HX_SANITIZE)
   target_compile_options(hx_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)
   target_link_options(hx_options INTERFACE -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14 cannot emit the function check around coroutine frames ("Cannot represent a difference
+    # across sections"); the other checks stay.
+    target_compile_options(hx_options INTERFACE -fno-sanitize=function)
+  endif()
+endif()
+if(HX_FUZZ)
+  # Coverage feedback in every library; only the fuzz targets link the fuzzer's own main.
+  target_compile_options(hx_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 target_compile_definitions(hx_options INTERFACE HX_ASSETS_DIR="${HX_ASSETS_DIR}")
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,7 +118,8 @@ TEST_F(HalvixBootEndToEnd, AnUnreadableSaveFileIsKeptAsideAndTheGameStillLoads) 
     EXPECT_EQ(ReadText(DataDir() / "Save.dat.corrupt"), broken);
     const Json save = Save();
     ASSERT_TRUE(save.is_object()) << ReadText(DataDir() / "Save.dat");
-    EXPECT_TRUE(save["values"].empty());
+    // The store started empty: only what the started game wrote itself (the new-user flag) is in it.
+    for (const auto& [key, value] : save["values"].items()) EXPECT_EQ(key, "Halvix.DataService.IsNewUser") << save.dump();
 }
 
 TEST_F(HalvixBootEndToEnd, TheGameLoadsWhenTheRemoteConfigurationFails) {
@@ -152,6 +154,78 @@ TEST_F(HalvixBootEndToEnd, ARemoteConfigurationFileChangesASettingVisibleInTheTr
 }
 
 }  // namespace
+
+namespace {
+
+// The calls of a trace file, in order.
+std::vector<Json> TraceRecords(const fs::path& trace) {
+    std::vector<Json> out;
+    std::istringstream lines(ReadText(trace));
+    std::string line;
+    while (std::getline(lines, line)) out.push_back(Json::parse(line, nullptr, false));
+    return out;
+}
+
+std::string FullName(const Json& record) { return record.value("sdk", "") + "." + record.value("call", ""); }
+
+}  // namespace
+
+TEST_F(HalvixBootEndToEnd, AdsRunOnTheMediationStandInAndTheirCallsAndTheAnalyticsEventsAreInTheTrace) {
+    const fs::path trace = dir_ / "ads.jsonl";
+    const RunResult r = Play({"--levels", "3", "--autopilot", "--trace", trace.string()});
+    ExpectGameLoaded(r);
+    std::vector<std::string> ads;
+    std::vector<std::string> events;
+    for (const Json& record : TraceRecords(trace)) {
+        ASSERT_TRUE(record.is_object());
+        const std::string call = FullName(record);
+        const Json& args = record["args"];
+        if (call.rfind("mediation.", 0) == 0 && call.find("is_ready") == std::string::npos &&
+            call.find("screen_density") == std::string::npos && call.find("adaptive_height") == std::string::npos)
+            ads.push_back(call + (args.contains("placement") ? ":" + args.value("placement", "") : std::string()));
+        if (call == "cloud.analytics.log_event") events.push_back(args.value("name", ""));
+        if (args.contains("ad_unit")) EXPECT_EQ(args.value("ad_unit", "").rfind("***", 0), 0u) << "ad-unit ids are masked: " << call;
+    }
+    ASSERT_GE(ads.size(), 6u) << r.output;
+    // Start-up, then the staged loading: interstitial at once, the banner a quarter second later, shown by
+    // the settings, the rewarded a second after that.
+    EXPECT_EQ(std::vector<std::string>(ads.begin(), ads.begin() + 6),
+              (std::vector<std::string>{"mediation.set_has_user_consent", "mediation.set_sdk_key", "mediation.set_do_not_sell",
+                                        "mediation.initialize", "mediation.interstitial.load", "mediation.banner.create"}))
+        << r.output;
+    EXPECT_NE(std::find(ads.begin(), ads.end(), "mediation.banner.show"), ads.end());
+    EXPECT_NE(std::find(ads.begin(), ads.end(), "mediation.rewarded.load"), ads.end());
+    // The start-up's analytics: its progress steps and the loading screen, then the banner's paid impression.
+    const auto screen = std::find(events.begin(), events.end(), "screen_view");
+    const auto impression = std::find(events.begin(), events.end(), "custom_ad_impression");
+    EXPECT_NE(std::find(events.begin(), events.end(), "log_progress"), events.end());
+    ASSERT_NE(screen, events.end());
+    ASSERT_NE(impression, events.end()) << "the banner's paid impression";
+    EXPECT_LT(screen, impression);
+}
+
+TEST_F(HalvixBootEndToEnd, WithTheMediationStartOrTheAdLoadsFailingTheGameStillPlaysAndNoAdShows) {
+    for (const std::string fault : {"mediation.initialize=fail", "mediation.initialize=hang", "mediation.interstitial.load=fail",
+                                    "mediation.rewarded.load=fail"}) {
+        const fs::path trace = dir_ / "faulted.jsonl";
+        const RunResult r = Play({"--levels", "3", "--autopilot", "--sdk-fault", fault, "--trace", trace.string()});
+        ExpectGameLoaded(r);
+        EXPECT_NE(r.output.find("hairrun: level demo_01"), std::string::npos) << fault << "\n" << r.output;
+        for (const Json& record : TraceRecords(trace)) {
+            const std::string call = FullName(record);
+            EXPECT_NE(call, "mediation.interstitial.show") << fault;
+            EXPECT_NE(call, "mediation.rewarded.show") << fault;
+        }
+    }
+}
+
+TEST_F(HalvixBootEndToEnd, OfflineRunsUseTheOfflineAdService) {
+    const fs::path trace = dir_ / "offline.jsonl";
+    const RunResult r = Play({"--offline", "--trace", trace.string()});
+    ExpectGameLoaded(r);
+    ASSERT_FALSE(TraceRecords(trace).empty());
+    for (const Json& record : TraceRecords(trace)) EXPECT_NE(record.value("sdk", "").rfind("mediation", 0), 0u);
+}
 
 namespace {
 

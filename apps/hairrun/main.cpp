@@ -29,6 +29,7 @@
 #include "section_reporter.h"
 #include "tools.h"
 #include "sdk/sdk.h"
+#include "services/ads/AdServiceInstaller.h"
 #include "touch/input.h"
 #include "touch/sources.h"
 
@@ -189,6 +190,16 @@ int Play(const HairRun::PlayOptions& options) {
         std::cerr << "hairrun: cannot read the remote configuration " << options.remoteConfig << "\n";
         return 1;
     }
+    for (const std::string& answer : options.adAnswers) {
+        if (!Sdk::Mediation::ParseScript(answer)) {
+            std::cerr << "hairrun: bad --ad-answer: " << answer << "\n";
+            return 2;
+        }
+    }
+    // Without a network the game runs on the offline ad service; otherwise on the mediation SDK.
+    HalvixGames::Framework::Ads::AdServiceInstaller::UseMediation(
+        options.offline ? HalvixGames::Framework::Ads::AdServiceInstaller::kOfflineFilter
+                        : HalvixGames::Framework::Ads::AdServiceInstaller::kMaxFilter);
     for (const std::string& fault : options.sdkFaults) {
         if (!Sdk::Faults::Current().Parse(fault)) {
             std::cerr << "hairrun: bad --sdk-fault: " << fault << "\n";
@@ -228,8 +239,9 @@ int Play(const HairRun::PlayOptions& options) {
     } else if (options.autopilot) {
         Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>()));
     }
-    // A scene opened by name has no game flow around it, so the driver starts its runner.
-    HairRun::RunDriver driver(!options.scene.empty(), options.verbose, stdout);
+    // Until the home menu has its play button, the driver starts the game (GameService::StartGame) once the
+    // level's game manager is up; the manager starts the runner after the camera blend.
+    HairRun::RunDriver driver(true, options.verbose, stdout);
     driver.AfterFrame();
     LevelReporter levelReporter;
     levelReporter.AfterFrame();

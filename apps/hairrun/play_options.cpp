@@ -27,10 +27,12 @@ std::string PlayUsage() {
            "  --fps N          frames per simulated second (default 60)\n"
            "  --seed N         seed of the shared random generator (default 0)\n"
            "  --levels N       levels to play in a row (default 1; for now a run plays one)\n"
-           "  --offline        the device reports no network\n"
+           "  --offline        the device reports no network; ads come from the offline ad service (none load)\n"
            "  --scene NAME     open this scene instead of the build list's first\n"
            "  --remote-config FILE  remote-configuration values served by the cloud stand-in (JSON object)\n"
            "  --sdk-fault NAME=fail|hang|delay:S  make an SDK call fail, hang or answer late (repeatable)\n"
+           "  --ad-answer interstitial|rewarded|banner=fill|no_fill|display_fail|late_display|close_early\n"
+           "                   how the ad-mediation stand-in answers that format (repeatable)\n"
            "  --trace FILE     write every SDK call of the run as JSON lines\n"
            "  --app-version V  the application's version (the forced-update check compares it)\n"
            "  --reachability none|carrier|wifi  the network the device reports (default wifi)\n"
@@ -105,6 +107,9 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
         } else if (arg == "--sdk-fault") {
             if (!value(text)) return result;
             o.sdkFaults.push_back(text);
+        } else if (arg == "--ad-answer") {
+            if (!value(text)) return result;
+            o.adAnswers.push_back(text);
         } else if (arg == "--background") {
             if (!value(text)) return result;
             const std::size_t colon = text.find(':');

@@ -19,10 +19,11 @@ struct PlayOptions {
     int fps = 60;                 ///< frames per simulated second
     int seed = 0;                 ///< shared random generator seed
     int levels = 1;               ///< levels to play in a row (a run plays one until a level can end)
-    bool offline = false;         ///< device reports no network
+    bool offline = false;         ///< device reports no network; the offline ad service replaces the mediation SDK
     std::string scene;            ///< scene to open instead of the build list's first
     std::string remoteConfig;     ///< JSON file of remote-configuration values the cloud stand-in serves
     std::vector<std::string> sdkFaults;  ///< "NAME=fail|hang|delay:S", one per --sdk-fault
+    std::vector<std::string> adAnswers;  ///< "FORMAT=ANSWER" for the mediation stand-in, one per --ad-answer
     std::string trace;            ///< JSON-lines file that receives every SDK call at the end of the run
     std::string appVersion;       ///< the application's version string; empty: the engine's default
     std::string reachability;     ///< "none", "carrier" or "wifi"; empty: the default (wifi, none with --offline)

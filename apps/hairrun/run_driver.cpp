@@ -8,12 +8,17 @@
 #include "engine/gameobject.h"
 #include "engine/runtime.h"
 #include "engine/text.h"
+#include "foundation/GameManager.h"
+#include "foundation/GameService.h"
 #include "runner/BaseCharacterState.h"
 #include "runner/BasePlayerController.h"
 #include "runner/CharacterSettings.h"
 #include "runner/Collectables.h"
 #include "runner/PlayerHairController.h"
+#include "runner/hair/BaseHairController.h"
 #include "runner/ProgressBar.h"
+#include "runner/ToolPlayer.h"
+#include "runner/TrackNavigation.h"
 #include "runner/PlayerCollisionController.h"
 #include "spline/spline_computer.h"
 #include "spline/spline_follower.h"
@@ -96,8 +101,8 @@ std::shared_ptr<Touch::HookSource> Autopilot::MakeSource(std::shared_ptr<Autopil
 
 // --- RunDriver ---
 
-RunDriver::RunDriver(bool startRunner, bool verbose, std::FILE* out)
-    : startRunner_(startRunner), verbose_(verbose), out_(out) {}
+RunDriver::RunDriver(bool startGame, bool verbose, std::FILE* out)
+    : startGame_(startGame), verbose_(verbose), out_(out) {}
 
 RunDriver::~RunDriver() {
     for (Engine::Connection& c : connections_) c.Disconnect();
@@ -118,7 +123,48 @@ void RunDriver::LabelLine(float value) {
     Line("label " + Engine::ToText(value) + (settings ? settings->PostFix() : std::string()));
 }
 
+void RunDriver::WatchGame() {
+    if (manager_) return;
+    // Only once the manager's start ran: a start of play before it would go unheard.
+    auto* manager = Engine::FindObjectOfType<HalvixGames::GameManager>();
+    HalvixGames::GameService* game = manager && manager->IsFollowingGameState() ? manager->GameService() : nullptr;
+    if (game == nullptr) return;
+    manager_ = manager;
+    connections_.push_back(game->OnGameStateChanged.Connect([this](HalvixGames::GameState state) {
+        Line("game state " + std::string(HalvixGames::GameStateName(state)));
+    }));
+    connections_.push_back(manager->PlayStarted().Connect([this]() { Line("game manager: play starts after the camera blend"); }));
+    // The tap on play, until the home menu has one.
+    if (startGame_ && game->CurrentGameState() == HalvixGames::GameState::Ready) {
+        gameStarted_ = true;
+        game->StartGame();
+    }
+}
+
+void RunDriver::WatchBrush() {
+    if (brushWatched_) return;
+    auto* brush = Engine::FindObjectOfType<HalvixGames::BrushPlayer>();
+    if (brush == nullptr) return;
+    brushWatched_ = true;
+    brush_ = brush;
+    connections_.push_back(brush->AnimChanged().Connect([this](HalvixGames::BrushAnimType type) {
+        Line(type == HalvixGames::BrushAnimType::Paint ? "brush paints" : "brush idles");
+    }));
+}
+
 void RunDriver::AfterFrame() {
+    WatchGame();
+    WatchBrush();
+    if (HalvixGames::BrushPlayer* brush = brush_.get(); brush != nullptr && !started_) {
+        while (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) {
+            char text[96];
+            const Splines::SplineFollower* f = brush->SplineFollower();
+            std::snprintf(text, sizeof text, "brush track %.1f%%, height %.2f", f ? f->percent() * 100.0 : 0.0,
+                          brush->transform()->position().y);
+            Line(text);
+            ++nextSecond_;
+        }
+    }
     if (!started_) {
         PlayerController* runner = Engine::FindObjectOfType<PlayerController>();
         if (runner == nullptr) return;
@@ -149,15 +195,26 @@ void RunDriver::AfterFrame() {
                 Line("end of the track");
             }));
         }
-        if (startRunner_) {
-            // The start of play: the runner's level start and the finger input.
-            runner->OnLevelStart();
-            runner->ToggleTouchEvents(true);
+        if (HalvixGames::CharacterNodeController* junctions = runner->NodeController()) {
+            connections_.push_back(junctions->Switched().Connect([this](Splines::SplineComputer* path) {
+                Line("junction: onto " + (path ? path->gameObject()->name() : std::string("(none)")));
+            }));
         }
         return;
     }
     const PlayerController* runner = runner_.get();
     const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr;
+    if (const HalvixGames::PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr) {
+        if (HalvixGames::BaseHairController* worn = hair->CurrentIHairOperation()) {
+            const HalvixGames::HairData& data = worn->GetHairData();
+            std::string look = "hair " + std::string(HalvixGames::HairTypeName(data.HairType())) + ", " +
+                               std::string(HalvixGames::ColorTypeName(data.ColorType())) + (data.IsDirty() ? ", dirty" : "");
+            if (look != hairLook_) {
+                Line(look);
+                hairLook_ = std::move(look);
+            }
+        }
+    }
     while (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) {
         if (follower) {
             char text[64];
@@ -178,6 +235,10 @@ void RunDriver::Finish() {
     const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr;
     std::fprintf(out_, "account: %d state changes, %zu items touched, track %.1f%%\n", stateChanges_, touched_.size(),
                  follower ? follower->percent() * 100.0 : 0.0);
+    if (const HalvixGames::GameManager* manager = manager_.get()) {
+        if (HalvixGames::GameService* game = const_cast<HalvixGames::GameManager*>(manager)->GameService())
+            std::fprintf(out_, "account: game state %s\n", std::string(HalvixGames::GameStateName(game->CurrentGameState())).c_str());
+    }
     if (const HalvixGames::ProgressBarController* label = label_.get()) {
         const HalvixGames::ProgressBarSettings* settings = label->Settings();
         std::fprintf(out_, "account: label %s%s\n", Engine::ToText(label->CurrentProgressBarValue()).c_str(),

@@ -1,7 +1,8 @@
 #pragma once
-// What `hairrun play` does around a runner level: starts the runner once it is in the loaded scenes (the
-// start of play that the game manager owns in the full game), feeds the finger from an input script or the
-// autopilot, records what was fed, and writes the account of the run (--verbose).
+// What `hairrun play` does around a level: starts the game once the level's game manager is up (the tap on
+// play that the home menu will own; the game manager then starts the runner after the camera blend), feeds
+// the finger from an input script or the autopilot, records what was fed, and writes the account of the
+// run (--verbose): game states, the start of play, state changes, touched items, junctions, the brush.
 
 #include <cstdio>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "touch/sources.h"
 
 namespace HalvixGames {
+class BrushPlayer;
+class GameManager;
 class PlayerController;
 class ProgressBarController;
 }
@@ -57,22 +60,25 @@ private:
     float target_ = 0.0f;
 };
 
-/// Watches for the runner, starts it when asked (a scene opened on its own has nobody else to start play;
-/// in the game's own flow the game manager does), and writes the account of the run to `out` when verbose.
+/// Watches for the game manager and the runner (or the brush), starts the game when asked
+/// (GameService::StartGame, once, from Ready), and writes the account of the run to `out` when verbose.
 class RunDriver {
 public:
-    RunDriver(bool startRunner, bool verbose, std::FILE* out);
+    RunDriver(bool startGame, bool verbose, std::FILE* out);
     ~RunDriver();
     RunDriver(const RunDriver&) = delete;
     RunDriver& operator=(const RunDriver&) = delete;
 
-    /// Once per frame after the engine step: finds and starts the runner, writes the account lines.
+    /// Once per frame after the engine step: finds the manager and the runner, starts the game, writes the
+    /// account lines.
     void AfterFrame();
     /// The closing lines of the account (when verbose).
     void Finish();
 
-    /// True once the runner was found (and started, when asked).
+    /// True once the runner was found.
     bool started() const { return started_; }
+    /// True once the driver asked the game service to start the game.
+    bool gameStarted() const { return gameStarted_; }
     /// True once the runner stands at the end of its track (the demo has no finish yet).
     bool reachedEnd() const { return reachedEnd_; }
     /// Names of the items the runner touched, in order.
@@ -82,8 +88,11 @@ private:
     void Line(const std::string& text);
     /// One line with the length label's value and postfix.
     void LabelLine(float value);
+    /// Finds the game manager, follows the game and starts it (once).
+    void WatchGame();
+    void WatchBrush();
 
-    bool startRunner_;
+    bool startGame_;
     bool verbose_;
     std::FILE* out_;
     Engine::Ref<HalvixGames::PlayerController> runner_;
@@ -91,6 +100,12 @@ private:
     std::vector<Engine::Connection> connections_;
     std::vector<std::string> touched_;
     bool started_ = false;
+    bool gameStarted_ = false;
+    bool brushWatched_ = false;
+    /// The hair look last reported (type, colour, dirty), to report each change once.
+    std::string hairLook_;
+    Engine::Ref<HalvixGames::GameManager> manager_;
+    Engine::Ref<HalvixGames::BrushPlayer> brush_;
     bool reachedEnd_ = false;
     int nextSecond_ = 1;
     int stateChanges_ = 0;

@@ -71,25 +71,23 @@ TEST_F(BackoffTest, StopAfterFailuresStartsTheListOver) {
     EXPECT_EQ(Gaps(failedAt), std::vector<double>{1});
 }
 
-TEST_F(BackoffTest, StopDuringAWaitStillCallsBackAndTheNextWaitIsTwoSeconds) {
+TEST_F(BackoffTest, StopDuringAWaitCancelsItAndTheNextWaitIsOneSecond) {
     failNext_ = 3;
     Tasks::Forget(backoff_.Restart());
     RunSeconds(8.5);  // calls at 1, 3, 8; the fourth restart (10 s) is under way
     ASSERT_EQ(callTimes_.size(), 3u);
+    EXPECT_TRUE(backoff_.IsPending());
     backoff_.Stop();
-    log_.Clear();
-    RunSeconds(10);
-    ASSERT_EQ(callTimes_.size(), 4u);
-    EXPECT_EQ(callTimes_[3], 18.0);  // the 10 s wait ran to its end
-    EXPECT_TRUE(log_.Contains(
-        "ExponentialBackoff - CallBack Invoked After 10 Seconds. :: Name= LoadInterstitial Attempt= 0"));
-    EXPECT_EQ(backoff_.AttemptCount(), 1);  // that wait's end advanced the count from 0 to 1
+    EXPECT_FALSE(backoff_.IsPending());
+    RunSeconds(12);
+    EXPECT_EQ(callTimes_.size(), 3u) << "the cancelled wait never calls back";
+    EXPECT_EQ(backoff_.AttemptCount(), 0);
 
     callTimes_.clear();
     const double failedAt = Engine::Time::timeAsDouble();
     Tasks::Forget(backoff_.Restart());
     RunSeconds(3);
-    EXPECT_EQ(Gaps(failedAt), std::vector<double>{2});
+    EXPECT_EQ(Gaps(failedAt), std::vector<double>{1});
 }
 
 TEST_F(BackoffTest, NoProgressWhileTheTimeScaleIsZero) {
@@ -162,12 +160,13 @@ TEST_F(BackoffTest, DelayListsNeverIndexOutOfRange) {
     EXPECT_EQ(backoff_.AttemptCount(), 0);
 }
 
-TEST_F(BackoffTest, OverlappingRestartsEachWaitTheirOwnDelayAndAdvance) {
+TEST_F(BackoffTest, ARestartDuringAPendingWaitStartsNoSecondOne) {
     Tasks::Forget(backoff_.Restart());
-    Tasks::Forget(backoff_.Restart());  // both start at attempt 0
-    RunSeconds(1);
-    EXPECT_EQ(callTimes_, (std::vector<double>{1, 1}));
-    EXPECT_EQ(backoff_.AttemptCount(), 2);
+    Tasks::Task<> second = backoff_.Restart();
+    EXPECT_TRUE(second.IsSucceeded()) << "nothing to wait for";
+    RunSeconds(3);
+    EXPECT_EQ(callTimes_, (std::vector<double>{1}));
+    EXPECT_EQ(backoff_.AttemptCount(), 1);
 }
 
 TEST_F(BackoffTest, AWaitOutlivingItsBackoffDoesNotCallBack) {

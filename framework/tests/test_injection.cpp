@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "services/ads/AdServiceInstaller.h"
+
 #include "boot_test_support.h"
 #include "framework/HalvixFrameworkInjector.h"
 #include "framework/LoadingSceneHandler.h"
@@ -88,6 +90,12 @@ TEST_F(HalvixInjection, BootSceneMakesTheHandlerAndItsSdkObjects) {
 }
 
 TEST_F(HalvixInjection, FrameworkServicesOutliveTheBootScene) {
+    // The offline ad service: its units never load, so the rewarded request is answered at once.
+    using HalvixGames::Framework::Ads::AdServiceInstaller;
+    AdServiceInstaller::UseMediation(AdServiceInstaller::kOfflineFilter);
+    struct Restore {
+        ~Restore() { AdServiceInstaller::UseMediation(AdServiceInstaller::kMaxFilter); }
+    } restore;
     boot_test::UseBootBuildList();
     ASSERT_NE(Engine::SceneManager::LoadScene("HalvixMainScene"), nullptr);
     run->Seconds(3.0);  // boots, loads the game scene and unloads the boot scene

@@ -32,7 +32,9 @@ TEST_F(HalvixStartUp, StepsAndProgressInOrder) {
         {"firebase_app_init", 0, 0.3f},     {"firebase_app_init", 1, 0.3f},   {"firebase_remote_init", 0, 0.5f},
         {"firebase_remote_init", 1, 0.5f},  {"ads_service_install", 0, 0.7f}, {"ads_service_install", 1, 0.7f},
         {"analytics_init", 0, 0.7f},        {"analytics_init", 1, 0.7f},      {"ads_service_init", 0, 0.7f},
-        {"ads_service_init", 1, 0.7f},      {"rating_service_init", 0, 0.9f}, {"notification_service_init", 0, 0.9f},
+        {"rating_service_init", 0, 0.9f},   {"notification_service_init", 0, 0.9f},
+        // The mediation SDK answers its start on the frame loop: the ads step ends in the background.
+        {"ads_service_init", 1, 1.0f},
     };
     EXPECT_EQ(rig.hub->HandlerSteps(), expected);
     // The remote service's own steps sit inside "firebase_remote_init".

@@ -256,7 +256,7 @@ TEST_F(AdServiceTest, RatingOccasionsFollowTheRequestOutcome) {
     EXPECT_EQ(Rating::RatingService::checkToShowRatingCount(), 2);
 }
 
-TEST_F(AdServiceTest, BannerRequestsBeforeTheStartAreRecordedAndAfterItFollowTheShownFlag) {
+TEST_F(AdServiceTest, BannerRequestsBeforeTheStartAreHonouredAtTheStartAndAfterItFollowTheShownFlag) {
     ads.ShowBanner();
     EXPECT_TRUE(ads.bannerShouldShow());
     ads.HideBanner();
@@ -268,7 +268,8 @@ TEST_F(AdServiceTest, BannerRequestsBeforeTheStartAreRecordedAndAfterItFollowThe
     Tasks::Task<void> init = ads.Init(nullptr);
     ASSERT_TRUE(init.IsSucceeded());
     EXPECT_TRUE(ads.isSdkInitialized());
-    EXPECT_TRUE(ads.IsBannerShowing()) << "auto-show by the settings";
+    EXPECT_FALSE(ads.IsBannerShowing()) << "the hide asked before the start wins over auto-show";
+    ads.ShowBanner();
     ads.ShowBanner();
     ads.HideBanner();
     ads.HideBanner();
@@ -280,6 +281,12 @@ TEST_F(AdServiceTest, BannerRequestsBeforeTheStartAreRecordedAndAfterItFollowThe
     lines.clear();
     ads.ShowBanner();
     EXPECT_THAT(ServiceLines(), ElementsAre("Ads are disabled in the settings: the banner is not displayed."));
+}
+
+TEST_F(AdServiceTest, WithoutARequestBeforeTheStartTheBannerFollowsAutoShow) {
+    Tasks::Task<void> init = ads.Init(nullptr);
+    ASSERT_TRUE(init.IsSucceeded());
+    EXPECT_TRUE(ads.IsBannerShowing());
 }
 
 TEST_F(AdServiceTest, UnitEventsReachTheServiceEventsAfterInitWithTheBannerStateSetFirst) {
@@ -325,6 +332,7 @@ struct AdInstallerTest : ServicesFixture {
     AdInstallerTest() {
         container.Bind<HalvixFrameworkSettings>().FromInstance(settings);
         SetField(*settings, "maxAutoShowBanner", "false");
+        AdServiceInstaller::UseMediation(AdServiceInstaller::kOfflineFilter);
     }
 };
 

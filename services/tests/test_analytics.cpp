@@ -41,6 +41,7 @@ struct HalvixAnalyticsTest : ServicesFixture {
         Tasks::Task<bool> app = FirebaseAppWrapper::Init();
         ASSERT_TRUE(app.IsSucceeded());
         hub.Init(true, true);
+        rt.Step(0.0f);  // the social SDK's start callback comes on the frame loop
         hub.CheckInternetStatusUserProperty();
         ASSERT_TRUE(FacebookWrapper::IsInitialized());
         ASSERT_TRUE(GameAnalyticsWrapper::IsInitialized());
@@ -179,6 +180,7 @@ TEST_F(HalvixAnalyticsTest, BeforeTheirStartSocialAndGameAnalyticsQueueInOrderWh
     EXPECT_EQ(EngineLines("[HalvixFramework] GameAnalytics event queued => DesignEvent:").size(), 2u);
 
     hub.Init(true, false);
+    rt.Step();
 
     const auto social = env.log().Find("social.log_app_event");
     ASSERT_GE(social.size(), 2u);
@@ -202,6 +204,7 @@ TEST_F(HalvixAnalyticsTest, BeforeTheirStartSocialAndGameAnalyticsQueueInOrderWh
 TEST_F(HalvixAnalyticsTest, WithoutConsentQueuesAreEmptiedAndLaterEventsDropped) {
     hub.TrackEvent("before_consent");
     hub.Init(false, false);
+    rt.Step();
     hub.TrackEvent("after_consent");
 
     EXPECT_EQ(env.log().Count("social.log_app_event"), 0u);
@@ -337,14 +340,57 @@ TEST_F(HalvixAnalyticsTest, LevelTimeIsNotCountedBeforeInitNorWhilePaused) {
     EXPECT_FLOAT_EQ(hub.durations().at(0).Duration(), 1.5f);
 }
 
-TEST_F(HalvixAnalyticsTest, CallerExtrasComeFirstAndGetTheHubKeysAdded) {
+TEST_F(HalvixAnalyticsTest, CallerExtrasComeFirstAndTheCallersDictionaryIsLeftAsItWas) {
     StartAll();
     EventParams extras{{"hairType", "Afro"}, {"id", "caller"}};
+    const EventParams before = extras;
     hub.OnGameStarted(2, "L03", StartType::Continue, &extras);
-    EXPECT_EQ(extras.ToJson().dump(), R"({"hairType":"Afro","id":"L03","index":2,"status":"Continue"})")
+    EXPECT_EQ(extras, before) << "the hub works on a copy";
+    EXPECT_EQ(Last("social.log_app_event").args["params"].dump(),
+              R"({"hairType":"Afro","id":"L03","index":2,"status":"Continue"})")
         << "a caller key of the hub's name takes the hub's value";
-    EXPECT_EQ(Messages(HalvixAnalytics::Tag).size() > 0, true);
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "Event parameter given twice, the hub's value is used: id"));
+}
+
+TEST_F(HalvixAnalyticsTest, AThrowingReceiverIsLoggedAndTheOthersStillGetTheEvent) {
+    StartAll();
+    env.log().Clear();
+    env.faults().Set("social.log_app_event", Sdk::Fault::Fail());
+    env.faults().Set("cloud.crash_reports.set_custom_key", Sdk::Fault::Fail());
+    hub.OnGamePlayed(1, "L01", EndType::Fail);
+    hub.SetUserProperty("dev_mode", std::string("0"));
+    EXPECT_EQ(env.log().Count("game_analytics.new_progression_event"), 1u);
+    EXPECT_EQ(env.log().Count("game_analytics.new_design_event"), 1u);
+    EXPECT_EQ(Last("cloud.analytics.log_event").args["name"], "custom_level_end");
+    EXPECT_EQ(Sdk::CloudAnalytics::UserProperties().at("dev_mode"), "0");
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "FacebookWrapper failed on custom_level_end"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "FirebaseCrashlyticsWrapper failed on dev_mode"));
+    EXPECT_EQ(Messages(HalvixAnalytics::Tag).back(), "Setting User Property : dev_mode  *****  0");
+}
+
+TEST_F(HalvixAnalyticsTest, IdentifierUserPropertiesAreMaskedInLogLinesButSentWhole) {
+    StartAll();
+    lines.clear();
+    hub.SetUserProperty("adjust_device_id", std::string("0a1b2c3d4e5f"));
+    hub.SetUserProperty("idfv", std::string("ABCD-1234"));
+    hub.SetUserProperty("isNewUser", std::string("True"));
+    EXPECT_THAT(Messages(HalvixAnalytics::Tag),
+                ElementsAre("Setting User Property : adjust_device_id  *****  ***5f",
+                            "Setting User Property : idfv  *****  ***34", "Setting User Property : isNewUser  *****  True"));
+    EXPECT_EQ(Sdk::CloudAnalytics::UserProperties().at("adjust_device_id"), "0a1b2c3d4e5f");
+}
+
+TEST_F(HalvixAnalyticsTest, WaitingQueuesKeepTheNewestThousandEvents) {
+    for (int i = 0; i < 1005; ++i) hub.TrackEvent("e" + std::to_string(i));
+    EXPECT_EQ(FacebookWrapper::QueuedCount(), 1000u);
+    EXPECT_EQ(GameAnalyticsWrapper::QueuedCount(), 1000u);
+    EXPECT_EQ(log.Count("queue is full: the oldest waiting event was dropped."), 10u);
+    env.log().Clear();
+    hub.Init(true, true);
+    rt.Step();
+    const auto designs = env.log().Find("game_analytics.new_design_event");
+    ASSERT_EQ(designs.size(), 1000u);
+    EXPECT_EQ(designs.front().args["event_name"], "e5") << "the oldest five were dropped";
 }
 
 TEST_F(HalvixAnalyticsTest, ReachLevelMilestonesGoOutOnEveryStartOfTheirLevel) {
@@ -380,7 +426,7 @@ TEST_F(HalvixAnalyticsTest, ImpressionAndRewardedTriggerEvents) {
                                     "cloud.analytics.log_event"));
     const Sdk::Args revenue = Last("attribution.track_ad_revenue").args;
     EXPECT_EQ(revenue["currency"], "USD");
-    EXPECT_EQ(revenue["ad_unit"], "unit-1");
+    EXPECT_EQ(revenue["ad_unit"], "***-1") << "ad-unit ids are recorded masked";
     const auto cloud = env.log().Find("cloud.analytics.log_event");
     EXPECT_EQ(cloud[0].args["params"].dump(),
               R"({"ad_type":"REWARDED","revenue":"0.0125","networkName":"network-a","placement":"gamewonmenuget_rewarded","placementID":"gamewonmenuget_rewarded"})");

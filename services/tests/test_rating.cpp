@@ -1,6 +1,7 @@
 // The rating policy: counting of occasions, the first and the later rule, the switch, and the widget's
 // configuration and own conditions.
 
+#include "services/rating/CustomAndroidRatingWindow.h"
 #include "services/rating/RatingService.h"
 #include "services/rating/RatingWidget.h"
 #include "services_test_util.h"
@@ -147,6 +148,23 @@ TEST_F(RatingTest, TestShowPointsAtTheTestAppForASecond) {
     EXPECT_EQ(RatingWidget::ShownCount(), 1);
     Quarters(5);
     EXPECT_EQ(RatingWidget::StoreAddress().androidId, "com.halvixgames.hairrun");
+}
+
+TEST_F(RatingTest, TheAndroidPresenterTakesTheDialogWhileItIsEnabled) {
+    rating.Initialize();
+    Engine::GameObject* holder = Engine::GameObject::Create("RatingWindow");
+    auto* window = holder->AddComponent<CustomAndroidRatingWindow>();
+    EXPECT_EQ(RatingWidget::AlertPresenter(), window);
+    EXPECT_TRUE(rating.OnReadyToShowRating(true));
+    EXPECT_TRUE(static_cast<bool>(window->onDismiss)) << "the dialog went to the presenter, which shows nothing";
+    EXPECT_EQ(RatingWidget::ShownCount(), 1);
+    holder->SetActive(false);
+    EXPECT_EQ(RatingWidget::AlertPresenter(), nullptr);
+
+    facts.platform = Engine::RuntimePlatform::IPhonePlayer;
+    holder->SetActive(true);
+    EXPECT_EQ(RatingWidget::AlertPresenter(), nullptr) << "Android only";
+    Engine::DestroyImmediate(holder);
 }
 
 }  // namespace

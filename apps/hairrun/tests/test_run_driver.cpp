@@ -61,8 +61,15 @@ Played PlayDemo(bool autopilot, int frames) {
 
 TEST(HalvixPlayDriver, AccountListsStateChangesItemsAndThePercentEverySecond) {
     const Played run = PlayDemo(false, 13 * 60);
-    EXPECT_NE(run.account.find("t=0.00s state (none) -> AutoRunWhileHorizontalMovementState\n"), std::string::npos)
-        << run.account;
+    // The driver starts the game once the manager follows it; the manager starts the runner a frame later.
+    const std::size_t playing = run.account.find(" game state Playing\n");
+    const std::size_t play = run.account.find(" game manager: play starts after the camera blend\n");
+    const std::size_t state = run.account.find(" state (none) -> AutoRunWhileHorizontalMovementState\n");
+    ASSERT_NE(playing, std::string::npos) << run.account;
+    ASSERT_NE(state, std::string::npos) << run.account;
+    ASSERT_NE(play, std::string::npos) << run.account;
+    EXPECT_LT(playing, state);
+    EXPECT_LT(state, play);
     EXPECT_NE(run.account.find("t=1.00s track "), std::string::npos) << run.account;
     EXPECT_NE(run.account.find("t=12.00s track 100.0%\n"), std::string::npos) << run.account;
     EXPECT_NE(run.account.find("end of the track"), std::string::npos);

@@ -41,10 +41,13 @@ public:
     /// "CallBack Started.", waits the current pause, "CallBack Invoked After <s> Seconds.", calls back;
     /// a failure of the wait or the callback is logged as "CallBack Failed." and swallowed. Either way the
     /// attempt count then moves on, stopping at the last pause. The task completes after the call; callers
-    /// need not wait for it.
+    /// need not wait for it. At most one wait is pending: a Restart during one does nothing.
     Tasks::Task<> Restart();
-    /// "CallBack Stopped." and the list starts over (a running wait still ends and calls back).
+    /// "CallBack Stopped.", the pending wait (if any) is cancelled without calling back, and the list starts
+    /// over.
     void Stop();
+    /// True while a wait is under way.
+    bool IsPending() const;
 
     /// Index of the next pause.
     int AttemptCount() const;

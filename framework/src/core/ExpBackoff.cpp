@@ -15,6 +15,8 @@ struct ExpBackoff::State {
     std::vector<float> delays = DefaultDelays();
     int attempt = 0;
     bool alive = true;
+    bool pending = false;  // a wait is under way
+    int generation = 0;    // Stop moves it on, which cancels the wait under way
 
     // The attempt count kept inside the list (the list may have been replaced by a shorter one).
     std::size_t Index() const {
@@ -43,12 +45,20 @@ void ExpBackoff::Init(std::function<void()> callback, std::string callbackName,
     state_->delays = (delays && !delays->empty()) ? std::move(*delays) : DefaultDelays();
 }
 
-Tasks::Task<> ExpBackoff::Restart() { return WaitAndCall(state_); }
+Tasks::Task<> ExpBackoff::Restart() {
+    // One wait at a time: a failure reported again while a retry is pending does not queue a second one.
+    if (state_->pending) return Tasks::CompletedTask();
+    return WaitAndCall(state_);
+}
 
 void ExpBackoff::Stop() {
     state_->Write("CallBack Stopped.");
     state_->attempt = 0;
+    state_->pending = false;
+    ++state_->generation;
 }
+
+bool ExpBackoff::IsPending() const { return state_->pending; }
 
 int ExpBackoff::AttemptCount() const { return state_->attempt; }
 
@@ -56,17 +66,21 @@ const std::vector<float>& ExpBackoff::Delays() const { return state_->delays; }
 
 Tasks::Task<> ExpBackoff::WaitAndCall(std::shared_ptr<State> state) {
     state->Write("CallBack Started.");
+    state->pending = true;
+    const int generation = state->generation;
     try {
         const float delay = state->delays[state->Index()];
         auto wait = Tasks::Delay(delay, Tasks::DelayType::Scaled);
         co_await wait;
-        if (!state->alive) co_return;
+        if (!state->alive || state->generation != generation) co_return;
+        state->pending = false;
         // The pause actually waited (a Stop during the wait has already reset the count).
         state->Write("CallBack Invoked After " + Engine::ToText(delay) + " Seconds.");
         // A copy: the callback may call Init and replace itself.
         const std::function<void()> callback = state->callback;
         callback();
     } catch (...) {
+        state->pending = false;
         state->Write("CallBack Failed.");
     }
     const int last = static_cast<int>(state->delays.size()) - 1;

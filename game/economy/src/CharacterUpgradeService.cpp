@@ -17,8 +17,35 @@ void CharacterUpgradeService::AddController(UpgradeableObjectController* control
 
 void CharacterUpgradeService::SetAllActiveObjects() {}
 
+std::vector<UpgradeableColorObject*> CharacterUpgradeService::GetActiveColorItemList(::HalvixGames::ShopType shopType) const {
+    std::vector<UpgradeableColorObject*> out;
+    for (const Engine::Ref<UpgradeableColorObject>& ref : colorItems)
+        if (UpgradeableColorObject* item = ref.get(); item != nullptr && item->ShopType() == shopType && item->IsUnlocked())
+            out.push_back(item);
+    return out;
+}
+
+const ColorData* CharacterUpgradeService::GetColorData(ColorType colorType) const {
+    const ColorData* found = nullptr;
+    for (const Engine::Ref<UpgradeableColorObject>& ref : colorItems)
+        if (const UpgradeableColorObject* item = ref.get(); item != nullptr && item->ColorData().ColorType() == colorType)
+            found = &item->ColorData();
+    return found;
+}
+
 void CharacterUpgradeService::Describe(Engine::TypeBuilder<CharacterUpgradeService>& t) {
-    t.Name(std::string(kTypeName));
+    t.Name(std::string(kTypeName)).Field("colorItems", &CharacterUpgradeService::colorItems);
+}
+
+void DescribeEnum(Engine::EnumBuilder<ShopType>& e) {
+    e.Name(std::string(kShopTypeTypeName)).Value("Good", ShopType::Good).Value("Epic", ShopType::Epic);
+}
+
+void UpgradeableColorObject::Describe(Engine::TypeBuilder<UpgradeableColorObject>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("colorData", &UpgradeableColorObject::colorData)
+        .Field("shopType", &UpgradeableColorObject::shopType)
+        .Field("defaultUnlock", &UpgradeableColorObject::defaultUnlock);
 }
 
 void UpgradeableObjectController::Init() {

@@ -33,6 +33,18 @@ IGameReports& Reports() { return g_reports ? *g_reports : g_facadeReports; }
 
 }  // namespace
 
+std::string_view GameStateName(GameState state) {
+    switch (state) {
+        case GameState::Ready: return "Ready";
+        case GameState::Playing: return "Playing";
+        case GameState::Paused: return "Paused";
+        case GameState::Won: return "Won";
+        case GameState::Failed: return "Failed";
+        case GameState::Skipped: return "Skipped";
+    }
+    return "";
+}
+
 void DescribeEnum(Engine::EnumBuilder<GameState>& e) {
     e.Name(std::string(kGameStateTypeName))
         .Value("Ready", GameState::Ready)

@@ -13,13 +13,16 @@
 #include "interface/CameraFollower.h"
 #include "minigames/BaseGameState.h"
 #include "minigames/CarrierController.h"
+#include "runner/Balance.h"
 #include "runner/BaseCharacterState.h"
 #include "runner/CharacterSettings.h"
 #include "runner/CharacterStates.h"
 #include "runner/PlayerHairController.h"
+#include "runner/PlayerCollisionController.h"
 #include "runner/PlayerParticleController.h"
 #include "runner/ProgressBar.h"
 #include "runner/RunnerSettingsSource.h"
+#include "runner/TrackNavigation.h"
 #include "touch/input.h"
 
 namespace HalvixGames {
@@ -42,6 +45,10 @@ void BasePlayerController::Initialize() {
     if (!_cameraFollower) LogMissing("no CameraFollower in the scene; the camera rig stays where it is");
     _playerHairController = GetComponent<::HalvixGames::PlayerHairController>();
     _playerParticleController = GetComponent<::HalvixGames::PlayerParticleController>();
+
+    if (Engine::GameObject* gauge = Engine::FindWithTag(::HalvixGames::BalanceBarController::kTag))
+        _balanceBarController = gauge->GetComponent<::HalvixGames::BalanceBarController>();
+    if (::HalvixGames::BalanceBarController* gauge = _balanceBarController.get()) gauge->Initialize();
 
     // The follower is taken before the states are copied, so each copy can keep it.
     _splineFollower = GetComponent<Splines::SplineFollower>();
@@ -86,6 +93,11 @@ void BasePlayerController::Initialize() {
         }
         limitedMotionPositionX = settings->LimitedMotionPositionX();
     }
+
+    if (const ::HalvixGames::CharacterNodeController* authored = _nodeController.get()) {
+        _nodeController = Engine::Instantiate(authored);
+        if (::HalvixGames::CharacterNodeController* copy = _nodeController.get()) copy->Init(this);
+    }
 }
 
 void BasePlayerController::Update() {
@@ -102,6 +114,7 @@ void BasePlayerController::OnDestroy() {
     for (const Engine::Ref<BaseCharacterState>& copy : _initializedBaseCharacterStateList) Engine::Destroy(copy);
     _initializedBaseCharacterStateList.clear();
     _currentState.reset();
+    if (::HalvixGames::CharacterNodeController* copy = _nodeController.get()) Engine::Destroy(copy);
 }
 
 void BasePlayerController::OnLevelStart() { ChangeState(kRunStateName); }
@@ -237,6 +250,34 @@ void BasePlayerController::RotatePlayer(float screenDeltaX) {
     follower->SetRotationOffset(rotation);
 }
 
+void BasePlayerController::VerticalRotate(float screenDeltaX) {
+    const ::HalvixGames::PlayerHairController* hair = _playerHairController.get();
+    ::HalvixGames::CarrierController* carrier = _carrierController.get();
+    if (hair == nullptr || hair->CarrierController() == nullptr || carrier == nullptr) return;
+
+    float t = _targetBalanceRotation;
+    const float pushed = t + _rotateSensitivity * screenDeltaX;
+    if (std::isfinite(pushed)) t = pushed;
+    t = Engine::Mathf::Clamp(t, -kBalanceClamp, kBalanceClamp);
+    const float side = t >= 0.0f ? 1.0f : -1.0f;
+    t += side * (t * t * _autoRotateSpeed + kBalanceDrift);
+    _targetBalanceRotation = t;
+
+    Engine::Transform* body = carrier->transform();
+    const Engine::Quaternion target(0.0f, 0.0f, std::sin(-t * DegreeToRadian), std::cos(t * DegreeToRadian));
+    body->SetLocalRotation(Engine::Quaternion::Lerp(body->localRotation(), target, kBalanceLerp));
+    if (::HalvixGames::BalanceBarController* gauge = _balanceBarController.get()) gauge->RotateIndicator(t);
+
+    if (Engine::Quaternion::Angle(Engine::Quaternion::identity, body->localRotation()) <= kBalanceFallAngle) return;
+    const Engine::Ref<::HalvixGames::CarrierController> fallen(carrier);
+    ChangeState(BalanceFallState::kStateName);
+    if (::HalvixGames::CarrierController* c = fallen.get()) {
+        c->FallCharacter(false);
+        const float sign = c->transform()->localRotation().z >= 0.0f ? 1.0f : -1.0f;
+        c->ApplyForceToRagdoll(Engine::Vector3(-1.0f, 0.0f, 0.0f) * sign, kBalanceFallForce);
+    }
+}
+
 void BasePlayerController::SetCarrierController(::HalvixGames::CarrierController* carrier) {
     _carrierController = carrier;
 }
@@ -244,6 +285,8 @@ void BasePlayerController::SetCarrierController(::HalvixGames::CarrierController
 void BasePlayerController::SetCharacterSettings(::HalvixGames::CharacterSettings* settings) {
     _characterSettings = settings;
 }
+
+void BasePlayerController::SetNodeController(::HalvixGames::CharacterNodeController* asset) { _nodeController = asset; }
 
 void BasePlayerController::SetCameraFollower(::HalvixGames::CameraFollower* follower) { _cameraFollower = follower; }
 
@@ -265,6 +308,7 @@ void BasePlayerController::Describe(Engine::TypeBuilder<BasePlayerController>& t
         .Field("_autoRotateSpeed", &BasePlayerController::_autoRotateSpeed)
         .Field("_rotateSensitivity", &BasePlayerController::_rotateSensitivity)
         .Field("_characterSettings", &BasePlayerController::_characterSettings)
+        .Field("_nodeController", &BasePlayerController::_nodeController)
         .Field("_baseCharacterStateList", &BasePlayerController::_baseCharacterStateList)
         .Field("_mainWayComputer", &BasePlayerController::_mainWayComputer);
 }

@@ -268,13 +268,6 @@ void HairTypeCollectableController::Describe(Engine::TypeBuilder<HairTypeCollect
     t.Name(std::string(kTypeName)).Base<BaseCollectable>().Field("_hairType", &HairTypeCollectableController::_hairType);
 }
 
-// --- gates ---
-
-void GateController::Describe(Engine::TypeBuilder<GateController>& t) { t.Name(std::string(kTypeName)).Base<BaseItem>(); }
-void PaintGateController::Describe(Engine::TypeBuilder<PaintGateController>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseItem>();
-}
-
 // --- money piece ---
 
 void MoneyCollectable::OnTriggerEnter(Physics::Collider& other) {

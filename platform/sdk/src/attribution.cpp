@@ -40,8 +40,7 @@ void Attribution::Start(const AttributionConfig& config) {
     args["allow_suppress_log_level"] = config.allowSuppressLogLevel;
     args["send_in_background"] = config.sendInBackground;
     args["preinstall_tracking"] = config.preinstallTracking;
-    detail::Record(kSdk, "start", std::move(args));
-    detail::ThrowIfFailing(kSdk, "start");
+    detail::Call(kSdk, "start", std::move(args));
     auto& a = detail::Current().attribution;
     if (a.started) return;
     a.started = true;
@@ -51,8 +50,7 @@ void Attribution::Start(const AttributionConfig& config) {
 void Attribution::TrackEvent(std::string_view eventToken) {
     Args args = Args::object();
     args["event_token"] = eventToken;
-    detail::Record(kSdk, "track_event", std::move(args));
-    detail::ThrowIfFailing(kSdk, "track_event");
+    detail::Call(kSdk, "track_event", std::move(args));
 }
 
 void Attribution::TrackAdRevenue(std::string_view source, double revenue, std::string_view currency,
@@ -66,23 +64,20 @@ void Attribution::TrackAdRevenue(std::string_view source, double revenue, std::s
     }
     args["currency"] = currency;
     args["network"] = network;
-    args["ad_unit"] = adUnit;
+    args["ad_unit"] = MaskSecret(adUnit);
     args["placement"] = placement;
-    detail::Record(kSdk, "track_ad_revenue", std::move(args));
-    detail::ThrowIfFailing(kSdk, "track_ad_revenue");
+    detail::Call(kSdk, "track_ad_revenue", std::move(args));
 }
 
 std::optional<std::string> Attribution::GetAdid() {
-    detail::Record(kSdk, "get_adid");
-    detail::ThrowIfFailing(kSdk, "get_adid");
+    detail::Call(kSdk, "get_adid");
     const auto& a = detail::Current().attribution;
     if (!a.started) return std::nullopt;
     return a.adid;
 }
 
 std::string Attribution::GetIdfa() {
-    detail::Record(kSdk, "get_idfa");
-    detail::ThrowIfFailing(kSdk, "get_idfa");
+    detail::Call(kSdk, "get_idfa");
     return detail::Current().attribution.idfa;
 }
 

@@ -30,8 +30,7 @@ Tasks::Task<DependencyStatus> CloudApp::CheckAndFixDependencies() {
 }
 
 bool CloudApp::HasDefaultInstance() {
-    detail::Record(kSdk, "default_instance");
-    detail::ThrowIfFailing(kSdk, "default_instance");
+    detail::Call(kSdk, "default_instance");
     return detail::Current().cloud.defaultInstance;
 }
 

@@ -40,31 +40,27 @@ void CloudAnalytics::LogEvent(std::string_view name, const TextParams& params) {
     Args p = Args::object();
     for (const auto& [k, v] : params) p[k] = v;
     args["params"] = std::move(p);
-    detail::Record(kAnalytics, "log_event", std::move(args));
-    detail::ThrowIfFailing(kAnalytics, "log_event");
+    detail::Call(kAnalytics, "log_event", std::move(args));
 }
 
 void CloudAnalytics::LogEvent(std::string_view name) {
     Args args = Args::object();
     args["name"] = name;
-    detail::Record(kAnalytics, "log_event", std::move(args));
-    detail::ThrowIfFailing(kAnalytics, "log_event");
+    detail::Call(kAnalytics, "log_event", std::move(args));
 }
 
 void CloudAnalytics::SetUserProperty(std::string_view name, std::string_view value) {
     Args args = Args::object();
     args["name"] = name;
     args["value"] = value;
-    detail::Record(kAnalytics, "set_user_property", std::move(args));
-    detail::ThrowIfFailing(kAnalytics, "set_user_property");
+    detail::Call(kAnalytics, "set_user_property", std::move(args));
     detail::Current().cloud.userProperties[std::string(name)] = std::string(value);
 }
 
 void CloudAnalytics::SetCollectionEnabled(bool enabled) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Record(kAnalytics, "set_collection_enabled", std::move(args));
-    detail::ThrowIfFailing(kAnalytics, "set_collection_enabled");
+    detail::Call(kAnalytics, "set_collection_enabled", std::move(args));
     detail::Current().cloud.analyticsCollection = enabled;
 }
 
@@ -72,8 +68,7 @@ void CloudAnalytics::SetCurrentScreen(std::string_view screenName, std::string_v
     Args args = Args::object();
     args["screen_name"] = screenName;
     args["screen_class"] = screenClass;
-    detail::Record(kAnalytics, "set_current_screen", std::move(args));
-    detail::ThrowIfFailing(kAnalytics, "set_current_screen");
+    detail::Call(kAnalytics, "set_current_screen", std::move(args));
 }
 
 const std::map<std::string, std::string>& CloudAnalytics::UserProperties() {
@@ -85,8 +80,7 @@ bool CloudAnalytics::CollectionEnabled() { return detail::Current().cloud.analyt
 // --- messaging -------------------------------------------------------------------------------------------
 
 Engine::EventHandle CloudMessaging::ListenTokenReceived(std::function<void(const std::string&)> handler) {
-    detail::Record(kMessaging, "listen_token_received");
-    detail::ThrowIfFailing(kMessaging, "listen_token_received");
+    detail::Call(kMessaging, "listen_token_received");
     return detail::Current().cloud.tokenReceived.Subscribe(std::move(handler));
 }
 
@@ -97,8 +91,7 @@ void CloudMessaging::FireTokenReceived(const std::string& token) { detail::Curre
 void CloudCrashlytics::SetCollectionEnabled(bool enabled) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Record(kCrash, "set_collection_enabled", std::move(args));
-    detail::ThrowIfFailing(kCrash, "set_collection_enabled");
+    detail::Call(kCrash, "set_collection_enabled", std::move(args));
     detail::Current().cloud.crashCollection = enabled;
 }
 
@@ -106,32 +99,28 @@ void CloudCrashlytics::SetCustomKey(std::string_view key, std::string_view value
     Args args = Args::object();
     args["key"] = key;
     args["value"] = value;
-    detail::Record(kCrash, "set_custom_key", std::move(args));
-    detail::ThrowIfFailing(kCrash, "set_custom_key");
+    detail::Call(kCrash, "set_custom_key", std::move(args));
     detail::Current().cloud.customKeys[std::string(key)] = std::string(value);
 }
 
 void CloudCrashlytics::SetUserId(std::string_view id) {
     Args args = Args::object();
     args["id"] = id;
-    detail::Record(kCrash, "set_user_id", std::move(args));
-    detail::ThrowIfFailing(kCrash, "set_user_id");
+    detail::Call(kCrash, "set_user_id", std::move(args));
     detail::Current().cloud.userId = std::string(id);
 }
 
 void CloudCrashlytics::Log(std::string_view message) {
     Args args = Args::object();
     args["message"] = message;
-    detail::Record(kCrash, "log", std::move(args));
-    detail::ThrowIfFailing(kCrash, "log");
+    detail::Call(kCrash, "log", std::move(args));
 }
 
 void CloudCrashlytics::LogException(const std::exception& error) {
     Args args = Args::object();
     args["type"] = TypeNameOf(error);
     args["message"] = std::string(error.what());
-    detail::Record(kCrash, "log_exception", std::move(args));
-    detail::ThrowIfFailing(kCrash, "log_exception");
+    detail::Call(kCrash, "log_exception", std::move(args));
 }
 
 void CloudCrashlytics::LogException(const std::exception_ptr& error) {
@@ -145,16 +134,14 @@ void CloudCrashlytics::LogException(const std::exception_ptr& error) {
             Args args = Args::object();
             args["type"] = "unknown";
             args["message"] = "unknown exception";
-            detail::Record(kCrash, "log_exception", std::move(args));
-            detail::ThrowIfFailing(kCrash, "log_exception");
+            detail::Call(kCrash, "log_exception", std::move(args));
             return;
         }
     }
     Args args = Args::object();
     args["type"] = "";
     args["message"] = "";
-    detail::Record(kCrash, "log_exception", std::move(args));
-    detail::ThrowIfFailing(kCrash, "log_exception");
+    detail::Call(kCrash, "log_exception", std::move(args));
 }
 
 const std::map<std::string, std::string>& CloudCrashlytics::CustomKeys() { return detail::Current().cloud.customKeys; }

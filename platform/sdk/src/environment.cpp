@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/runtime.h"
+#include "tasks/combinators.h"
+#include "tasks/delayed_call.h"
 #include "state.h"
 
 namespace Sdk {
@@ -77,9 +80,55 @@ SdkError InjectedFailure(std::string_view sdk, std::string_view call) {
     return SdkError(std::move(name), "FaultInjected", std::move(message));
 }
 
-void ThrowIfFailing(std::string_view sdk, std::string_view call) {
+void Call(std::string_view sdk, std::string_view call, Args args) {
+    Record(sdk, call, std::move(args));
     const std::optional<Fault> fault = FaultOf(sdk, call);
     if (fault && fault->mode == FaultMode::Fail) throw InjectedFailure(sdk, call);
+}
+
+namespace {
+
+void Post(std::weak_ptr<State> weak, bool failed, Delivery answer) {
+    Engine::MainThread::Post([weak = std::move(weak), failed, answer = std::move(answer)] {
+        if (std::shared_ptr<State> state = weak.lock()) answer(*state, failed);
+    });
+}
+
+// Coroutine: parameters by value, nothing captured.
+Tasks::Task<void> RunAfter(double seconds, std::weak_ptr<State> weak, std::function<void(State&)> work) {
+    auto wait = Tasks::Delay(seconds, Tasks::DelayType::Unscaled);
+    co_await wait;
+    if (std::shared_ptr<State> state = weak.lock()) work(*state);
+}
+
+}  // namespace
+
+void Deliver(std::string_view sdk, std::string_view call, Args args, Delivery answer) {
+    Record(sdk, call, std::move(args));
+    std::weak_ptr<State> weak = CurrentWeak();
+    const std::optional<Fault> fault = FaultOf(sdk, call);
+    if (!fault) return Post(std::move(weak), false, std::move(answer));
+    switch (fault->mode) {
+        case FaultMode::Fail:
+            return Post(std::move(weak), true, std::move(answer));
+        case FaultMode::Hang:
+            return;
+        case FaultMode::Delay:
+            Tasks::AddDelay(nullptr, fault->seconds, [weak, answer = std::move(answer)]() mutable {
+                Post(std::move(weak), false, std::move(answer));
+            });
+            return;
+    }
+}
+
+void After(double seconds, std::weak_ptr<State> weak, std::function<void(State&)> work) {
+    if (!(seconds > 0.0)) {
+        Engine::MainThread::Post([weak = std::move(weak), work = std::move(work)] {
+            if (std::shared_ptr<State> state = weak.lock()) work(*state);
+        });
+        return;
+    }
+    Tasks::Forget(RunAfter(seconds, std::move(weak), std::move(work)));
 }
 
 Tasks::CancelledError EnvironmentGone() {

@@ -36,8 +36,7 @@ Args SettingsSnapshot(const GameAnalyticsSettings& settings) {
 void Switch(std::string_view call, bool enabled, bool GameAnalyticsSettings::*field) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Record(kSdk, call, std::move(args));
-    detail::ThrowIfFailing(kSdk, call);
+    detail::Call(kSdk, call, std::move(args));
     detail::Current().gameAnalytics.settings.*field = enabled;
 }
 
@@ -87,8 +86,7 @@ GameAnalyticsSettings& GameAnalytics::Settings() { return detail::Current().game
 
 void GameAnalytics::Initialize() {
     auto& ga = detail::Current().gameAnalytics;
-    detail::Record(kSdk, "initialize", SettingsSnapshot(ga.settings));
-    detail::ThrowIfFailing(kSdk, "initialize");
+    detail::Call(kSdk, "initialize", SettingsSnapshot(ga.settings));
     ga.initialized = true;
 }
 
@@ -99,8 +97,7 @@ void GameAnalytics::NewProgressionEvent(ProgressionStatus status, std::string_vi
     args["progression"] = progression;
     args["score"] = score ? Args(*score) : Args();
     args["fields"] = fields;
-    detail::Record(kSdk, "new_progression_event", std::move(args));
-    detail::ThrowIfFailing(kSdk, "new_progression_event");
+    detail::Call(kSdk, "new_progression_event", std::move(args));
 }
 
 void GameAnalytics::NewDesignEvent(std::string_view eventName, std::optional<float> value, const Args& fields) {
@@ -108,8 +105,7 @@ void GameAnalytics::NewDesignEvent(std::string_view eventName, std::optional<flo
     args["event_name"] = eventName;
     args["value"] = value ? JsonNumber(*value) : Args();
     args["fields"] = fields;
-    detail::Record(kSdk, "new_design_event", std::move(args));
-    detail::ThrowIfFailing(kSdk, "new_design_event");
+    detail::Call(kSdk, "new_design_event", std::move(args));
 }
 
 void GameAnalytics::SetSubmitFpsAverage(bool enabled) {

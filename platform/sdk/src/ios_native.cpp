@@ -17,36 +17,23 @@ constexpr std::string_view kSdk = "ios";
 
 using Pick = std::string (*)(const detail::State&);
 
-// The answer is read when it is delivered, so a test may change it in between.
-void PostAnswer(std::weak_ptr<detail::State> weak, NativeAnswer answer, Pick pick) {
-    Engine::MainThread::Post([weak, answer = std::move(answer), pick] {
-        std::shared_ptr<detail::State> state = weak.lock();
-        if (state) answer(pick(*state));
-    });
-}
-
-void Ask(std::string_view call, NativeAnswer answer, Pick pick) {
+// The answer is read when it is delivered, so a test may change it in between. Fail and hang: a native side
+// that never calls back.
+void Ask(std::string_view call, Args args, NativeAnswer answer, Pick pick) {
     if (!answer) {
+        detail::Record(kSdk, call, std::move(args));
         detail::Error("Sdk.Ios", std::string(call) + " was given an empty callback; nothing will answer.");
         return;
     }
-    std::weak_ptr<detail::State> weak = detail::CurrentWeak();
-    const std::optional<Fault> fault = detail::FaultOf(kSdk, call);
-    if (!fault) {
-        PostAnswer(std::move(weak), std::move(answer), pick);
-        return;
-    }
-    if (fault->mode != FaultMode::Delay) return;
-    Tasks::AddDelay(nullptr, fault->seconds, [weak, answer = std::move(answer), pick]() mutable {
-        PostAnswer(std::move(weak), std::move(answer), pick);
+    detail::Deliver(kSdk, call, std::move(args), [answer = std::move(answer), pick](detail::State& state, bool failed) {
+        if (!failed) answer(pick(state));
     });
 }
 
 }  // namespace
 
 void IosTracking::RequestAuthorization(NativeAnswer answer) {
-    detail::Record(kSdk, "tracking_authorization.request");
-    Ask("tracking_authorization.request", std::move(answer),
+    Ask("tracking_authorization.request", Args::object(), std::move(answer),
         [](const detail::State& s) { return s.iosNative.trackingStatus; });
 }
 
@@ -54,9 +41,8 @@ void IosTracking::SetStatus(std::string status) { detail::Current().iosNative.tr
 
 void IosDialog::Show(std::string_view title, std::string_view message, std::string_view granted,
                      std::string_view denied, NativeAnswer answer) {
-    detail::Record(kSdk, "native_dialog.show",
-                   {{"title", title}, {"message", message}, {"granted", granted}, {"denied", denied}});
-    Ask("native_dialog.show", std::move(answer), [](const detail::State& s) { return s.iosNative.dialogButton; });
+    Ask("native_dialog.show", {{"title", title}, {"message", message}, {"granted", granted}, {"denied", denied}},
+        std::move(answer), [](const detail::State& s) { return s.iosNative.dialogButton; });
 }
 
 void IosDialog::SetButton(std::string index) { detail::Current().iosNative.dialogButton = std::move(index); }

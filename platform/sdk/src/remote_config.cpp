@@ -122,14 +122,12 @@ ConfigValue CloudRemoteConfig::GetValue(std::string_view key) {
     args["key"] = key;
     args["value"] = answer.StringValue();
     args["source"] = ToText(answer.Source());
-    detail::Record(kSdk, "get_value", std::move(args));
-    detail::ThrowIfFailing(kSdk, "get_value");
+    detail::Call(kSdk, "get_value", std::move(args));
     return answer;
 }
 
 std::map<std::string, ConfigValue> CloudRemoteConfig::AllValues() {
-    detail::Record(kSdk, "all_values");
-    detail::ThrowIfFailing(kSdk, "all_values");
+    detail::Call(kSdk, "all_values");
     const auto& c = detail::Current().cloud;
     std::map<std::string, ConfigValue> out;
     for (const auto& [k, v] : c.defaults) out[k] = ConfigValue(v, ValueSource::Default);

@@ -23,8 +23,7 @@ void FinishInit(detail::State& s, bool success, const std::function<void()>& onI
 }  // namespace
 
 bool Social::IsInitialized() {
-    detail::Record(kSdk, "is_initialized");
-    detail::ThrowIfFailing(kSdk, "is_initialized");
+    detail::Call(kSdk, "is_initialized");
     return detail::Current().social.initialized;
 }
 
@@ -33,13 +32,15 @@ void Social::Init(std::function<void()> onInit, std::function<void(bool)> onHide
     detail::State& s = detail::Current();
     s.social.onHide = std::move(onHide);
     const std::optional<Fault> fault = detail::FaultOf(kSdk, "init");
-    if (!fault) {
-        FinishInit(s, true, onInit);
+    // The start callback comes on the frame loop, never inside Init.
+    if (!fault || fault->mode == FaultMode::Fail) {
+        const bool success = !fault;
+        detail::After(0.0, detail::CurrentWeak(),
+                      [success, onInit = std::move(onInit)](detail::State& st) { FinishInit(st, success, onInit); });
         return;
     }
     switch (fault->mode) {
         case FaultMode::Fail:
-            FinishInit(s, false, onInit);
             return;
         case FaultMode::Hang:
             s.social.heldInit = std::move(onInit);
@@ -56,8 +57,7 @@ void Social::Init(std::function<void()> onInit, std::function<void(bool)> onHide
 }
 
 void Social::ActivateApp() {
-    detail::Record(kSdk, "activate_app");
-    detail::ThrowIfFailing(kSdk, "activate_app");
+    detail::Call(kSdk, "activate_app");
 }
 
 void Social::LogAppEvent(std::string_view name, std::optional<float> valueToSum, const Args& params) {
@@ -65,36 +65,31 @@ void Social::LogAppEvent(std::string_view name, std::optional<float> valueToSum,
     args["name"] = name;
     args["value_to_sum"] = valueToSum ? JsonNumber(*valueToSum) : Args();
     args["params"] = params;
-    detail::Record(kSdk, "log_app_event", std::move(args));
-    detail::ThrowIfFailing(kSdk, "log_app_event");
+    detail::Call(kSdk, "log_app_event", std::move(args));
 }
 
 void Social::SetAutoLogAppEventsEnabled(bool enabled) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Record(kSdk, "set_auto_log_app_events_enabled", std::move(args));
-    detail::ThrowIfFailing(kSdk, "set_auto_log_app_events_enabled");
+    detail::Call(kSdk, "set_auto_log_app_events_enabled", std::move(args));
 }
 
 void Social::SetAdvertiserIDCollectionEnabled(bool enabled) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Record(kSdk, "set_advertiser_id_collection_enabled", std::move(args));
-    detail::ThrowIfFailing(kSdk, "set_advertiser_id_collection_enabled");
+    detail::Call(kSdk, "set_advertiser_id_collection_enabled", std::move(args));
 }
 
 void Social::SetDataProcessingOptions(const std::vector<std::string>& options) {
     Args args = Args::object();
     args["options"] = options;
-    detail::Record(kSdk, "set_data_processing_options", std::move(args));
-    detail::ThrowIfFailing(kSdk, "set_data_processing_options");
+    detail::Call(kSdk, "set_data_processing_options", std::move(args));
 }
 
 void Social::SetAdvertiserTrackingEnabled(bool enabled) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Record(kSdk, "set_advertiser_tracking_enabled", std::move(args));
-    detail::ThrowIfFailing(kSdk, "set_advertiser_tracking_enabled");
+    detail::Call(kSdk, "set_advertiser_tracking_enabled", std::move(args));
 }
 
 bool Social::InitPending() { return detail::Current().social.initHeld; }

@@ -2,6 +2,8 @@
 // The SDKs' state inside an Environment, and the helpers every stand-in call goes through: record the
 // call, look up its fault, answer now, late, never, or with a failure.
 
+#include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "sdk/faults.h"
 #include "sdk/game_analytics.h"
 #include "sdk/ios_native.h"
+#include "sdk/mediation.h"
 #include "sdk/web.h"
 #include "tasks/task.h"
 #include "tasks/waits.h"
@@ -76,6 +79,25 @@ struct AdvertisingIdState {
     bool trackingEnabled = true;
 };
 
+struct MediationAd {
+    bool ready = false;
+    int generation = 0;  // each load and show moves it on: answers of an older one are dropped
+    AdScript script;     // the script of the loaded ad
+};
+
+struct MediationState {
+    bool initialized = false;
+    bool consentDialogApplies = false;
+    Engine::Event<const MediationConfiguration&> sdkInitialized;
+    std::array<AdEvents, 4> events;
+    std::array<AdScript, 4> scripts;
+    std::array<std::deque<AdScript>, 4> queued;
+    std::array<std::map<std::string, MediationAd, std::less<>>, 4> ads;
+    std::map<std::string, Mediation::BannerState, std::less<>> banners;
+    float screenWidth = 411.0f;
+    float density = 2.625f;
+};
+
 struct WebState {
     std::map<std::string, WebResponse> responses;  // scripted answers by address
 };
@@ -85,7 +107,7 @@ struct IosNativeState {
     std::string dialogButton = "0";    // the index of the button the dialog answers with
 };
 
-struct State {
+struct State : std::enable_shared_from_this<State> {
     State();
 
     CallLog log;
@@ -95,6 +117,7 @@ struct State {
     SocialState social;
     GameAnalyticsState gameAnalytics;
     AdvertisingIdState advertisingId;
+    MediationState mediation;
     WebState web;
     IosNativeState iosNative;
 
@@ -116,8 +139,23 @@ std::optional<Fault> FaultOf(std::string_view sdk, std::string_view call);
 /// The error an injected failure gives.
 SdkError InjectedFailure(std::string_view sdk, std::string_view call);
 
-/// For synchronous calls: throws the injected failure when a fail fault is set.
-void ThrowIfFailing(std::string_view sdk, std::string_view call);
+/// A synchronous call: recorded, then the injected failure thrown when a fail fault is set. Every stand-in
+/// call that answers at once goes through here.
+void Call(std::string_view sdk, std::string_view call, Args args = Args::object());
+
+/// The answer of a callback-style asynchronous call, run on the frame loop: `failed` is true for a fail
+/// fault. The state is the call's own environment.
+using Delivery = std::function<void(State& state, bool failed)>;
+
+/// Records the call, then delivers its answer by the call's fault: through the posting queue (no fault, or
+/// fail with failed = true), never (hang), or after S seconds of scaled time and then the posting queue
+/// (delay:S). An answer whose environment is gone by then is dropped. Callbacks of the stand-ins never run
+/// inside the call that asked for them.
+void Deliver(std::string_view sdk, std::string_view call, Args args, Delivery answer);
+
+/// Runs `work` on the frame loop after `seconds` of unscaled time (posted at once for 0 or less), unless
+/// the environment is gone by then. For the stand-ins' own scripted timings.
+void After(double seconds, std::weak_ptr<State> weak, std::function<void(State&)> work);
 
 /// The error raised when a late answer finds its environment gone.
 Tasks::CancelledError EnvironmentGone();

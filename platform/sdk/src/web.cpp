@@ -33,8 +33,7 @@ void WebRequest::SetResponse(std::string_view url, WebResponse response) {
 }
 
 void InAppBrowser::Open(std::string_view url, std::string_view title) {
-    detail::Record("in_app_browser", "open", {{"url", url}, {"title", title}});
-    detail::ThrowIfFailing("in_app_browser", "open");
+    detail::Call("in_app_browser", "open", {{"url", url}, {"title", title}});
 }
 
 }  // namespace Sdk

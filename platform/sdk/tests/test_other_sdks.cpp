@@ -37,15 +37,16 @@ TEST_F(SdkFixture, AttributionRecordsItsConfigurationAndReportsIdsOnceStarted) {
     EXPECT_EQ(Attribution::GetIdfa(), "idfa-1");
 }
 
-TEST_F(SdkFixture, SocialInitCallbackComesNowLaterNeverOrUninitialised) {
+TEST_F(SdkFixture, SocialInitCallbackComesOnTheFrameLoopLaterNeverOrUninitialised) {
     struct Case {
         const char* fault;  // "" = none
         int callbacksAtOnce;
         int callbacksAfterTwoSeconds;
         bool initialisedAtEnd;
     };
-    for (const Case& c : {Case{"", 1, 1, true}, Case{"social.init=delay:1.5", 0, 1, true},
-                          Case{"social.init=hang", 0, 0, false}, Case{"social.init=fail", 1, 1, false}}) {
+    // Never inside Init: the callback comes on the frame loop.
+    for (const Case& c : {Case{"", 0, 1, true}, Case{"social.init=delay:1.5", 0, 1, true},
+                          Case{"social.init=hang", 0, 0, false}, Case{"social.init=fail", 0, 1, false}}) {
         Environment inner;
         if (*c.fault) {
             ASSERT_TRUE(inner.faults().Parse(c.fault));

@@ -59,7 +59,9 @@ void AdService::InitializeBanner() {
         return;
     }
     bannerAd_->InitializeAd();
-    if (SettingsReads::AutoShowBanner(settings_)) {
+    // A request made before the start wins over the auto-show setting.
+    const bool show = bannerRequestBeforeStart_.value_or(SettingsReads::AutoShowBanner(settings_));
+    if (show) {
         ShowBanner();
     } else {
         bannerAd_->Hide();
@@ -74,6 +76,7 @@ void AdService::ShowBanner() {
     if (!isSdkInitialized_) {
         DebugLog("Banner will show after " + std::string(TAG()) + "  init");
         bannerShouldShow_ = true;
+        bannerRequestBeforeStart_ = true;
         return;
     }
     if (bannerAd_ == nullptr) {
@@ -91,6 +94,7 @@ void AdService::HideBanner() {
     if (!isSdkInitialized_) {
         DebugLog("Banner will no longer show after " + std::string(TAG()) + " init");
         bannerShouldShow_ = false;
+        bannerRequestBeforeStart_ = false;
         return;
     }
     if (bannerAd_ == nullptr) {

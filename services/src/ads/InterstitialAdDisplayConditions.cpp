@@ -65,7 +65,9 @@ bool InterstitialAdDisplayConditions::AreConditionsMet() {
     return false;
 }
 
-void InterstitialAdDisplayConditions::InterstitialDisplayed(bool) {
+void InterstitialAdDisplayConditions::InterstitialDisplayed(bool isShown) {
+    // An ad that never reached the screen leaves the pacing as it was.
+    if (!isShown) return;
     SetFirstInterstitialDisplayed();
     gamesPlayedSinceLastInterstitial_ = 0;
     lastInterstitialTime_ = Now();

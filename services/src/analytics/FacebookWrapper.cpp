@@ -95,7 +95,7 @@ void FacebookWrapper::LogAppEvent(std::string_view logEvent, std::optional<float
         e.Track();
     } else {
         Engine::Debug::Log("[HalvixFramework] Facebook event queued => AppEvent:" + detail::JsonText(e.ToJson()));
-        s.queuedEvents.push_back(std::move(e));
+        detail::Enqueue(s.queuedEvents, std::move(e), "Facebook");
     }
 }
 

@@ -113,7 +113,7 @@ void GameAnalyticsWrapper::TrackProgressEvent(ProgressionStatus status, std::str
         e.Track();
     } else {
         Engine::Debug::Log("[HalvixFramework] GameAnalytics event queued => ProgressEvent:" + detail::JsonText(e.ToJson()));
-        s.queuedEvents.emplace_back(std::move(e));
+        detail::Enqueue(s.queuedEvents, QueuedEvent(std::move(e)), "GameAnalytics");
     }
 }
 
@@ -127,7 +127,7 @@ void GameAnalyticsWrapper::TrackDesignEvent(std::string_view eventName, std::opt
         e.Track();
     } else {
         Engine::Debug::Log("[HalvixFramework] GameAnalytics event queued => DesignEvent:" + detail::JsonText(e.ToJson()));
-        s.queuedEvents.emplace_back(std::move(e));
+        detail::Enqueue(s.queuedEvents, QueuedEvent(std::move(e)), "GameAnalytics");
     }
 }
 

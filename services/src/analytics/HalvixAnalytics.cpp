@@ -1,5 +1,6 @@
 #include "services/analytics/HalvixAnalytics.h"
 
+#include <exception>
 #include <utility>
 
 #include "../common/SettingsReads.h"
@@ -37,6 +38,23 @@ void AddExtras(EventParams& params, const EventParams* extras) {
     }
 }
 
+// One receiver of a fan-out: a receiver that throws is logged and the others still get the event.
+template <class F>
+void Deliver(std::string_view receiver, std::string_view what, F&& send) {
+    try {
+        send();
+    } catch (const std::exception& e) {
+        HalvixLog::LogE(HalvixAnalytics::Tag, Engine::Format("{0} failed on {1}: {2}", receiver, what, e.what()));
+    } catch (...) {
+        HalvixLog::LogE(HalvixAnalytics::Tag, Engine::Format("{0} failed on {1}: unknown error", receiver, what));
+    }
+}
+
+// User properties that identify the device or the user: their values are masked in log lines.
+bool IsIdentifier(std::string_view property) {
+    return property == "adjust_device_id" || property == "idfa" || property == "idfv";
+}
+
 std::string ProgressText(std::string_view levelId, int levelIndex) {
     return Engine::Format("{0}_{1}", levelId, levelIndex);
 }
@@ -62,7 +80,7 @@ void HalvixAnalytics::Init(bool consent, bool isAdvertiserTrackingEnabled) {
         if (const std::optional<std::vector<ReachMilestone>> due = dayIndexTracker_->Initialize()) {
             for (const ReachMilestone& m : *due) {
                 TrackEvent("reach_day_" + Engine::ToText(m.index));
-                AdjustWrapper::TrackEvent(m.eventToken);
+                Deliver("AdjustWrapper", "reach_day", [&] { AdjustWrapper::TrackEvent(m.eventToken); });
             }
         }
     }
@@ -81,32 +99,34 @@ void HalvixAnalytics::SetLevelId(int levelIndex, std::string_view levelId) {
 }
 
 void HalvixAnalytics::OnGameStarted(int levelIndex, std::string_view levelId, StartType startType,
-                                    EventParams* extraParams) {
+                                    const EventParams* extraParams) {
     SetLevelId(levelIndex, levelId);
 
     if (const std::optional<std::vector<SettingsReads::Milestone>> list = SettingsReads::ReachLevelEvents(settings_)) {
         for (const SettingsReads::Milestone& m : *list) {
             if (m.index != levelIndex) continue;
             TrackEvent("reach_level_" + Engine::ToText(m.index));
-            AdjustWrapper::TrackEvent(m.eventToken);
+            Deliver("AdjustWrapper", "reach_level", [&] { AdjustWrapper::TrackEvent(m.eventToken); });
         }
     }
 
     durations_.emplace_back(levelIndex, std::string(levelId));
 
-    EventParams local;
-    EventParams& params = extraParams != nullptr ? *extraParams : local;
+    // A copy: the caller's dictionary stays as it was.
+    EventParams params = extraParams != nullptr ? *extraParams : EventParams();
     AddHubKey(params, "index", levelIndex);
     AddHubKey(params, "id", levelId);
     AddHubKey(params, "status", startType);
 
-    GameAnalyticsWrapper::TrackProgressEvent(Sdk::ProgressionStatus::Start, ProgressText(levelId, levelIndex),
-                                             std::nullopt, &params);
+    Deliver("GameAnalyticsWrapper", "custom_level_start", [&] {
+        GameAnalyticsWrapper::TrackProgressEvent(Sdk::ProgressionStatus::Start, ProgressText(levelId, levelIndex),
+                                                 std::nullopt, &params);
+    });
     TrackEvent("custom_level_start", params);
 }
 
 void HalvixAnalytics::OnGamePlayed(int levelIndex, std::string_view levelId, EndType endType,
-                                   EventParams* extraParams) {
+                                   const EventParams* extraParams) {
     float seconds = 0.0f;
     const CustomDuration wanted(levelIndex, std::string(levelId));
     for (std::size_t i = durations_.size(); i-- > 0;) {
@@ -117,8 +137,7 @@ void HalvixAnalytics::OnGamePlayed(int levelIndex, std::string_view levelId, End
         }
     }
 
-    EventParams local;
-    EventParams& params = extraParams != nullptr ? *extraParams : local;
+    EventParams params = extraParams != nullptr ? *extraParams : EventParams();
     AddHubKey(params, "index", levelIndex);
     AddHubKey(params, "id", levelId);
     AddHubKey(params, "duration", seconds);
@@ -131,7 +150,9 @@ void HalvixAnalytics::OnGamePlayed(int levelIndex, std::string_view levelId, End
         case EndType::Success:
         case EndType::Skip: status = Sdk::ProgressionStatus::Complete; break;
     }
-    GameAnalyticsWrapper::TrackProgressEvent(status, ProgressText(levelId, levelIndex), std::nullopt, &params);
+    Deliver("GameAnalyticsWrapper", "custom_level_end", [&] {
+        GameAnalyticsWrapper::TrackProgressEvent(status, ProgressText(levelId, levelIndex), std::nullopt, &params);
+    });
     TrackEvent("custom_level_end", params);
 }
 
@@ -145,9 +166,10 @@ void HalvixAnalytics::SetCurrentScene(std::string_view scene) { FirebaseAnalytic
 
 void HalvixAnalytics::TrackEvent(std::string_view eventName, const EventParams& parameters) {
     CheckInternetStatusUserProperty();
-    FacebookWrapper::LogAppEvent(eventName, std::nullopt, &parameters);
-    GameAnalyticsWrapper::TrackDesignEvent(eventName, std::nullopt, &parameters);
-    FirebaseAnalyticsWrapper::LogAppEvent(eventName, parameters);
+    Deliver("FacebookWrapper", eventName, [&] { FacebookWrapper::LogAppEvent(eventName, std::nullopt, &parameters); });
+    Deliver("GameAnalyticsWrapper", eventName,
+            [&] { GameAnalyticsWrapper::TrackDesignEvent(eventName, std::nullopt, &parameters); });
+    Deliver("FirebaseAnalyticsWrapper", eventName, [&] { FirebaseAnalyticsWrapper::LogAppEvent(eventName, parameters); });
 
     std::string line = "Tracking Regular Event : " + std::string(eventName);
     for (const auto& [key, value] : parameters) line += Engine::Format("  ***** {0} : {1}", key, value.ToText());
@@ -156,24 +178,27 @@ void HalvixAnalytics::TrackEvent(std::string_view eventName, const EventParams& 
 
 void HalvixAnalytics::TrackLogProgress(std::string_view progress, int status) {
     const EventParams params{{"progressName", progress}, {"status", status}};
-    FacebookWrapper::LogAppEvent("log_progress", std::nullopt, &params);
-    GameAnalyticsWrapper::TrackDesignEvent("log_progress", static_cast<float>(status), &params);
-    FirebaseAnalyticsWrapper::LogAppEvent("log_progress", params);
+    Deliver("FacebookWrapper", "log_progress", [&] { FacebookWrapper::LogAppEvent("log_progress", std::nullopt, &params); });
+    Deliver("GameAnalyticsWrapper", "log_progress",
+            [&] { GameAnalyticsWrapper::TrackDesignEvent("log_progress", static_cast<float>(status), &params); });
+    Deliver("FirebaseAnalyticsWrapper", "log_progress", [&] { FirebaseAnalyticsWrapper::LogAppEvent("log_progress", params); });
 }
 
 void HalvixAnalytics::TrackEvent(std::string_view eventName) {
     CheckInternetStatusUserProperty();
-    FacebookWrapper::LogAppEvent(eventName, std::nullopt, nullptr);
-    GameAnalyticsWrapper::TrackDesignEvent(eventName, std::nullopt, nullptr);
-    FirebaseAnalyticsWrapper::LogAppEvent(eventName);
+    Deliver("FacebookWrapper", eventName, [&] { FacebookWrapper::LogAppEvent(eventName, std::nullopt, nullptr); });
+    Deliver("GameAnalyticsWrapper", eventName, [&] { GameAnalyticsWrapper::TrackDesignEvent(eventName, std::nullopt, nullptr); });
+    Deliver("FirebaseAnalyticsWrapper", eventName, [&] { FirebaseAnalyticsWrapper::LogAppEvent(eventName); });
     HalvixLog::Log(Tag, "Tracking Regular Event : " + std::string(eventName));
 }
 
 void HalvixAnalytics::SetUserProperty(std::string_view property, std::optional<std::string> value) {
-    const std::string text = value ? std::move(*value) : std::string("null");
-    FirebaseAnalyticsWrapper::SetUserProperty(property, text);
-    FirebaseCrashlyticsWrapper::SetCustomKey(property, text);
-    HalvixLog::Log(Tag, "Setting User Property : " + std::string(property) + "  *****  " + text);
+    const bool given = value.has_value();
+    const std::string text = given ? std::move(*value) : std::string("null");
+    Deliver("FirebaseAnalyticsWrapper", property, [&] { FirebaseAnalyticsWrapper::SetUserProperty(property, text); });
+    Deliver("FirebaseCrashlyticsWrapper", property, [&] { FirebaseCrashlyticsWrapper::SetCustomKey(property, text); });
+    HalvixLog::Log(Tag, "Setting User Property : " + std::string(property) + "  *****  " +
+                            (given && IsIdentifier(property) ? Sdk::MaskSecret(text) : text));
 }
 
 void HalvixAnalytics::SetConsent(bool consent) {
@@ -187,7 +212,8 @@ void HalvixAnalytics::OnApplicationPaused(bool paused) { canCount_ = !paused; }
 void HalvixAnalytics::OnMaxImpressionTracked(double revenue, std::string_view networkName, std::string_view adUnitId,
                                              std::string_view adType, std::string_view placement,
                                              const EventParams* extras) {
-    AdjustWrapper::TrackMaxAdRevenue(revenue, networkName, adUnitId, placement);
+    Deliver("AdjustWrapper", "custom_ad_impression",
+            [&] { AdjustWrapper::TrackMaxAdRevenue(revenue, networkName, adUnitId, placement); });
     EventParams params{{"ad_type", adType}, {"revenue", revenue}, {"networkName", networkName}, {"placement", placement}};
     AddExtras(params, extras);
     TrackEvent("custom_ad_impression", params);

@@ -18,6 +18,7 @@ struct WidgetState {
     bool rated = false;
     std::optional<Engine::DateTime> postponedAt;
     int shown = 0;
+    IRatingAlertPresenter* presenter = nullptr;
 };
 
 WidgetState& State() {
@@ -27,6 +28,12 @@ WidgetState& State() {
 
 void Record(std::string_view call, Sdk::Args args = Sdk::Args::object()) {
     Sdk::CallLog::Current().Record("rating_widget", call, std::move(args));
+}
+
+// The dialog goes up: counted, and handed to the platform's presenter when one is installed.
+void Present(WidgetState& s) {
+    ++s.shown;
+    if (s.presenter != nullptr) s.presenter->Show([] {});
 }
 
 }  // namespace
@@ -61,13 +68,13 @@ bool RatingWidget::ShowIfConditionsMet() {
         (Engine::Clock::UtcNow() - *s.postponedAt).TotalSeconds() < s.conditions.postponeCooldownSeconds)
         show = false;
     Record("show_if_conditions_met", {{"shown", show}});
-    if (show) ++s.shown;
+    if (show) Present(s);
     return show;
 }
 
 void RatingWidget::ForceShow() {
     Record("force_show");
-    ++State().shown;
+    Present(State());
 }
 
 const RatingStoreAddress& RatingWidget::StoreAddress() { return State().address; }
@@ -81,9 +88,15 @@ bool RatingWidget::IsConfigured() { return State().configured; }
 const RatingConditions& RatingWidget::Conditions() { return State().conditions; }
 const RatingTexts& RatingWidget::Texts() { return State().texts; }
 const RatingOptions& RatingWidget::Options() { return State().options; }
+void RatingWidget::SetAlertPresenter(IRatingAlertPresenter* presenter) { State().presenter = presenter; }
+IRatingAlertPresenter* RatingWidget::AlertPresenter() { return State().presenter; }
 int RatingWidget::ShownCount() { return State().shown; }
 void RatingWidget::PressRate() { State().rated = true; }
 void RatingWidget::PressLater() { State().postponedAt = Engine::Clock::UtcNow(); }
-void RatingWidget::Reset() { State() = WidgetState{}; }
+void RatingWidget::Reset() {
+    IRatingAlertPresenter* presenter = State().presenter;  // installed by a live component: kept
+    State() = WidgetState{};
+    State().presenter = presenter;
+}
 
 }  // namespace HalvixGames::Framework::Rating

@@ -1,7 +1,8 @@
 #pragma once
 // Registers the services' class-wide state (the SDK wrappers, the rating widget, the local notification
-// centre) with ResetProcessState. Include it in a test that links the services.
+// centre, the ad installer's choice of mediation) with ResetProcessState. Include it in a test that links the services.
 
+#include "services/ads/AdServiceInstaller.h"
 #include "services/analytics/FacebookWrapper.h"
 #include "services/analytics/FirebaseAnalyticsWrapper.h"
 #include "services/analytics/FirebaseAppWrapper.h"
@@ -22,6 +23,7 @@ inline void ResetServicesState() {
     Analytics::FirebaseCrashlyticsWrapper::Reset();
     Rating::RatingWidget::Reset();
     Notifications::LocalNotificationCenter::Reset();
+    Ads::AdServiceInstaller::UseMediation(Ads::AdServiceInstaller::kMaxFilter);
 }
 
 inline const bool kServicesStateRegistered = AddProcessReset(ResetLayer::Services, &ResetServicesState);

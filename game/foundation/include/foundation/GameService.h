@@ -18,6 +18,8 @@ namespace HalvixGames {
 enum class GameState : std::int32_t { Ready = 0, Playing = 1, Paused = 2, Won = 3, Failed = 4, Skipped = 5 };
 inline constexpr std::string_view kGameStateTypeName = "HalvixGames.GameState";
 void DescribeEnum(Engine::EnumBuilder<GameState>& e);
+/// The member name of a state ("Playing"); "" for a value that names none.
+std::string_view GameStateName(GameState state);
 
 /// Where the game's level reports go. The default forwards to the framework facade.
 class IGameReports {

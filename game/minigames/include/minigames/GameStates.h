@@ -165,10 +165,16 @@ private:
     bool _washed = false;
 };
 
-/// Balance walk.
+/// Balance walk: centres the runner in 0.3 s ("AutoRun"), then hands it to the balance state; at its end
+/// straightens the path rotation in 0.3 s and returns the runner to the run (refused after a fall).
 class BalanceGameState : public BaseGameState {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.BalanceGameState";
+    static constexpr std::string_view kBalanceStateName = "BalanceAutoRunWithVerticalRotationState";
+    static constexpr std::string_view kCentreStateName = "AutoRun";
+    static constexpr float kCentreDuration = 0.3f;
+    void OnEnter() override;
+    void OnExit() override;
     static void Describe(Engine::TypeBuilder<BalanceGameState>& t);
 };
 
@@ -219,6 +225,14 @@ private:
     bool _dropped = false;
 };
 
+/// The VIP hair section the game manager creates on VIP hair levels of the afro kind; its offer joins with
+/// the VIP offers.
+class VipHairGameState : public BaseGameState {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.VipHairGameState";
+    static void Describe(Engine::TypeBuilder<VipHairGameState>& t);
+};
+
 }  // namespace HalvixGames
 
 HX_REGISTER(HalvixGames::SlapGameState);
@@ -227,3 +241,4 @@ HX_REGISTER(HalvixGames::ShowerGameState);
 HX_REGISTER(HalvixGames::BalanceGameState);
 HX_REGISTER(HalvixGames::CarrierGameState);
 HX_REGISTER(HalvixGames::CarrierDropGameState);
+HX_REGISTER(HalvixGames::VipHairGameState);

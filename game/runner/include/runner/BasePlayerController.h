@@ -34,8 +34,10 @@
 
 namespace HalvixGames {
 
+class BalanceBarController;
 class BaseCharacterState;
 class BaseGameState;
+class CharacterNodeController;
 class CameraFollower;
 class CarrierController;
 class CharacterSettings;
@@ -55,6 +57,12 @@ public:
     static constexpr float kRotationPerDelta = 20.0f;
     /// Yaw smoothing factor, applied once per frame (not scaled by frame time).
     static constexpr float kRotationLerp = 0.15f;
+    /// Balance walk: clamp of the balance value, drift floor, carrier smoothing, fall angle and push.
+    static constexpr float kBalanceClamp = 30.0f;
+    static constexpr float kBalanceDrift = 0.05f;
+    static constexpr float kBalanceLerp = 0.1f;
+    static constexpr float kBalanceFallAngle = 38.0f;
+    static constexpr float kBalanceFallForce = 5.0f;
 
     BasePlayerController();
     ~BasePlayerController() override;
@@ -111,6 +119,12 @@ public:
     void HorizontalMovement(float screenDeltaX);
     /// One frame of yaw steering from a scaled finger movement (called by the run state).
     void RotatePlayer(float screenDeltaX);
+    /// One frame of the balance walk (called by the balance state): the tilt step, then the fall test.
+    /// Nothing while the hair carries no character. The balance value t takes the finger, is clamped to
+    /// [-30, 30], then drifts by sign(t) x (t^2 x AutoRotateSpeed + 0.05); the carrier turns towards -2t
+    /// degrees about its local z by 0.1 a frame. Past 38 degrees (strictly) the carrier falls: the runner
+    /// enters BalanceFallState (which fails the game) and the carrier falls away with a sideways push of 5.
+    void VerticalRotate(float screenDeltaX);
 
     // --- properties ---
 
@@ -133,6 +147,7 @@ public:
     float TargetRotation() const { return _targetRotation; }
     /// The balance value, degrees.
     float TargetBalanceRotation() const { return _targetBalanceRotation; }
+    void SetTargetBalanceRotation(float value) { _targetBalanceRotation = value; }
     /// Balance drift factor and finger sensitivity (designer data).
     float AutoRotateSpeed() const { return _autoRotateSpeed; }
     float RotateSensitivity() const { return _rotateSensitivity; }
@@ -146,6 +161,12 @@ public:
     /// The hair-length label (the one the runner's hair is bound to; null when none). The label follows
     /// the runner in its own late update.
     ::HalvixGames::ProgressBarController* ProgressBarController() const;
+    /// The balance gauge on the scene object tagged "BalanceBar", found and hidden at wake (null when none).
+    ::HalvixGames::BalanceBarController* BalanceBarController() const { return _balanceBarController.get(); }
+    /// The runner's own copy of its junction handler, made at wake (null when none was authored).
+    ::HalvixGames::CharacterNodeController* NodeController() const { return _nodeController.get(); }
+    /// The junction handler asset (copied at wake: set before it).
+    void SetNodeController(::HalvixGames::CharacterNodeController* asset);
     /// The worn-cosmetics manager on the runner's object, looked up on first use (null when none).
     ::HalvixGames::PlayerUpgradeManager* PlayerUpgradeManager();
     /// The current character state (null before the first change).
@@ -193,7 +214,9 @@ private:
     Engine::Ref<::HalvixGames::CarrierController> _carrierController;
     float _autoRotateSpeed = 0.0f;
     float _rotateSensitivity = 0.0f;
+    Engine::Ref<::HalvixGames::BalanceBarController> _balanceBarController;
     Engine::Ref<::HalvixGames::CharacterSettings> _characterSettings;
+    Engine::Ref<::HalvixGames::CharacterNodeController> _nodeController;
     Engine::Ref<BaseCharacterState> _currentState;
     GameStateSlot _gameStateSlot;
     std::vector<Engine::Ref<BaseCharacterState>> _baseCharacterStateList;

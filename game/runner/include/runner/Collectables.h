@@ -37,6 +37,8 @@ public:
     Physics::Collider* GetCollider() const { return _collider.get(); }
     /// True once the common step ran.
     bool IsCollected() const { return _isCollected; }
+    void SetSkin(Engine::GameObject* skin) { _skin = skin; }
+    void SetCollider(Physics::Collider* collider) { _collider = collider; }
 
     static void Describe(Engine::TypeBuilder<BaseCollectable>& t);
 
@@ -150,6 +152,8 @@ public:
     /// Registry re-skin with the pick-up's hair type, then the common step.
     void TriggerEnter(BasePlayerController* basePlayerController) override;
     ::HalvixGames::HairType HairType() const { return _hairType; }
+    /// Set by the gate that carries the pick-up.
+    void SetHairType(::HalvixGames::HairType hairType) { _hairType = hairType; }
 
     static void Describe(Engine::TypeBuilder<HairTypeCollectableController>& t);
 

@@ -25,7 +25,7 @@
 //   cloud.messaging.listen_token_received  S
 //   cloud.crash_reports.set_collection_enabled, .set_custom_key, .set_user_id, .log, .log_exception   S
 //   cloud.installations.get_token          A  (answers through the posting queue)
-//   attribution.start, .track_event, .track_ad_revenue, .get_adid, .get_idfa                         S
+//   attribution.start, .track_event, .track_ad_revenue (ad unit masked), .get_adid, .get_idfa       S
 //   social.init                            A  (fail: the init callback comes with the SDK not initialised;
 //                                              hang: the callback never comes; delay: it comes late)
 //   social.is_initialized, .activate_app, .log_app_event, .set_auto_log_app_events_enabled,
@@ -34,6 +34,16 @@
 //   game_analytics.initialize, .new_progression_event, .new_design_event, .set_submit_fps_average,
 //   game_analytics.set_submit_fps_critical, .set_submit_errors                                       S
 //   advertising_id.request                 A  (callback through the posting queue; fail: error text)
+//   mediation.initialize                   A  (fail: throws; hang: never starts; delay: starts late)
+//   mediation.set_sdk_key, .set_do_not_sell, .set_has_user_consent, .show_mediation_debugger,
+//   mediation.screen_density               S
+//   mediation.interstitial.load, mediation.rewarded.load, mediation.banner.create
+//                                          A  (fail: the load fails; hang: no answer; delay: late)
+//   mediation.interstitial.show, mediation.rewarded.show
+//                                          A  (fail: display failure; hang: never displays; delay: late)
+//   mediation.interstitial.is_ready, mediation.rewarded.is_ready, mediation.banner.show, .hide,
+//   mediation.banner.set_background_color, .start_auto_refresh, .stop_auto_refresh, .destroy,
+//   mediation.banner.get_adaptive_height   S
 //   web.get                                A  Task<WebResponse> (fail: SdkError "NetworkError")
 //   in_app_browser.open                    S
 //   ios.tracking_authorization.request, ios.native_dialog.show   A  (answer through the posting queue;

@@ -2,9 +2,10 @@
 // Offline stand-in of the social-network SDK: start with its callbacks, app activation, app events and a
 // few switches. Every call is recorded; names in sdk/faults.h.
 //
-// Init and its callback: without a fault the SDK initialises and calls onInit inside Init ("now"); with
-// delay:S it does so S scaled seconds later ("later"); with hang the callback is held ("never", until a
-// test calls CompletePendingInit); with fail onInit comes at once but the SDK stays uninitialised.
+// Init and its callback: without a fault the SDK initialises and calls onInit on the next pass of the
+// frame loop (never inside Init); with delay:S it does so S scaled seconds later ("later"); with hang the
+// callback is held ("never", until a test calls CompletePendingInit); with fail onInit comes on the frame
+// loop too, but the SDK stays uninitialised.
 // Main thread only; every call may be made from inside callbacks, the stand-in's own callbacks included.
 
 #include <functional>

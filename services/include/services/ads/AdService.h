@@ -8,6 +8,7 @@
 // request the next advertisement).
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,7 +66,8 @@ public:
     /// Hooks for adapters: banner loaded (height in pixels) / failed.
     virtual void OnBannerLoad(float bannerHeight);
     virtual void OnBannerFail();
-    /// Once, from the staged loading: creates the banner and shows or hides it by the settings.
+    /// Once, from the staged loading: creates the banner, then shows or hides it as the last request made
+    /// before the SDK started asked, or by the auto-show setting when there was none.
     virtual void InitializeBanner();
     virtual void ShowBanner();
     virtual void HideBanner();
@@ -76,6 +78,7 @@ public:
     /// runs the pacing hook and onComplete(true).
     virtual void ShowInterstitial(std::string_view placement, CompleteCallback onComplete = {},
                                   StartCallback onStart = {}, bool shouldCheckRating = false);
+    /// Opens the mediation SDK's debugger (adapters); nothing here.
     virtual void ShowMediationDebugger() {}
     /// Shows a loaded interstitial whatever the switch and the pacing say.
     virtual void ForceToShowInterstitial(CompleteCallback onComplete = {});
@@ -135,6 +138,7 @@ protected:
     bool isSdkInitialized_ = false;
     bool bannerShown_ = false;
     bool bannerShouldShow_ = false;
+    std::optional<bool> bannerRequestBeforeStart_;  // the last show / hide asked before the SDK started
     bool isConsentGiven_ = false;
 
 private:

@@ -1,7 +1,12 @@
 #pragma once
 // The three advertisement units as the ad service sees them: a unit wraps one format of the ad-mediation
 // SDK for one ad-unit id, says whether an ad is ready, shows it and reports the end of the show through a
-// one-shot completion chain. The offline units here never load, so no advertisement is ever shown.
+// one-shot completion chain. The bases hold the behaviour every mediation shares (auto-fetch, completion,
+// the callbacks the SDK events reach, the unit's log lines); the mediation adapter's units talk to the SDK,
+// and the offline units here never load, so no advertisement is ever shown.
+//
+// Log lines go to the framework log under the unit's TAG as "<TAG> - Mediation: <label> - AdUnit: <id> -
+// <message>", the ad-unit id masked (ids are never written out in the clear).
 // Main thread only; every member is callback-safe.
 
 #include <cstddef>
@@ -69,7 +74,23 @@ public:
     /// Detaches the unit: clears the chain and the events without calling them.
     virtual void Destroy();
 
-    /// The completion chain of the current show (true when the ad ended).
+    /// Fetch when auto-fetch is on; else a line that it is off.
+    void AutoFetch();
+    /// Ends the current show: not loaded, the chain gets `shown` (true only for an ad that was on screen),
+    /// then AutoFetch.
+    void Complete(bool shown);
+    void OnAdLoadedCallback();
+    void OnAdClickedCallback();
+    /// The ad was closed: Complete(true).
+    void OnAdClosedCallback();
+    /// The display failed: fetch again (the show's completion comes from the show timeout).
+    void OnAdExpiredCallback();
+    void OnAdFailedCallback();
+    /// The show started: reported to analytics.
+    void OnShowCallback(std::string_view placement);
+    void DebugLog(std::string_view message) const;
+
+    /// The completion chain of the current show (true when the ad was shown and ended).
     CompletionChain OnComplete;
     /// The loaded flag changed (new value).
     Engine::Event<bool> OnAvailabilityChanged;
@@ -79,12 +100,15 @@ public:
     const std::string& AdUnit() const { return adUnit_; }
     bool autoFetch() const { return autoFetch_; }
     const std::string& placement() const { return placement_; }
+    /// The unit's own loaded flag.
+    bool isLoaded() const { return isLoaded_; }
 
 protected:
     /// Sets the loaded flag, raising OnAvailabilityChanged only on a real change.
     void SetLoaded(bool loaded);
     Analytics::HalvixAnalytics* analytics_;
     std::string placement_;
+    bool destroyed_ = false;
 
 private:
     std::string adUnit_;
@@ -111,6 +135,24 @@ public:
     /// Detaches the unit: clears the chain and the events without calling them.
     virtual void Destroy();
 
+    /// Fetch when auto-fetch is on; else a line that it is off.
+    void AutoFetch();
+    /// Ends the current show: the chain gets whether the reward was earned, an earned one is reported to
+    /// analytics, then AutoFetch.
+    void Complete(bool isRewarded);
+    /// Load time (scaled game time since the request), loaded, not fetching.
+    void OnAdLoadedCallback();
+    void OnAdFailedCallback(std::string_view error);
+    /// The show failed: Complete(false).
+    void OnAdFailedToPlayCallback(std::string_view error);
+    void OnAdExpiredCallback();
+    /// Closed: Complete with whether the reward came before the close.
+    void OnAdClosedCallback();
+    void OnAdReceivedRewardCallback();
+    /// The show started: "rewarded_trigger" through analytics.
+    void OnShowCallback();
+    void DebugLog(std::string_view message) const;
+
     /// The completion chain of the current show (true when the reward was earned).
     CompletionChain OnComplete;
     Engine::Event<bool> OnAvailabilityChanged;
@@ -122,12 +164,24 @@ public:
     /// Placement and extras of the current show.
     const std::string& placement() const { return placement_; }
     const std::optional<Analytics::EventParams>& extras() const { return extras_; }
+    bool isLoaded() const { return isLoaded_; }
+    bool isFetching() const { return isFetching_; }
+    bool hasReceivedReward() const { return hasReceivedReward_; }
+    /// Seconds the last load took.
+    float adLoadedTime() const { return adLoadedTime_; }
 
 protected:
     void SetLoaded(bool loaded);
+    /// Marks a load request: fetching, its request time.
+    void BeginFetch();
     Analytics::HalvixAnalytics* analytics_;
     std::string placement_;
     std::optional<Analytics::EventParams> extras_;
+    bool isFetching_ = false;
+    bool hasReceivedReward_ = false;
+    float requestedTime_ = 0.0f;
+    float adLoadedTime_ = 0.0f;
+    bool destroyed_ = false;
 
 private:
     std::string mediation_;
@@ -157,6 +211,12 @@ public:
     virtual void StartAutoRefresh() = 0;
     /// Detaches the unit: clears the events without calling them.
     virtual void Destroy();
+
+    void OnAdFailedCallback(std::string_view error);
+    /// Loaded, OnAdShown(height), and a banner refresh for analytics.
+    void OnAdLoadedCallback(float height);
+    void OnAdClickedCallback();
+    void DebugLog(std::string_view message) const;
 
     /// A banner loaded; its height in pixels.
     Engine::Event<float> OnAdShown;
@@ -194,8 +254,8 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.Framework.Ads.OfflineRewardedVideoAd";
     using RewardedVideoAd::RewardedVideoAd;
     void Fetch() override {}
-    /// Nothing is ready: nothing happens.
-    void Show(std::string_view, const Analytics::EventParams*) override {}
+    /// Nothing is ready: the chain completes at once with false.
+    void Show(std::string_view placement, const Analytics::EventParams*) override;
 };
 
 class OfflineBannerAd final : public BannerAd {

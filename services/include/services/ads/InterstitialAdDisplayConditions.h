@@ -24,7 +24,8 @@ public:
 
     /// True when an interstitial may show now (logs why or why not).
     bool AreConditionsMet();
-    /// Completion of an interstitial, shown or not: first-interstitial flag, games 0, time of the last one.
+    /// Completion of an interstitial: when it was shown, first-interstitial flag, games 0, time of the last
+    /// one; one that never displayed changes nothing.
     void InterstitialDisplayed(bool isShown);
     /// Completion of a rewarded video: only an earned reward delays the next interstitial.
     void RewardedVideoDisplayed(bool completed);

@@ -35,7 +35,8 @@ public:
     /// Starts the SDK (unless consent was withdrawn) and waits for its start callback, at most
     /// kInitWaitSeconds; reaching the limit is not an error. Gives whether the SDK reports itself started.
     static Tasks::Task<bool> Init(bool consent, bool isAdvertiserTrackingEnabled);
-    /// Sends the event when the SDK has started, queues it while it has not, drops it without consent.
+    /// Sends the event when the SDK has started, queues it while it has not (at most 1000 wait; the oldest
+    /// goes first), drops it without consent.
     static void LogAppEvent(std::string_view logEvent, std::optional<float> valueToSum, const EventParams* parameters);
     /// Stores consent; false also empties the queue and drops every later event.
     static void SetConsent(bool consent);

@@ -6,6 +6,10 @@
 // "internet_status" and "adjust_device_id" current. The hub queues nothing: each wrapper decides whether a
 // call is sent, queued or dropped.
 //
+// Each receiver of an event is called on its own: one that throws is logged and the others still get the
+// event. Callers' parameter dictionaries are copied, never changed. Identifier user properties
+// ("adjust_device_id", "idfa", "idfv") are masked in log lines.
+//
 // Lines go to the framework log under Tag. Created by AnalyticsInstaller and ticked once a frame.
 // Main thread only; every member may be called from inside callbacks.
 
@@ -72,11 +76,11 @@ public:
     /// event "custom_level_start" with the extras then "index", "id", "status". The hub's keys are added to
     /// extraParams itself when given.
     virtual void OnGameStarted(int levelIndex, std::string_view levelId, StartType startType,
-                               EventParams* extraParams = nullptr);
+                               const EventParams* extraParams = nullptr);
     /// Closes the latest matching level record, the game-analytics progression Complete or Fail and the event
     /// "custom_level_end" with the extras then "index", "id", "duration", "status".
     virtual void OnGamePlayed(int levelIndex, std::string_view levelId, EndType endType,
-                              EventParams* extraParams = nullptr);
+                              const EventParams* extraParams = nullptr);
     /// A non-fatal crash report (dropped until crash reporting has started).
     virtual void TrackCrash(const std::exception& exception);
     virtual void TrackCrash(const std::exception_ptr& exception);

@@ -4,6 +4,7 @@
 // dialog's buttons by hand. Every call is recorded in the SDK call log under "rating_widget".
 // Class-wide state (Reset forgets it). Main thread only; every member is callback-safe.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,17 @@ struct RatingOptions {
     bool useNativeReviewOnIOS = false;
 };
 
+/// Presents the widget's own dialog on a platform. Without one the widget's default dialog is used.
+class IRatingAlertPresenter {
+public:
+    virtual ~IRatingAlertPresenter() = default;
+    /// The dialog is to show; onDismiss is to be called when it goes away.
+    virtual void Show(std::function<void()> onDismiss) = 0;
+    virtual void Dismiss() = 0;
+    /// A platform event for the dialog (a button, a back press).
+    virtual void HandleEvent(std::string_view event) = 0;
+};
+
 class RatingWidget {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.Framework.Rating.RatingWidget";
@@ -59,6 +71,9 @@ public:
     static const RatingConditions& Conditions();
     static const RatingTexts& Texts();
     static const RatingOptions& Options();
+    /// The presenter of the dialog (not owned; null: the default dialog). The presenter clears itself.
+    static void SetAlertPresenter(IRatingAlertPresenter* presenter);
+    static IRatingAlertPresenter* AlertPresenter();
     /// Test control: dialogs shown so far (forced ones included).
     static int ShownCount();
     /// Test control: the player taps "Rate" (no prompt ever after).
