@@ -61,7 +61,8 @@ TEST_F(TrackSectionsEndToEnd, TheAutopilotPassesEverySectionInTurnTheSameWayTwic
     ASSERT_GE(sections.size(), expected.size()) << first.output;
     EXPECT_EQ(std::vector<std::string>(sections.begin(), sections.begin() + expected.size()), expected) << first.output;
     const std::string all = first.output;
-    for (const char* line : {"section SlapWin leaves: won", "section PickUpB leaves: passed: already carrying",
+    for (const char* line : {"section SlapWin leaves: won", "section Balance leaves: passed",
+                             "section PickUpB leaves: passed: already carrying",
                              "section Hole leaves: dropped the carrier into the hole",
                              "section PickUpC leaves: picked up PickUpCCarrier", "section SlapLose leaves: lost",
                              "end of the track"})
