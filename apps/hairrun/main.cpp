@@ -239,9 +239,10 @@ int Play(const HairRun::PlayOptions& options) {
     } else if (options.autopilot) {
         Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>()));
     }
-    // Until the home menu has its play button, the driver starts the game (GameService::StartGame) once the
-    // level's game manager is up; the manager starts the runner after the camera blend.
-    HairRun::RunDriver driver(true, options.verbose, stdout);
+    // In the game scene the home menu's play button starts the game (the autopilot taps it); a scene opened
+    // on its own has no home menu, so there the driver starts the game (GameService::StartGame) once the
+    // level's game manager is up. The manager starts the runner after the camera blend.
+    HairRun::RunDriver driver(!options.scene.empty(), options.verbose, stdout);
     driver.AfterFrame();
     LevelReporter levelReporter;
     levelReporter.AfterFrame();

@@ -66,6 +66,15 @@ void BaseGameState::PushBack() {
     pushBackSequence = sequence;
 }
 
+void BaseGameState::PushBackThenRun() {
+    PushBack();
+    const Engine::Ref<::HalvixGames::BasePlayerController> runner(_basePlayerController.get());
+    if (pushBackSequence)
+        pushBackSequence.OnComplete([runner] {
+            if (::HalvixGames::BasePlayerController* r = runner.get()) r->ChangeState(kRunStateName);
+        });
+}
+
 void BaseGameState::TriggerEnter(::HalvixGames::BasePlayerController*) {}
 void BaseGameState::TriggerStay(::HalvixGames::BasePlayerController*) {}
 void BaseGameState::TriggerExit(::HalvixGames::BasePlayerController*) {}

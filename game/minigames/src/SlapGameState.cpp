@@ -66,12 +66,7 @@ void SlapGameState::SkipDuel() {
     _outcome = DuelOutcome::Skipped;
     if (ItemService* items = GetItemService()) ItemService::RemoveFromList(items->SlapGameStateList(), this);
     Disappear();
-    PushBack();
-    const Engine::Ref<::HalvixGames::BasePlayerController> weak(BasePlayerController());
-    if (Tweening::Sequence back = PushBackSequence())
-        back.OnComplete([weak] {
-            if (auto* r = weak.get()) r->ChangeState(kRunStateName);
-        });
+    PushBackThenRun();
 }
 
 void SlapGameState::OnEnter() {

@@ -147,12 +147,7 @@ void ShowerGameState::OnEnter() {
         _skipped = true;
         if (ItemService* items = GetItemService()) ItemService::RemoveFromList(items->ShowerGameStateList(), this);
         Disappear();
-        PushBack();
-        const Engine::Ref<::HalvixGames::BasePlayerController> weak(runner);
-        if (Tweening::Sequence back = PushBackSequence())
-            back.OnComplete([weak] {
-                if (auto* r = weak.get()) r->ChangeState(kRunStateName);
-            });
+        PushBackThenRun();
         return;
     }
     ::HalvixGames::ShowerController* booth = _showerController.get();

@@ -76,6 +76,8 @@ public:
     /// 0.3 s, then holds still 0.2 s. The caller hooks its continuation onto PushBackSequence() right after.
     /// The sequence is bound to the runner and dies with it. Nothing without a runner. Callback-safe.
     virtual void PushBack();
+    /// The skip shape's tail: PushBack, then the run state once the push-back sequence completes.
+    void PushBackThenRun();
     /// How the section went, for the run's account ("" while nothing happened yet); the sections say theirs.
     virtual std::string SectionOutcome() const { return {}; }
 
