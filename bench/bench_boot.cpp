@@ -9,32 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/content.h"
-#include "engine/engine.h"
-#include "engine/prefs.h"
-#include "framework/FrameworkTypes.h"
-#include "framework/HalvixFramework.h"
-#include "framework/HalvixFrameworkHandler.h"
-#include "sdk/sdk.h"
-#include "services/analytics/FacebookWrapper.h"
-#include "services/analytics/FirebaseAnalyticsWrapper.h"
-#include "services/analytics/FirebaseAppWrapper.h"
-#include "services/analytics/FirebaseCrashlyticsWrapper.h"
-#include "services/analytics/GameAnalyticsWrapper.h"
+#include "bench_demo.h"
 
 namespace {
 
+using bench::ForgetProcessState;
 namespace HF = HalvixGames::Framework;
-
-void ForgetProcessState() {
-    using namespace HF::Analytics;
-    FacebookWrapper::Reset();
-    GameAnalyticsWrapper::Reset();
-    FirebaseAppWrapper::Reset();
-    FirebaseAnalyticsWrapper::Reset();
-    FirebaseCrashlyticsWrapper::Reset();
-    HF::HalvixFramework::Reset();
-}
 
 constexpr int kMaxFrames = 600;
 

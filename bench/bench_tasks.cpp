@@ -2,8 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <coroutine>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/engine.h"
 #include "tasks/tasks.h"
 
@@ -47,6 +49,38 @@ void TasksResumedEachFrame(benchmark::State& state) {
 }
 BENCHMARK(TasksResumedEachFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The baseline: the same number of bare coroutine handles resumed in a loop.
+struct RawCoroutine {
+    struct promise_type {
+        RawCoroutine get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() {}
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+RawCoroutine RawSpin(const bool* stop, long* count) {
+    while (!*stop) {
+        ++*count;
+        co_await std::suspend_always{};
+    }
+}
+
+void RawHandlesResumed(benchmark::State& state) {
+    bool stop = false;
+    long count = 0;
+    std::vector<std::coroutine_handle<>> handles;
+    for (int i = 0; i < state.range(0); ++i) handles.push_back(RawSpin(&stop, &count).handle);
+    for (auto _ : state) {
+        for (std::coroutine_handle<> h : handles) h.resume();
+        benchmark::DoNotOptimize(count);
+    }
+    for (std::coroutine_handle<> h : handles) h.destroy();
+}
+BENCHMARK(RawHandlesResumed)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 void RoutinesResumedEachFrame(benchmark::State& state) {
     Engine::Runtime rt;
     Engine::Debug::SetConsoleEnabled(false);
@@ -89,4 +123,8 @@ BENCHMARK(CompletionChain)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"10k tasks resumed / raw coroutine handles", "TasksResumedEachFrame/10000",
+                                  "RawHandlesResumed/10000", 3.0}});
+}

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/engine.h"
 #include "tween/tweening.h"
 
@@ -32,6 +33,31 @@ void BM_TweenPass_10kFloatTweens(benchmark::State& state) {
     Tweening::Clear();
 }
 BENCHMARK(BM_TweenPass_10kFloatTweens)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same work by hand (elapsed time, yoyo loops, OutQuad, the value written).
+void BM_PlainLoop_10kFloats(benchmark::State& state) {
+    struct Item {
+        float elapsed, duration;
+        bool back;
+    };
+    std::vector<Item> items;
+    std::vector<float> values(kTweens, 0.0f);
+    for (int i = 0; i < kTweens; ++i) items.push_back({0.0f, 0.5f + 0.0001f * static_cast<float>(i), false});
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Item& it = items[i];
+            it.elapsed += kFrame;
+            if (it.elapsed >= it.duration) {
+                it.elapsed -= it.duration;
+                it.back = !it.back;
+            }
+            const float t = it.elapsed / it.duration;
+            values[i] = Tweening::Evaluate(Tweening::Ease::OutQuad, it.back ? 1.0f - t : t);
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+BENCHMARK(BM_PlainLoop_10kFloats)->Unit(benchmark::kMicrosecond);
 
 // Transform shortcuts on 10,000 objects: local moves with the default ease, writing into the engine's
 // transforms (the engine's own write cost is part of the figure).
@@ -96,4 +122,8 @@ BENCHMARK(BM_Frame_10kMixedTweens)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"10k float tweens / plain loop of the same ease", "BM_TweenPass_10kFloatTweens",
+                                  "BM_PlainLoop_10kFloats", 2.0}});
+}

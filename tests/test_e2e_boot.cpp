@@ -108,6 +108,23 @@ TEST_F(HalvixBootEndToEnd, AFreshStartPlaysTheFirstLevelOfTheSet) {
     EXPECT_EQ(r.output.find("a level cannot end yet"), std::string::npos) << "one level was asked for";
 }
 
+TEST_F(HalvixBootEndToEnd, AVerboseRunShowsTheGameSceneLoadedBehindTheLoadingPanelAndTheQualityLevel) {
+    const RunResult r = Play({"--verbose"});
+    ExpectGameLoaded(r);
+    const std::size_t shown = r.output.find("hairrun: loading panel shown");
+    const std::size_t loaded =
+        r.output.find("hairrun: scene GameScene loaded by the scene service into slot 0, behind the loading panel");
+    const std::size_t level = r.output.find("hairrun: level demo_01 (number 0) loaded");
+    const std::size_t hidden = r.output.find("hairrun: loading panel hidden");
+    ASSERT_NE(shown, std::string::npos) << r.output;
+    ASSERT_NE(loaded, std::string::npos) << r.output;
+    ASSERT_NE(level, std::string::npos) << r.output;
+    ASSERT_NE(hidden, std::string::npos) << r.output;
+    EXPECT_LT(shown, loaded);
+    EXPECT_LT(loaded, hidden);
+    EXPECT_NE(r.output.find("by the adaptive-quality service"), std::string::npos) << r.output;
+}
+
 TEST_F(HalvixBootEndToEnd, AnUnreadableSaveFileIsKeptAsideAndTheGameStillLoads) {
     const std::string broken = "{\"version\": 1, \"values\": {\"Halvix.ScoreService.BestScore\": {\"kind\"";
     std::ofstream(DataDir() / "Save.dat") << broken;
@@ -118,8 +135,11 @@ TEST_F(HalvixBootEndToEnd, AnUnreadableSaveFileIsKeptAsideAndTheGameStillLoads) 
     EXPECT_EQ(ReadText(DataDir() / "Save.dat.corrupt"), broken);
     const Json save = Save();
     ASSERT_TRUE(save.is_object()) << ReadText(DataDir() / "Save.dat");
-    // The store started empty: only what the started game wrote itself (the new-user flag) is in it.
-    for (const auto& [key, value] : save["values"].items()) EXPECT_EQ(key, "Halvix.DataService.IsNewUser") << save.dump();
+    // The store started empty: it holds only what this run stored itself (the new-user flag of the started
+    // game, the adaptive quality's level).
+    for (const auto& [key, value] : save["values"].items())
+        EXPECT_TRUE(key == "Halvix.DataService.IsNewUser" || key == "Halvix.OptimizationService.CurrentQualityLevel")
+            << save.dump();
 }
 
 TEST_F(HalvixBootEndToEnd, TheGameLoadsWhenTheRemoteConfigurationFails) {
@@ -151,6 +171,35 @@ TEST_F(HalvixBootEndToEnd, ARemoteConfigurationFileChangesASettingVisibleInTheTr
     EXPECT_TRUE(defaultsOffered) << "the in-app default of the setting is 11";
     EXPECT_EQ(received, (Json{{"key", "VerticalSpeed"}, {"value", "15"}, {"source", "Remote"}}));
     EXPECT_FALSE(progress.empty()) << "every start-up step reports its progress";
+}
+
+TEST_F(HalvixBootEndToEnd, BadOptionsAndTargetsEndWithAMessageAndAStatus) {
+    const fs::path folder = dir_ / "a-folder";
+    fs::create_directories(folder);
+    const std::string data = DataDir().string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"play", "--seconds", "1e18"}, 2, "--seconds: not a number from 0 to 86400"},
+        {{"play", "--fps", "100000"}, 2, "--fps: not a whole number from 1 to 1000"},
+        {{"play", "--data-dir", data, "--input", folder.string()}, 2, "--input: not a regular file"},
+        {{"play", "--data-dir", data, "--remote-config", "/dev/zero"}, 2, "--remote-config: not a regular file"},
+        {{"play", "--data-dir", data, "--trace", "/dev/full"}, 2, "--trace: not a regular file"},
+        {{"play", "--data-dir", data, "--record", folder.string()}, 2, "--record: not a regular file"},
+        // A folder nothing can be written into: the save file and preferences would be lost silently.
+        {{"play", "--data-dir", "/proc/self", "--seconds", "1"}, 1, "cannot write in the data folder /proc/self"},
+        {{"play", "--data-dir", data, "--seconds", "1", "--trace", (folder / "no" / "t.jsonl").string()}, 1,
+         "cannot write the trace"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const RunResult r = RunHairrun(c.args, dir_ / ("bad" + std::to_string(++n) + ".txt"));
+        EXPECT_EQ(r.exitCode, c.status) << c.args[1] << " " << c.args[2] << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,12 +22,14 @@
 #include "foundation/GameStartup.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
+#include "level_reporter.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
 #include "minigames/PersonControllers.h"  // and the track sections demo these
 #include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
 #include "section_reporter.h"
+#include "scene_reporter.h"
 #include "tools.h"
 #include "sdk/sdk.h"
 #include "services/ads/AdServiceInstaller.h"
@@ -68,41 +71,20 @@ private:
     bool consoleWas_;
 };
 
-// Says which level the game scene's level service put up, once per level service (each load of the game
-// scene makes a new one). The service only lives in the game scene, so it is looked for after each frame
-// until one has its level content up.
-class LevelReporter {
-public:
-    void AfterFrame() {
-        auto* service = Engine::FindObjectOfType<HalvixGames::LevelService>();
-        if (service == nullptr || service == reportedFor_.get()) return;
-        HalvixGames::ILevel* level = service->CurrentLevel();
-        auto* controller = dynamic_cast<HalvixGames::TemplateLevelController*>(service->CurrentLevelController());
-        const bool up = controller != nullptr ? controller->CurrentLevelRef() != nullptr
-                                              : service->CurrentLevelController() != nullptr;
-        if (level == nullptr || !up) return;
-        reported_ = true;
-        reportedFor_ = Engine::Ref<HalvixGames::LevelService>(service);
-        std::printf("hairrun: level %s (number %d) loaded\n", level->ID().c_str(), service->CurrentLevelNumber());
-        std::fflush(stdout);
+// A folder the save file and preferences can be written into (a probe file is made and removed).
+bool WritableFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path probe = folder / ".hairrun-write-probe";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << "probe";
+        out.close();
+        if (!out) return false;
     }
-    bool reported() const { return reported_; }
-    /// True once the game scene's game state says the level was won or failed (said once).
-    bool ended() {
-        if (ended_) return true;
-        auto* game = Engine::FindObjectOfType<HalvixGames::GameService>();
-        if (game == nullptr || !(game->IsGameWon() || game->IsGameFailed())) return false;
-        ended_ = true;
-        std::printf("hairrun: level %s\n", game->IsGameWon() ? "won" : "failed");
-        std::fflush(stdout);
-        return true;
-    }
-
-private:
-    bool reported_ = false;
-    bool ended_ = false;
-    Engine::Ref<HalvixGames::LevelService> reportedFor_;
-};
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    return true;
+}
 
 // Writes the course of a mini-game level into the account (--verbose): one line per level event.
 class MiniGameReporter {
@@ -179,6 +161,10 @@ int Play(const HairRun::PlayOptions& options) {
             std::cerr << "hairrun: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
             return 1;
         }
+        if (!WritableFolder(options.dataDir)) {
+            std::cerr << "hairrun: cannot write in the data folder " << options.dataDir << "\n";
+            return 1;
+        }
         Engine::Application::SetPersistentDataPath(options.dataDir);
     }
     if (options.offline) Engine::AppFacts::Current().internetReachability = Engine::NetworkReachability::NotReachable;
@@ -244,8 +230,10 @@ int Play(const HairRun::PlayOptions& options) {
     // level's game manager is up. The manager starts the runner after the camera blend.
     HairRun::RunDriver driver(!options.scene.empty(), options.verbose, stdout);
     driver.AfterFrame();
-    LevelReporter levelReporter;
+    HairRun::LevelReporter levelReporter;
     levelReporter.AfterFrame();
+    HairRun::GameSceneReporter sceneReporter(options.verbose, stdout);
+    sceneReporter.AfterFrame();
     MiniGameReporter miniGameReporter;
     // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
     HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
@@ -297,6 +285,7 @@ int Play(const HairRun::PlayOptions& options) {
         levelReporter.AfterFrame();
         menuDriver.AfterFrame();
         sectionReporter.AfterFrame();
+        sceneReporter.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();
         const bool levelEnded = levelReporter.ended();
@@ -304,6 +293,10 @@ int Play(const HairRun::PlayOptions& options) {
             stopAt = ran + 1 + options.fps;
     }
     recorder.Stop();
+    if (recorder.failed()) {
+        std::cerr << "hairrun: writing the finger recording " << options.record << " failed\n";
+        return 1;
+    }
     driver.Finish();
     menuDriver.Finish();
     runtime.SendApplicationQuit();
@@ -348,6 +341,10 @@ int main(int argc, char** argv) {
     if (parsed.options.help) {
         std::cout << HairRun::PlayUsage();
         return 0;
+    }
+    if (const std::string error = HairRun::CheckPlayFiles(parsed.options); !error.empty()) {
+        std::cerr << "hairrun play: " << error << "\n";
+        return 2;
     }
     return Play(parsed.options);
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace HairRun {
 namespace {
@@ -45,6 +46,40 @@ std::string PlayUsage() {
            "                   action (repeatable; e.g. TimeScale=2@0, Level=3@20, LoadGameScene@21)\n"
            "  --verbose        print an account of the run (state changes, items touched, track percent)\n"
            "  --help           this text\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CheckInputFile(const char* option, const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return {};  // reported as unreadable when it is read
+    if (status.type() != fs::file_type::regular) return std::string(option) + ": not a regular file: " + path;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return std::string(option) + ": cannot read the size of " + path;
+    if (size > kMaxInputFileBytes)
+        return std::string(option) + ": " + path + " is larger than " + std::to_string(kMaxInputFileBytes >> 20) + " MB";
+    return {};
+}
+
+std::string CheckOutputFile(const char* option, const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular) return {};
+    return std::string(option) + ": not a regular file: " + path;
+}
+
+}  // namespace
+
+std::string CheckPlayFiles(const PlayOptions& o) {
+    for (std::string error : {CheckInputFile("--input", o.input), CheckInputFile("--remote-config", o.remoteConfig),
+                              CheckOutputFile("--trace", o.trace), CheckOutputFile("--record", o.record)})
+        if (!error.empty()) return error;
+    return {};
 }
 
 ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
@@ -134,8 +169,8 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
         } else if (arg == "--seconds") {
             if (!value(text)) return result;
             double s = 0;
-            if (!ParseDouble(text, s) || s < 0) {
-                result.error = "--seconds: not a non-negative number: " + text;
+            if (!ParseDouble(text, s) || s < 0 || s > kMaxPlaySeconds) {
+                result.error = "--seconds: not a number from 0 to 86400 (a day): " + text;
                 return result;
             }
             o.seconds = s;

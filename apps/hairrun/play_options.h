@@ -43,6 +43,11 @@ struct PlayOptions {
     bool help = false;
 };
 
+/// Longest run a command line may ask for: a day of simulated time.
+inline constexpr double kMaxPlaySeconds = 86400.0;
+/// Largest input file (--input, --remote-config) a run reads.
+inline constexpr unsigned long long kMaxInputFileBytes = 64ull * 1024 * 1024;
+
 struct ParseResult {
     PlayOptions options;
     std::string error;  ///< empty on success
@@ -51,6 +56,12 @@ struct ParseResult {
 
 /// Parses the arguments after "play". Unknown options and bad values give an error naming them.
 ParseResult ParsePlayOptions(const std::vector<std::string>& args);
+
+/// Checks the files the options name before anything runs: --input and --remote-config must be regular
+/// files of at most kMaxInputFileBytes; --trace and --record must not name a folder, a device or any other
+/// non-regular file. Empty when all is well, else the message (the command line exits with status 2).
+/// Reads file facts only; writes nothing.
+std::string CheckPlayFiles(const PlayOptions& options);
 
 /// The usage text of `hairrun play`.
 std::string PlayUsage();

@@ -49,7 +49,7 @@ std::optional<Engine::Vector2> Autopilot::Steer(int frame) {
     (void)frame;
     PlayerController* runner = runner_.get();
     if (runner == nullptr) {
-        runner_ = Engine::FindObjectOfType<PlayerController>();
+        runner_ = Engine::FindAnyObjectOfType<PlayerController>();
         runner = runner_.get();
         if (runner != nullptr) CollectTargets();
     }
@@ -166,7 +166,7 @@ void RunDriver::AfterFrame() {
         }
     }
     if (!started_) {
-        PlayerController* runner = Engine::FindObjectOfType<PlayerController>();
+        PlayerController* runner = Engine::FindAnyObjectOfType<PlayerController>();
         if (runner == nullptr) return;
         runner_ = runner;
         started_ = true;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/json.h"
 #include "engine/registry.h"
 #include "engine/resources.h"
 #include "framework/HalvixFrameworkSettings.h"
@@ -163,7 +164,7 @@ std::optional<LoadedAsset> LoadAsset(const std::string& path, const char* tool) 
         return std::nullopt;
     }
     LoadedAsset asset;
-    asset.document = json::parse(text, nullptr, false);
+    if (!Engine::ParseJson(text, asset.document)) asset.document = json();  // unreadable or too deep: refused below
     const json* fields = asset.document.is_object() ? &asset.document["fields"] : nullptr;
     if (fields == nullptr || !fields->is_object() || asset.document.value("type", std::string()) != HalvixFrameworkSettings::kTypeName) {
         std::fprintf(stderr, "%s: %s is not a HalvixFrameworkSettings asset\n", tool, path.c_str());
@@ -257,7 +258,8 @@ int KeysImportCommand(const std::vector<std::string>& args) {
         std::printf("keys import: %s updated\n", name.c_str());
         ++changed;
     }
-    if (!WriteAtomically(a.settings, document.dump(2) + "\n", error)) {
+    std::string written;
+    if (!Engine::DumpJson(document, written, 2, &error) || !WriteAtomically(a.settings, written + "\n", error)) {
         std::fprintf(stderr, "hairrun keys import: %s\n", error.c_str());
         return 1;
     }

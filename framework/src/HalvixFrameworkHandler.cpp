@@ -1,6 +1,7 @@
 #include "framework/HalvixFrameworkHandler.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "engine/application.h"
 #include "engine/gameobject.h"
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
@@ -199,7 +201,9 @@ Tasks::Task<void> HalvixFrameworkHandler::Initialize() {
         Engine::Debug::LogException(std::current_exception());
     }
 
-    HalvixFrameworkData::SetSessionCount(HalvixFrameworkData::SessionCount() + 1);
+    // An edited preferences file may hold the largest count already: it stays there rather than wrap.
+    if (const int sessions = HalvixFrameworkData::SessionCount(); sessions < std::numeric_limits<int>::max())
+        HalvixFrameworkData::SetSessionCount(sessions + 1);
     analyticsService_->SetCurrentScene("Loading");
     ReportProgress(StartUpProgress::ConsentApplied);
     ReportProgress(StartUpProgress::ServicesStarting);
@@ -241,8 +245,8 @@ std::vector<HalvixFrameworkHandler::ABTestRecord> HalvixFrameworkHandler::ReadSt
     std::vector<ABTestRecord> list;
     const std::string text = Engine::PlayerPrefs::GetString(ABTestDetailsSaveKey, "");
     if (text.empty()) return list;
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    bool readable = j.is_array();
+    nlohmann::json j;
+    bool readable = Engine::ParseJson(text, j) && j.is_array();
     if (readable) {
         for (const nlohmann::json& row : j) {
             const auto key = row.is_object() ? row.find("Key") : nlohmann::json::const_iterator();
@@ -271,7 +275,7 @@ std::string HalvixFrameworkHandler::ABListToJson(const std::vector<ABTestRecord>
         row["Value"] = r.Value;
         j.push_back(std::move(row));
     }
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return Engine::JsonText(j);
 }
 
 void HalvixFrameworkHandler::OnConsentGiven(const GdprConsent& consent) {

@@ -33,6 +33,8 @@ void LoadingSceneHandler::UpdateHalvixFrameworkProgress(float percentage) {
 }
 
 bool LoadingSceneHandler::AllScenesLoaded() {
+    // Loads still in flight are not scenes yet; they count as scenes not yet loaded.
+    if (Engine::SceneManager::pendingLoadCount() > 0) return false;
     const int count = Engine::SceneManager::sceneCount();
     for (int i = 0; i < count; ++i) {
         const Engine::Scene* scene = Engine::SceneManager::GetSceneAt(i);

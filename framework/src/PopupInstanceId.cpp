@@ -5,6 +5,7 @@
 #include "framework/StringExtensions.h"
 #include "inject/container.h"
 #include "sdk/cloud.h"
+#include "sdk/share_sheet.h"
 #include "tasks/combinators.h"
 #include "tasks/owner.h"
 #include "tasks/waits.h"
@@ -64,8 +65,15 @@ Tasks::Task<> PopupInstanceId::ShareText() {
         co_return;
     }
     co_await Tasks::NextFrame();
-    // The platform layer offers no native share sheet yet: say so instead of pretending it was shared.
-    Engine::Debug::LogError("PopupInstanceId: this platform has no share sheet; the token was not shared.");
+    // The token goes to the sheet only; the report names the sheet's result and target, never the token.
+    Sdk::ShareSheet::Share(kShareSubject, text_, [](bool shared, const std::string& result, const std::string& target) {
+        if (shared) {
+            Engine::Debug::Log("Firebase Token " + result + " shared to " + target + " successfully!");
+        } else {
+            // Not a success: a dismissed or failed sheet is not reported as one.
+            Engine::Debug::LogWarning("Firebase Token was not shared (" + result + ").");
+        }
+    });
 }
 
 }  // namespace HalvixGames::Framework

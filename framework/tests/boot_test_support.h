@@ -263,11 +263,17 @@ public:
         if (signal) HF::HalvixFramework::GameLoadCompleted();
     }
     void Update() override {
-        if (loadExtraAtFrame > 0 && ++frame_ == loadExtraAtFrame)
+        ++frame_;
+        if (loadExtraAtFrame > 0 && frame_ == loadExtraAtFrame) {
             extra = Engine::SceneManager::LoadSceneAsync("Extra", Engine::LoadSceneMode::Additive);
+            if (holdExtraFrames > 0) extra->SetAllowSceneActivation(false);
+        }
+        if (extra && holdExtraFrames > 0 && frame_ == loadExtraAtFrame + holdExtraFrames)
+            extra->SetAllowSceneActivation(true);
     }
     bool signal = true;
     int loadExtraAtFrame = 0;
+    int holdExtraFrames = 0;
     Engine::AsyncOperationPtr extra;
 
 private:
@@ -278,6 +284,8 @@ private:
 struct GameSceneOptions {
     bool signal = true;
     int loadExtraAtFrame = 0;
+    /// Holds the extra load at 0.9 for this many frames before letting it activate.
+    int holdExtraFrames = 0;
 };
 
 /// Build list: the real boot scene, the stand-in game scene and an empty "Extra" scene (built in code).
@@ -288,6 +296,7 @@ inline void UseBootBuildList(GameSceneOptions options = {}) {
             auto* game = Engine::GameObject::Create("Game")->AddComponent<FakeGameScene>();
             game->signal = options.signal;
             game->loadExtraAtFrame = options.loadExtraAtFrame;
+            game->holdExtraFrames = options.holdExtraFrames;
             return true;
         }
         if (scene.name() == "Extra") {

@@ -152,6 +152,28 @@ TEST_F(HalvixLoading, BootsIntoTheGameAndUnloadsTheBootScene) {
     EXPECT_EQ(HalvixFrameworkData::SessionCount(), 1);
 }
 
+TEST_F(HalvixLoading, FadeWaitsForAnAdditiveLoadStartedBeforeTheSettlingWait) {
+    // The game scene starts a further load on its first frame and holds it for 40 frames, far past the
+    // 10-frame wait: the screen must keep covering the game until that scene has loaded too.
+    boot_test::UseBootBuildList({.signal = true, .loadExtraAtFrame = 1, .holdExtraFrames = 40});
+    ASSERT_NE(Engine::SceneManager::LoadScene("HalvixMainScene"), nullptr);
+    LoadingSceneHandler* screen = Screen();
+    ASSERT_NE(screen, nullptr);
+    Engine::Ref<LoadingSceneHandler> screenRef = screen;
+    bool sawFade = false;
+    for (int frame = 0; frame < 900 && screenRef && !sawFade; ++frame) {
+        run->Frames(1);
+        if (screenRef && screen->stage() == Stage::Fading) {
+            sawFade = true;
+            EXPECT_NE(Engine::SceneManager::GetSceneByName("Extra"), nullptr) << "faded before Extra loaded";
+        }
+    }
+    EXPECT_TRUE(sawFade);
+    run->Seconds(2.0);
+    EXPECT_EQ(Engine::SceneManager::GetSceneByName("HalvixMainScene"), nullptr);
+    EXPECT_NE(Engine::SceneManager::GetSceneByName("Extra"), nullptr);
+}
+
 TEST_F(HalvixLoading, ScreenStaysBehindTheUpdatePopup) {
     boot_test::UseBootBuildList();
     run->facts.version = "1.0.0";

@@ -15,6 +15,7 @@
 #include "sdk/cloud.h"
 #include "sdk/environment.h"
 #include "sdk/faults.h"
+#include "sdk/share_sheet.h"
 #include "inject/container.h"
 #include "inject/signal_bus.h"
 
@@ -111,6 +112,29 @@ protected:
         for (const auto& r : Handler().activePopups())
             if (auto* p = dynamic_cast<T*>(r.get())) out.push_back(p);
         return out;
+    }
+
+    // Shows the authored template at path after half a second: it must wait unseen (and with the time
+    // scale at 0 for as long as that lasts), then scale in and fade its background to the authored opacity.
+    void ExpectDelayedShowOfAuthoredTemplate(const std::string& path, float authoredAlpha) {
+        Engine::Template* t = Engine::Assets::LoadTemplate(path);
+        ASSERT_NE(t, nullptr) << path;
+        EXPECT_FALSE(t->root()->activeSelf()) << path << " is stored inactive";
+        Handler().Show(t, 0.5f);
+        ASSERT_EQ(Handler().activePopups().size(), 1u);
+        HalvixPopup* popup = Handler().activePopups()[0].get();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(popup->background(), nullptr) << path;
+        EXPECT_FALSE(popup->gameObject()->activeSelf());
+        Engine::Time::SetTimeScale(0.0f);
+        runtime_.RunFrames(100, kDt);
+        EXPECT_FALSE(popup->gameObject()->activeSelf()) << path;
+        Engine::Time::SetTimeScale(1.0f);
+        runtime_.RunFrames(31, kDt);
+        EXPECT_FALSE(popup->gameObject()->activeSelf()) << path;
+        runtime_.RunFrames(40, kDt);
+        EXPECT_TRUE(popup->gameObject()->activeSelf()) << path;
+        EXPECT_EQ(popup->background()->color().a, authoredAlpha) << path;
     }
 
     Engine::Runtime runtime_;
@@ -383,6 +407,10 @@ protected:
     HalvixFrameworkSettings* settings_ = nullptr;
 };
 
+TEST_F(UpdatePopupTest, AuthoredTemplateWaitsUnseenThenFadesToItsOpacity) {
+    ExpectDelayedShowOfAuthoredTemplate("templates/framework/UpdatePopup.json", 0.6f);
+}
+
 TEST_F(UpdatePopupTest, MessageNamesProductVersionAndStore) {
     settings_->AppleStoreId = "123456";
     SetLatestVersion("2.4.0");
@@ -442,6 +470,25 @@ protected:
     Sdk::Environment sdk_;
 };
 
+TEST_F(PopupInstanceIdTest, AuthoredTemplateWaitsUnseenThenFadesToItsOpacity) {
+    ExpectDelayedShowOfAuthoredTemplate("templates/framework/PopupInstanceId.json", 0.6f);
+}
+
+// A template stored active (authoring slip) still waits out its delay unseen and fades to its opacity.
+TEST_F(HalvixPopupTest, ActiveTemplateStillWaitsUnseenAndFadesToItsOpacity) {
+    Engine::Template* t = MakeTemplate<PopupA>("Active", true, false);
+    t->root()->SetActive(true);
+    AddTemplate(t);
+    Handler().Show<PopupA>(0.5f);
+    PopupA* popup = Open<PopupA>().at(0);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    runtime_.RunFrames(31, kDt);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    runtime_.RunFrames(40, kDt);
+    EXPECT_TRUE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(popup->background()->color().a, kAuthoredAlpha);
+}
+
 TEST_F(PopupInstanceIdTest, ShowsTheTokenOnceItArrivesAndCopiesItThenCloses) {
     PopupInstanceId* popup = ShowIt();
     runtime_.Step(kDt);  // Init asks for the token; it comes through the posting queue
@@ -478,17 +525,32 @@ TEST_F(PopupInstanceIdTest, AFailedRequestLeavesTheLabelAsAuthored) {
     EXPECT_EQ(log_.Count(LogType::Exception), 0u);
 }
 
-TEST_F(PopupInstanceIdTest, ShareWaitsAFrameAndKeepsThePopupOpen) {
+TEST_F(PopupInstanceIdTest, ShareWaitsAFrameOpensTheSheetAndKeepsThePopupOpen) {
     PopupInstanceId* popup = ShowIt();
     runtime_.RunFrames(2, kDt);
     ASSERT_EQ(popup->text(), "token-7f3a");
     Tasks::Task<> share = popup->ShareText();
     EXPECT_FALSE(share.IsCompleted());
+    EXPECT_EQ(sdk_.log().Count("share_sheet.share"), 0u);
     runtime_.Step(kDt);
     EXPECT_TRUE(share.IsCompleted());
-    EXPECT_TRUE(log_.Contains(LogType::Error, "no share sheet"));
+    ASSERT_EQ(sdk_.log().Count("share_sheet.share"), 1u);
+    EXPECT_EQ(Sdk::ShareSheet::lastSubject(), "Firebase ID");
+    EXPECT_EQ(Sdk::ShareSheet::lastText(), "token-7f3a");
+    runtime_.Step(kDt);  // the sheet reports back through the posting queue
+    EXPECT_TRUE(log_.Contains("Firebase Token Completed shared to com.example.messages successfully!"));
     EXPECT_TRUE(Engine::IsAlive(popup));
+
+    // A sheet that fails (or is dismissed) is not reported as a success.
+    ASSERT_TRUE(sdk_.faults().Set("share_sheet.share", Sdk::Fault::Fail()));
+    Tasks::Task<> failed = popup->ShareText();
+    runtime_.RunFrames(2, kDt);
+    EXPECT_TRUE(failed.IsCompleted());
+    EXPECT_TRUE(log_.Contains(LogType::Warning, "Firebase Token was not shared (Dismissed)."));
+    EXPECT_EQ(log_.Count("successfully!"), 1u);
+    // The token is shown and shared, never recorded or logged.
     EXPECT_FALSE(log_.Contains("token-7f3a"));
+    for (const auto& record : sdk_.log().records()) EXPECT_EQ(record.args.dump().find("token-7f3a"), std::string::npos);
 }
 
 TEST(PopupEases, CurvesMatchTheirFormulas) {

@@ -292,6 +292,28 @@ TEST_F(HalvixRemoteBindingTest, ApplyingEveryKeySkipsBadValuesAndGoesOn) {
     EXPECT_EQ(Failures(), 2u);
 }
 
+TEST_F(HalvixRemoteBindingTest, DeeplyNestedValuesAreRefusedAndTheKeysAfterThemApplied) {
+    const std::string deep = std::string(40000, '[') + std::string(40000, ']');
+    const std::string deepObject = std::string(R"({"reachLevelEventData":)") + deep + "}";
+    s->AdjustKeys.ReachLevelEvents = {ReachLevelEvent(5, {})};
+    const std::map<std::string, std::string> remote = {{"ReachLevelEvents", deepObject}, {"LowFPSThreshold", "31"}};
+    Binding::SetConfigValuesFirebase(*s, true, [&](std::string_view key) {
+        auto it = remote.find(std::string(key));
+        return it != remote.end() ? it->second : Binding::GetConfigValue(*s, key)->text;
+    });
+    EXPECT_EQ(s->AdjustKeys.ReachLevelEvents.size(), 1u) << "the refused value keeps the field";
+    EXPECT_EQ(s->LowFPSThreshold(), 31) << "keys after it are applied";
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Creating config value for [ReachLevelEvents] has failed!"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "nested more than 512 levels deep"));
+
+    // A JSON value handed over as such, and a debug edit, go the same way.
+    nlohmann::json value = 1;
+    for (int i = 0; i < 40000; ++i) value = nlohmann::json::array({std::move(value)});
+    EXPECT_FALSE(Binding::SetConfigValueObject(*s, "ReachLevelEvents", value));
+    EXPECT_FALSE(Binding::SetConfigValueHalvix(*s, "ReachLevelEvents", HalvixConfigValue(deep)));
+    EXPECT_EQ(s->AdjustKeys.ReachLevelEvents.size(), 1u);
+}
+
 TEST_F(HalvixRemoteBindingTest, ApplyingStopsAtAnErrorOfTheSourceAndKeepsWhatWasApplied) {
     const auto source = [](std::string_view key) -> std::string {
         if (key == "HasAdOnGameSceneReload") throw std::runtime_error("remote store unavailable");

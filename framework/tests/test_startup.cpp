@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "boot_test_support.h"
 #include "services/ads/AdService.h"
 
@@ -171,6 +173,19 @@ TEST_F(HalvixStartUp, SessionCountRisesOncePerStartAndTheUserStopsBeingNew) {
         run.Seconds(1.0);
         EXPECT_EQ(HalvixFrameworkData::SessionCount(), start);
         run.prefs.Save();
+    }
+}
+
+TEST_F(HalvixStartUp, SessionCountStopsAtItsLargestValue) {
+    // An edited preferences file: the count must not wrap to a negative number (no saved data is lost).
+    for (const int stored : {std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max()}) {
+        BootRun run(folder);
+        HalvixFrameworkData::SetSessionCount(stored);
+        HandlerRig rig;
+        rig.CreateHandler();
+        run.Seconds(1.0);
+        EXPECT_EQ(HalvixFrameworkData::SessionCount(), std::numeric_limits<int>::max()) << stored;
+        EXPECT_TRUE(rig.handler->IsInitialized());
     }
 }
 

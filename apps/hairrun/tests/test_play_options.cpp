@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using HairRun::ParsePlayOptions;
@@ -55,6 +60,8 @@ TEST(PlayOptions, BadInputNamesTheOption) {
         {{"--fps", "0"}, "--fps"},        {{"--fps", "abc"}, "--fps"},   {{"--seconds", "-1"}, "--seconds"},
         {{"--seconds", "nan"}, "--seconds"}, {{"--seed"}, "--seed"},     {{"--bogus"}, "--bogus"},
         {{"--seed", "12x"}, "--seed"},
+        {{"--seconds", "1e18"}, "--seconds"}, {{"--seconds", "86400.5"}, "--seconds"}, {{"--fps", "1e18"}, "--fps"},
+        {{"--fps", "99999999999"}, "--fps"},
         {{"--levels", "0"}, "--levels"},  {{"--levels", "-2"}, "--levels"}, {{"--levels", "2x"}, "--levels"},
         {{"--levels"}, "--levels"},
         {{"--input"}, "--input"},         {{"--record"}, "--record"},
@@ -104,6 +111,48 @@ TEST(PlayOptions, AppVersionAndReachability) {
         EXPECT_FALSE(b.ok()) << bad[0];
         EXPECT_NE(b.error.find(bad[0]), std::string::npos) << b.error;
     }
+}
+
+TEST(PlayOptions, FilesMustBeRegularAndInputsOfASaneSize) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("hx-play-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path small = dir / "small.jsonl";
+    std::ofstream(small) << "{}\n";
+    const fs::path large = dir / "large.json";
+    {
+        std::ofstream out(large, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(HairRun::kMaxInputFileBytes));
+        out.put('x');  // one byte past the limit, sparse on disk
+    }
+    auto check = [](std::vector<std::string> args) {
+        const auto r = ParsePlayOptions(args);
+        EXPECT_TRUE(r.ok()) << r.error;
+        return HairRun::CheckPlayFiles(r.options);
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--input", small.string(), "--remote-config", small.string()}, ""},
+        {{"--input", (dir / "missing").string()}, ""},  // reported when it is read
+        {{"--trace", (dir / "new.jsonl").string(), "--record", small.string()}, ""},
+        {{"--input", dir.string()}, "--input: not a regular file"},
+        {{"--remote-config", "/dev/zero"}, "--remote-config: not a regular file"},
+        {{"--remote-config", large.string()}, "--remote-config: " + large.string() + " is larger than 64 MB"},
+        {{"--input", large.string()}, "is larger than"},
+        {{"--trace", dir.string()}, "--trace: not a regular file"},
+        {{"--trace", "/dev/full"}, "--trace: not a regular file"},
+        {{"--record", dir.string()}, "--record: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = check(c.args);
+        if (c.error.empty()) EXPECT_EQ(error, "") << c.args[1];
+        else EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // announces HalvixPopupOnCloseSignal on the signal bus and destroys the popup at once.
 // Main thread only.
 
+#include <optional>
 #include <string_view>
 
 #include "engine/component.h"
@@ -73,11 +74,17 @@ public:
     Engine::Image* background() const { return background_.get(); }
     /// The object that is scaled in, or null while unset.
     Engine::GameObject* popupContent() const { return popupContent_.get(); }
-    void SetBackground(Engine::Image* image) { background_ = image; }
+    void SetBackground(Engine::Image* image) {
+        background_ = image;
+        authoredAlpha_.reset();
+    }
     void SetPopupContent(Engine::GameObject* content) { popupContent_ = content; }
     /// The bus given by injection, or null.
     Inject::SignalBus* signalBus() const { return signalBus_; }
 
+    /// On waking: remembers the background's authored opacity, the target of every fade-in (the start hook
+    /// zeroes the alpha, so a popup that woke before it was shown still fades to what was authored).
+    void Awake() override;
     /// First frame after activation: content defaults to the own object, background alpha 0, then Init.
     void Start() final;
 
@@ -96,6 +103,7 @@ private:
     Inject::SignalBus* signalBus_ = nullptr;
     Engine::Ref<Engine::Image> background_;
     Engine::Ref<Engine::GameObject> popupContent_;
+    std::optional<float> authoredAlpha_;
 };
 
 /// The container's implementation of HalvixPopup::Factory: copies the template with injection and returns

@@ -19,12 +19,15 @@ namespace HalvixGames::Framework {
 class PopupInstanceId : public HalvixPopup {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.Framework.PopupInstanceId";
+    static constexpr std::string_view kShareSubject = "Firebase ID";
 
     /// Copies the token to the clipboard and closes the popup; without a token only
     /// "Firebase token is empty!" is written and the popup stays.
     void CopyText();
-    /// After one frame, offers the token to the platform's share sheet; the popup stays open. Without a
-    /// token only "Firebase token is empty!" is written.
+    /// After one frame, opens the platform's share sheet with the subject "Firebase ID" and the token; the
+    /// popup stays open. When the sheet reports back: "Firebase Token {result} shared to {target}
+    /// successfully!", or a warning when it was not shared. Without a token only "Firebase token is empty!"
+    /// is written.
     Tasks::Task<> ShareText();
 
     /// The token ("" until it arrives).

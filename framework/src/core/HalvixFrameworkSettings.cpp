@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/text.h"
@@ -153,12 +154,8 @@ bool ReachLevelEventsData::Parse(std::string_view text, std::optional<ReachLevel
         return true;
     }
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's own message quotes the text; only the position is kept.
-        return Fail(error, "the text is not valid JSON (at character " + std::to_string(e.byte) + ")");
-    }
+    // The parser's own message quotes the text; only the position is kept.
+    if (std::string why; !Engine::ParseJson(text, doc, &why)) return Fail(error, why);
     if (doc.is_null()) {
         out.reset();
         return true;

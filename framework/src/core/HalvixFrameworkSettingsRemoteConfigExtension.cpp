@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "MaskedJson.h"
@@ -46,13 +47,13 @@ bool IsAdjustKeys(const Engine::FieldInfo& f) {
 // The text of a converted value for log lines.
 std::string Render(const Engine::FieldInfo& f, const nlohmann::json& v) {
     switch (f.kind()) {
-        case Engine::FieldKind::String: return v.is_string() ? v.get<std::string>() : v.dump();
-        case Engine::FieldKind::Bool: return v.is_boolean() ? Engine::ToText(v.get<bool>()) : v.dump();
+        case Engine::FieldKind::String: return v.is_string() ? v.get<std::string>() : Engine::JsonText(v);
+        case Engine::FieldKind::Bool: return v.is_boolean() ? Engine::ToText(v.get<bool>()) : Engine::JsonText(v);
         case Engine::FieldKind::Int:
-        case Engine::FieldKind::Int64: return v.is_number_integer() ? Engine::ToText(v.get<long long>()) : v.dump();
-        case Engine::FieldKind::Float: return v.is_number() ? Engine::ToText(static_cast<float>(v.get<double>())) : v.dump();
-        case Engine::FieldKind::Double: return v.is_number() ? Engine::ToText(v.get<double>()) : v.dump();
-        case Engine::FieldKind::Enum: return v.is_string() ? v.get<std::string>() : v.dump();
+        case Engine::FieldKind::Int64: return v.is_number_integer() ? Engine::ToText(v.get<long long>()) : Engine::JsonText(v);
+        case Engine::FieldKind::Float: return v.is_number() ? Engine::ToText(static_cast<float>(v.get<double>())) : Engine::JsonText(v);
+        case Engine::FieldKind::Double: return v.is_number() ? Engine::ToText(v.get<double>()) : Engine::JsonText(v);
+        case Engine::FieldKind::Enum: return v.is_string() ? v.get<std::string>() : Engine::JsonText(v);
         default: return detail::MaskedDump(v);
     }
 }
@@ -60,11 +61,9 @@ std::string Render(const Engine::FieldInfo& f, const nlohmann::json& v) {
 // The log form of a JSON value's remote text: its structure with the texts masked, never the text itself.
 std::string MaskedSource(std::string_view text) {
     if (Engine::Trim(text).empty()) return std::string();
-    try {
-        return detail::MaskedDump(nlohmann::json::parse(text));
-    } catch (const nlohmann::json::exception&) {
-        return "(unreadable JSON, " + std::to_string(text.size()) + " characters)";
-    }
+    nlohmann::json value;
+    if (Engine::ParseJson(text, value)) return detail::MaskedDump(value);
+    return "(unreadable JSON, " + std::to_string(text.size()) + " characters)";
 }
 
 struct Conversion {
@@ -128,11 +127,9 @@ Conversion Convert(const Engine::FieldInfo& f, std::string_view key, std::string
         }
         default: {
             unusualType = true;
-            try {
-                return Ok(nlohmann::json::parse(source));
-            } catch (const nlohmann::json::exception&) {
-                return Bad("The text is not a readable value of this type.");
-            }
+            nlohmann::json value;
+            if (Engine::ParseJson(source, value)) return Ok(std::move(value));
+            return Bad("The text is not a readable value of this type.");
         }
     }
 }
@@ -178,12 +175,8 @@ bool ApplyConverted(HalvixFrameworkSettings& settings, const Engine::FieldInfo& 
 bool ApplyJsonAsField(HalvixFrameworkSettings& settings, const Engine::FieldInfo& f, std::string_view key, std::string_view text) {
     std::string error;
     nlohmann::json value;
-    try {
-        value = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "the text is not valid JSON (at character " + std::to_string(e.byte) + ")";
-    }
-    if (error.empty() && Write(settings, f, value, error)) {
+    const bool parsed = Engine::ParseJson(text, value, &error);
+    if (parsed && Write(settings, f, value, error)) {
         const std::string masked = detail::MaskedDump(value);
         Engine::Debug::Log(std::string(Self::Tag) + " : " + std::string(key) + " : " + masked + " => " + masked);
         return true;
@@ -226,7 +219,7 @@ ConfigDefault DefaultOf(const HalvixFrameworkSettings& settings, const std::stri
                 if (auto it = j.find(std::string(member)); it != j.end()) marked[std::string(member)] = *it;
             j = std::move(marked);
         }
-        d.text = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        d.text = Engine::JsonText(j);
         d.value = d.text;
     } else {
         d.value = f.Get(settings);
@@ -299,8 +292,10 @@ bool Self::SetConfigValueObject(HalvixFrameworkSettings& settings, std::string_v
         text = Engine::ToText(configValue.get<long long>());
     else if (configValue.is_number_float())
         text = Engine::ToText(configValue.get<double>());
-    else
-        text = configValue.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    else if (std::string error; !Engine::DumpJson(configValue, text, -1, &error)) {
+        Engine::Debug::LogError(Engine::Format("Config value for [{0}] is skipped: {1}", configKey, error));
+        return false;
+    }
     return SetConfigValueFirebase(settings, configKey, text);
 }
 

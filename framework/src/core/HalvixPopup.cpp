@@ -32,6 +32,10 @@ Engine::GameObject* HalvixPopup::Content() const {
     return content != nullptr ? content : gameObject();
 }
 
+void HalvixPopup::Awake() {
+    if (Engine::Image* image = background_.get()) authoredAlpha_ = image->color().a;
+}
+
 void HalvixPopup::Start() {
     if (!popupContent_) popupContent_ = gameObject();
     if (background_) OnFadeUpdate(0.0f);
@@ -43,7 +47,7 @@ void HalvixPopup::Show(float animationDuration) {
     content->transform()->SetLocalScale(Engine::Vector3(0.001f, 0.001f, 0.001f));
     Tasks::StartRoutine(this, ScaleRoutine(content, Engine::Vector3::zero, Engine::Vector3::one, animationDuration));
     if (Engine::Image* image = background_.get()) {
-        const float target = image->color().a;  // the authored opacity
+        const float target = authoredAlpha_.value_or(image->color().a);
         OnFadeUpdate(0.0f);
         Tasks::StartRoutine(this, FadeRoutine(0.0f, target, kFadeDuration));
     }

@@ -43,6 +43,8 @@ void HalvixPopupHandler::Show(Engine::Template* popupTemplate, float delay) {
     else
         Engine::Debug::LogError("HalvixPopupHandler: the popup parent transform is missing; \"" + popup->name() +
                                 "\" stays at the scene root.");
+    // Templates are stored inactive; a copy of one that is not still waits out its delay unseen.
+    if (delay > 0.0f && popup->gameObject()->activeSelf()) popup->gameObject()->SetActive(false);
     activePopups_.emplace_back(popup);
     UpdateSubscription();
     Tasks::Run(Tasks::Owner(popup), &HalvixPopupHandler::StartAnimation, Engine::Ref<HalvixPopup>(popup),

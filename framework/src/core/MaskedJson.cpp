@@ -1,5 +1,7 @@
 #include "MaskedJson.h"
 
+#include "engine/json.h"
+
 namespace HalvixGames::Framework::detail {
 
 nlohmann::json MaskTexts(const nlohmann::json& j) {
@@ -18,7 +20,9 @@ nlohmann::json MaskTexts(const nlohmann::json& j) {
 }
 
 std::string MaskedDump(const nlohmann::json& j) {
-    return MaskTexts(j).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Checked before masking: the copy is made recursively.
+    if (!Engine::JsonWithinDepth(j)) return Engine::JsonText(j);
+    return Engine::JsonText(MaskTexts(j));
 }
 
 }  // namespace HalvixGames::Framework::detail

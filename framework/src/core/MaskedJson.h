@@ -8,9 +8,10 @@
 
 namespace HalvixGames::Framework::detail {
 
-/// A copy of j with every non-empty string replaced by "***" (object keys are kept).
+/// A copy of j with every non-empty string replaced by "***" (object keys are kept). Recursive: only for
+/// values within Engine::kMaxJsonDepth.
 nlohmann::json MaskTexts(const nlohmann::json& j);
-/// Compact text of MaskTexts(j).
+/// Compact text of MaskTexts(j); a short description for a value nested too deeply.
 std::string MaskedDump(const nlohmann::json& j);
 
 }  // namespace HalvixGames::Framework::detail

@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/memory.h"
 #include "framework/HalvixFramework.h"
 #include "tween/tween.h"
 
@@ -29,6 +30,11 @@ int ApplicationService::ChooseFrameRate(int processorCount, int screenWidth) {
 bool ApplicationService::Android() { return Engine::Application::platform() == Engine::RuntimePlatform::Android; }
 
 bool ApplicationService::iOS() { return Engine::Application::platform() == Engine::RuntimePlatform::IPhonePlayer; }
+
+void ApplicationService::CollectGarbage() {
+    Engine::AssetMemory::UnloadUnusedAssets();
+    Engine::GC::Collect();
+}
 
 bool ApplicationService::HasInternetReachability() {
     return Engine::Application::internetReachability() != Engine::NetworkReachability::NotReachable;

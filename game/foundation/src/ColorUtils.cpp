@@ -1,5 +1,7 @@
 #include "foundation/ColorUtils.h"
 
+#include "foundation/UIExtensions.h"
+
 #include <cmath>
 
 namespace HalvixGames {
@@ -95,6 +97,56 @@ void GraphicExtensions::SetAlpha(Engine::TextLabel* target, float a) {
 }
 void GraphicExtensions::SetColorV(Engine::TextLabel* target, float v) { ReplaceHsv(target, v, false); }
 void GraphicExtensions::SetColorS(Engine::TextLabel* target, float s) { ReplaceHsv(target, s, true); }
+
+void SpriteRendererExtensions::SetAlpha(Effects::SpriteRenderer* target, float a) {
+    if (target != nullptr) target->SetColor(target->color().WithAlpha(a));
+}
+void SpriteRendererExtensions::SetColorV(Effects::SpriteRenderer* target, float v) { ReplaceHsv(target, v, false); }
+void SpriteRendererExtensions::SetColorS(Effects::SpriteRenderer* target, float s) { ReplaceHsv(target, s, true); }
+
+namespace {
+float AxisOf(Engine::Vector3 v, int axis) { return axis == 0 ? v.x : v.y; }
+float AxisOf(Engine::Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
+}  // namespace
+
+float ScrollRectExtensions::NormalizeScrollDistance(const Engine::ScrollRect* scrollRect, int axis, float distance) {
+    if (scrollRect == nullptr) return 0.0f;
+    const Engine::RectTransform* view = scrollRect->viewArea();
+    const Engine::RectTransform* content = scrollRect->content();
+    const float viewSize = view != nullptr ? AxisOf(view->size(), axis) : 0.0f;
+    const float contentSize =
+        content != nullptr && view != nullptr
+            ? AxisOf(RectTransformExtensions::TransformBoundsTo(content, view->transform()).size(), axis)
+            : 0.0f;
+    const float span = contentSize - viewSize;
+    // Equal sizes leave nothing to scroll; a division by zero would give no position at all.
+    if (span == 0.0f) return 0.0f;
+    return distance / span;
+}
+
+Engine::Vector2 ScrollRectExtensions::GetScrollToCenter(const Engine::ScrollRect* scrollRect,
+                                                        const Engine::RectTransform* target) {
+    if (scrollRect == nullptr || target == nullptr) return {0.0f, 0.0f};
+    const Engine::RectTransform* view = scrollRect->viewArea();
+    if (view == nullptr) return scrollRect->normalizedPosition();
+    const Engine::Vector3 targetCenter = RectTransformExtensions::TransformBoundsTo(target, view->transform()).center;
+    const Engine::Rect viewRect = view->rect();
+    const Engine::Vector2 viewCenter(viewRect.x + viewRect.width * 0.5f, viewRect.y + viewRect.height * 0.5f);
+    const Engine::Vector2 current = scrollRect->normalizedPosition();
+    Engine::Vector2 out;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float d = NormalizeScrollDistance(scrollRect, axis, AxisOf(viewCenter, axis) - AxisOf(targetCenter, axis));
+        (axis == 0 ? out.x : out.y) = Clamp01(AxisOf(current, axis) - d);
+    }
+    return out;
+}
+
+void ScrollRectExtensions::ScrollToCenter(Engine::ScrollRect* scrollRect, const Engine::RectTransform* target) {
+    if (scrollRect == nullptr || target == nullptr) return;
+    const Engine::Vector2 to = GetScrollToCenter(scrollRect, target);
+    scrollRect->SetHorizontalNormalizedPosition(Clamp01(to.x));
+    scrollRect->SetVerticalNormalizedPosition(Clamp01(to.y));
+}
 
 bool RectExtensions::CollidesWith(const Engine::Rect& r1, const Engine::Rect& r2) {
     const float left1 = r1.x - r1.width / 2.0f;

@@ -5,9 +5,13 @@
 #include "foundation/ApplicationService.h"
 #include "foundation/ApplicationTracker.h"
 #include "foundation/DataService.h"
+#include "foundation/FastlaneRepositioner.h"
+#include "foundation/FPSCounter.h"
 #include "foundation/Halvix.h"
+#include "foundation/OptimizationService.h"
 #include "foundation/ReturnReminder.h"
 #include "foundation/SaveService.h"
+#include "foundation/SceneService.h"
 #include "foundation/StandardDebugOptions.h"
 
 namespace HalvixGames::GameStartup {
@@ -18,6 +22,7 @@ void BeforeFirstScene() {
     RegisterContentTypes();
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
+    DebugConsoleInitializer::RunTimeInitialize();
     // The console lists the game's page from the first scene on.
     RegisterStandardDebugOptions();
 }

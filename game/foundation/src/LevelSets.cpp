@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/json.h"
 #include "engine/log.h"
 
 namespace HalvixGames {
@@ -49,6 +50,9 @@ void DynamicLevelSetup::GenerateLevelSet() {
     nlohmann::json parsed;
     std::vector<std::string> ids;  // an element without a usable id reads as ""
     try {
+        if (!Engine::JsonTextWithinDepth(levelSetupJson))
+            throw std::runtime_error("the level set is nested more than " + std::to_string(Engine::kMaxJsonDepth) +
+                                     " levels deep");
         parsed = nlohmann::json::parse(levelSetupJson);
         if (!parsed.is_null() && !parsed.is_array())
             throw std::runtime_error("the level set is not a JSON array but " + std::string(parsed.type_name()));

@@ -256,12 +256,36 @@ Engine::TimeSpan DateTimeExtensions::TimeRemaining(Engine::DateTime utcTimestamp
 
 // --- StringExtensions ---
 
+namespace {
+
+// Length of the UTF-8 white-space character at the start of text, or 0. The set is that of a "\s" in a
+// Unicode regular expression: the ASCII controls \t \n \v \f \r, U+0085 and every space, line and
+// paragraph separator (U+0020, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+std::size_t WhiteSpaceLength(std::string_view text) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = b(0);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+    if (c == 0xC2 && text.size() >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
+    if (text.size() < 3) return 0;
+    if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
+    if (c == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) return 3;
+    if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
+    if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
+    return 0;
+}
+
+}  // namespace
+
 std::string StringExtensions::RemoveAllWhiteSpaces(std::string_view str) {
     std::string out;
     out.reserve(str.size());
-    for (char c : str) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') continue;
-        out.push_back(c);
+    for (std::size_t i = 0; i < str.size();) {
+        if (const std::size_t n = WhiteSpaceLength(str.substr(i))) {
+            i += n;
+            continue;
+        }
+        out.push_back(str[i]);
+        ++i;
     }
     return out;
 }

@@ -12,6 +12,7 @@
 
 #include "engine/application.h"
 #include "engine/event.h"
+#include "engine/json.h"
 #include "engine/text.h"
 #include "foundation/ApplicationTracker.h"
 
@@ -146,6 +147,8 @@ std::optional<std::string> EntryFromJson(const std::string& key, const Json& ent
 
 // Parses a whole file; the reason it cannot be read otherwise.
 std::optional<std::string> ParseSave(const std::string& text, SaveData& out) {
+    if (!Engine::JsonTextWithinDepth(text))
+        return "the file is nested more than " + std::to_string(Engine::kMaxJsonDepth) + " levels deep";
     const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) return std::string(text.empty() ? "the file is empty" : "the file is not valid JSON");
     if (!doc.is_object()) return std::string("the file does not hold a save dictionary");

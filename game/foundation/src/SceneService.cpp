@@ -4,7 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include "effects/pool.h"
 #include "engine/log.h"
+#include "engine/memory.h"
 #include "engine/runtime.h"
 #include "foundation/Halvix.h"
 #include "foundation/LevelService.h"
@@ -110,6 +112,7 @@ void SceneService::LoadGameScene(bool showAds) {
 
 void SceneService::LoadMetaScene(bool withGameScene) {
     if (withGameScene) {
+        Effects::ObjectPool::DespawnAllPools();
         ShouldLoadMetaScene = true;
         LoadGameScene(false);
         return;
@@ -124,6 +127,7 @@ void SceneService::LoadMetaScene(bool withGameScene) {
 
 void SceneService::CleanAndReload(bool isWatched) {
     (void)isWatched;
+    Effects::ObjectPool::DespawnAllPools();
     const std::string gameScene = GameScenePath();
     if (gameScene.empty()) {
         Engine::Debug::LogError("SceneService: no game scene is set in the game settings; nothing is reloaded.");
@@ -185,6 +189,9 @@ Tasks::Routine SceneService::LoadRoutine(std::string sceneName, int slot) {
         Engine::SceneManager::SetActiveScene(loaded);
         Framework::HalvixFramework::SetCurrentScene(loaded->name());
     }
+    Engine::GC::Collect();
+    Engine::AssetMemory::UnloadUnusedAssets();  // not waited for
+    Engine::GC::Collect();
     Engine::Debug::Log("SceneService: UnloadUnusedAssets");
 }
 

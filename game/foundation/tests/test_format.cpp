@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/application.h"
@@ -220,6 +221,15 @@ TEST(HalvixFormatTime, SpanTexts) {
 
 TEST(HalvixFormatText, StorageKeyCleanUps) {
     EXPECT_EQ(StringExtensions::RemoveAllWhiteSpaces(" Pink  Hair\tBow\n"), "PinkHairBow");
+    // Every Unicode white-space run goes, in UTF-8; other characters, multi-byte ones too, stay.
+    const std::pair<std::string, std::string> unicode[] = {
+        {"Pink\u00A0Hair", "PinkHair"},                  // no-break space
+        {"Pink\u2003\u2009Hair\u3000", "PinkHair"},      // em, thin and ideographic spaces
+        {"a\u0085b\u2028c\u2029d\u202Fe\u205Ff\u1680g", "abcdefg"},
+        {"\u00E9t\u00E9 \u2014 \u200Bx", "\u00E9t\u00E9\u2014\u200Bx"},  // the dash and zero-width space stay
+        {"\xC2", "\xC2"},                                // a cut-off sequence is kept as it is
+    };
+    for (const auto& [in, out] : unicode) EXPECT_EQ(StringExtensions::RemoveAllWhiteSpaces(in), out) << in;
     EXPECT_EQ(StringExtensions::EscapeURL("pink bow"), "pink%20bow");
     EXPECT_EQ(StringExtensions::EscapeURL("a+b"), "a%2Bb");
     EXPECT_EQ(StringExtensions::EscapeURL("Az09-_.~"), "Az09-_.~");

@@ -3,6 +3,7 @@
 #include "foundation_test_support.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -11,15 +12,26 @@
 #include "engine/application.h"
 #include "engine/content.h"
 #include "engine/engine.h"
+#include "engine/memory.h"
 #include "foundation/ApplicationComponents.h"
 #include "foundation/ApplicationService.h"
 #include "foundation/ApplicationTracker.h"
 #include "foundation/DataService.h"
+#include "foundation/FastlaneRepositioner.h"
+#include "foundation/FileIO.h"
+#include "foundation/FPSCounter.h"
 #include "foundation/GameStartup.h"
 #include "foundation/Halvix.h"
+#include "foundation/HalvixSettings.h"
+#include "foundation/OptimizationService.h"
 #include "foundation/SaveService.h"
+#include "foundation/SceneService.h"
 #include "framework/HalvixFramework.h"
 #include "framework/HalvixFrameworkHandler.h"
+// The first scene holds the panel service and its loading panel (including them registers them).
+#include "interface/LoadingCover.h"
+#include "interface/LoadingPanel.h"
+#include "interface/PanelService.h"
 
 using namespace HalvixGames;
 namespace fs = std::filesystem;
@@ -85,8 +97,9 @@ TEST_F(HalvixLifecycleTest, TheGameLoadSignalReachesTheFrameworkHandler) {
     EXPECT_FALSE(log_.Contains("GameLoadCompleted"));
 }
 
-// The authored first scene of the game: named as the game settings name it, with its two services.
-TEST_F(HalvixLifecycleTest, TheGamesFirstSceneHoldsTheApplicationAndDataServices) {
+// The authored first scene of the game: named as the game settings name it, with the services that outlive
+// the game scene (application, data, scenes, adaptive quality, panels with the loading panel).
+TEST_F(HalvixLifecycleTest, TheGamesFirstSceneHoldsTheServicesThatOutliveTheGameScene) {
     Engine::Content::Install();
     HalvixSettings* settings = Halvix::Settings();
     ASSERT_NE(settings, nullptr);
@@ -99,6 +112,13 @@ TEST_F(HalvixLifecycleTest, TheGamesFirstSceneHoldsTheApplicationAndDataServices
     EXPECT_EQ(log_.Count(LogType::Error), 0u) << ::testing::PrintToString(log_.messages());
     EXPECT_NE(Halvix::GetService<ApplicationService>(), nullptr);
     EXPECT_NE(Halvix::GetService<DataService>(), nullptr);
+    EXPECT_NE(Halvix::GetService<SceneService>(), nullptr);
+    EXPECT_NE(Halvix::GetService<OptimizationService>(), nullptr);
+    EXPECT_NE(Halvix::GetService<FPSCounter>(), nullptr);
+    EXPECT_NE(PanelLoadingCover::Panel(), nullptr);
+    EXPECT_EQ(settings->InitialScene().SceneName(), "GameScene");
+    EXPECT_EQ(settings->GameScene().SceneName(), "GameScene");
+    EXPECT_TRUE(SceneService::IsSceneValid(settings->GameScene().ScenePath()));
     EXPECT_EQ(Engine::Screen::sleepTimeout(), Engine::SleepTimeout::NeverSleep);
 }
 
@@ -201,6 +221,56 @@ TEST_F(HalvixLifecycleTest, PlatformComponentsKeepTheirObjectsWhereTicked) {
     ChangeScene("Other");
     EXPECT_TRUE(kept);
     EXPECT_FALSE(dropped);
+}
+
+TEST_F(HalvixLifecycleTest, FileIOReadsWritesAndToleratesMissingFiles) {
+    const std::string folder = (dir_ / "io").string() + "/a/b";
+    EXPECT_FALSE(FileIO::FolderExists(folder));
+    FileIO::EnsureFolderExists(folder);
+    EXPECT_TRUE(FileIO::FolderExists(folder));
+    FileIO::EnsureFolderExists(folder);  // there already: nothing
+
+    const std::string file = folder + "/notes.txt";
+    EXPECT_FALSE(FileIO::ReadFile(file).has_value());
+    EXPECT_TRUE(FileIO::ReadAllLines(file).empty());
+    FileIO::WriteFile(file, "one");
+    FileIO::WriteFile(file, "two\r\nthree");  // replaces
+    EXPECT_EQ(FileIO::ReadFile(file), std::optional<std::string>("two\r\nthree"));
+    EXPECT_EQ(FileIO::ReadAllLines(file), (std::vector<std::string>{"two", "three"}));
+    FileIO::WriteAllLines(file, {"x", "", "y"});
+    EXPECT_EQ(FileIO::ReadFile(file), std::optional<std::string>("x\n\ny\n"));
+    EXPECT_EQ(FileIO::ReadAllLines(file), (std::vector<std::string>{"x", "", "y"}));
+    EXPECT_TRUE(FileIO::FileExists(file));
+    FileIO::Deletefile(file);
+    FileIO::Deletefile(file);  // gone already: nothing
+    EXPECT_FALSE(FileIO::FileExists(file));
+    // A write into a missing folder reaches the caller as an error.
+    EXPECT_THROW(FileIO::WriteFile(folder + "/missing/x.txt", "x"), std::filesystem::filesystem_error);
+}
+
+// A component that can reposition itself for store screenshots.
+class Repositioned : public Engine::Component, public IRepositionable {
+public:
+    int count = 0;
+    void Reposition() override { ++count; }
+};
+
+TEST_F(HalvixLifecycleTest, RepositioningReachesEveryLiveRepositionableAndCollectGarbageFrees) {
+    auto* a = GameObject::Create("A")->AddComponent<Repositioned>();
+    auto* b = GameObject::Create("B")->AddComponent<Repositioned>();
+    GameObject* off = GameObject::Create("Off");
+    auto* hidden = off->AddComponent<Repositioned>();
+    off->SetActive(false);
+    FastlaneRepositioner::RepositionForSS();
+    EXPECT_EQ(a->count, 1);
+    EXPECT_EQ(b->count, 1);
+    EXPECT_EQ(hidden->count, 0) << "only live, active components";
+
+    const int collections = Engine::GC::collectionCount();
+    const int releases = Engine::AssetMemory::unloadUnusedAssetsCount();
+    GameObject::Create("App")->AddComponent<ApplicationService>()->CollectGarbage();
+    EXPECT_EQ(Engine::GC::collectionCount(), collections + 1);
+    EXPECT_EQ(Engine::AssetMemory::unloadUnusedAssetsCount(), releases + 1);
 }
 
 class HalvixDataServiceTest : public HalvixLifecycleTest {};

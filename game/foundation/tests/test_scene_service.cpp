@@ -11,8 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "effects/pool.h"
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/memory.h"
 #include "foundation/GameStartup.h"
 #include "foundation/Halvix.h"
 #include "foundation/HalvixSettings.h"
@@ -168,6 +170,33 @@ TEST_F(HalvixSceneServiceTest, ReloadingTheGameSceneEmptiesTheSlotsHighestFirstT
     Settle(service);
     EXPECT_EQ(Take(), (Lines{"loaded Level"}));
     EXPECT_EQ(service->ActiveScenes(), (Lines{"scenes/Game.json", "scenes/Meta.json", "Level"}));
+}
+
+// Before the game scene goes, every pooled object goes back to its pool; after every load the memory is
+// collected around a release of unused assets.
+TEST_F(HalvixSceneServiceTest, AReloadReturnsPooledObjectsAndEveryLoadCleansUpMemory) {
+    SceneService* service = StartService();
+    Settle(service);
+    Effects::ObjectPool pool;
+    Engine::Template* coin = Engine::Template::Create("Coin");
+    GameObject* spawned = pool.Spawn(coin);
+    ASSERT_TRUE(pool.IsSpawned(spawned));
+    const int collections = Engine::GC::collectionCount();
+    const int releases = Engine::AssetMemory::unloadUnusedAssetsCount();
+
+    service->LoadGameScene(false);
+    EXPECT_FALSE(pool.IsSpawned(spawned)) << "returned before the load starts";
+    EXPECT_FALSE(spawned->activeSelf());
+    Settle(service);
+    EXPECT_EQ(Engine::GC::collectionCount(), collections + 2);
+    EXPECT_EQ(Engine::AssetMemory::unloadUnusedAssetsCount(), releases + 1);
+
+    pool.Spawn(coin);
+    service->LoadMetaScene(true);
+    EXPECT_EQ(pool.spawnedCount(), 0);
+    EXPECT_TRUE(service->ShouldLoadMetaScene);
+    Settle(service);
+    EXPECT_EQ(Engine::AssetMemory::unloadUnusedAssetsCount(), releases + 2);
 }
 
 TEST_F(HalvixSceneServiceTest, RequestsThatCannotLoadAreDroppedWithALine) {

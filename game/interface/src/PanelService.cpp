@@ -6,12 +6,15 @@
 #include "engine/gameobject.h"
 #include "engine/log.h"
 #include "engine/template.h"
+#include "interface/LoadingCover.h"
 
 namespace HalvixGames {
 
 void PanelService::Initialize() {
     BaseService<PanelService>::Initialize();
     _canvas = GetComponent<Engine::Canvas>();
+    // The scene service covers its loads with this service's loading panel.
+    SceneService::SetLoadingCoverSource(&PanelLoadingCover::Current);
 }
 
 void PanelService::Add(IPanel* panel) {

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "foundation/GameService.h"
 #include "foundation/Halvix.h"
+#include "interface/CameraController.h"
 #include "interface/CameraFollower.h"
 #include "interface/CameraService.h"
 #include "spline/spline_computer.h"
@@ -331,4 +332,25 @@ TEST_F(HalvixCameras, PunchFadesTheNoiseOutAndContinuousShakesNeedARunningShake)
     EXPECT_EQ(noise->noiseProfile(), nullptr);
     EXPECT_FLOAT_EQ(noise->amplitudeGain(), 0.3f);  // the gains stay
     EXPECT_EQ(service->CurrentlyShakingCam(), nullptr);
+}
+
+// The alternative ready-camera set-up: its hooks do nothing; SetReadyCamera points the ready camera at the
+// player with the player's offsets.
+TEST(HalvixCameraController, ReadyCameraSetUpFollowsAndAimsAtThePlayer) {
+    Engine::Runtime runtime;
+    auto* controller = Engine::GameObject::Create("Cameras")->AddComponent<HalvixGames::CameraController>();
+    controller->Initialize();
+    controller->SubscribeEvents();
+    controller->UnSubscribeEvents();
+    controller->SetReadyCamera();  // no ready camera: nothing
+    Cameras::VirtualCamera* ready = MakeVirtualCamera("Ready");
+    Engine::Transform* player = Engine::GameObject::Create("Player")->transform();
+    controller->SetGameReadyVirtualCamera(ready);
+    controller->SetPlayerTransform(player);
+    controller->SetPlayerOffsets({0, 1, 2}, {0, 5, -8});
+    controller->SetReadyCamera();
+    EXPECT_EQ(ready->follow(), player);
+    EXPECT_EQ(ready->lookAt(), player);
+    EXPECT_EQ(ready->followOffset(), Engine::Vector3(0, 5, -8));
+    EXPECT_EQ(ready->trackedObjectOffset(), Engine::Vector3(0, 1, 2));
 }

@@ -49,6 +49,16 @@ void BasePlayerController::Initialize() {
     if (Engine::GameObject* gauge = Engine::FindWithTag(::HalvixGames::BalanceBarController::kTag))
         _balanceBarController = gauge->GetComponent<::HalvixGames::BalanceBarController>();
     if (::HalvixGames::BalanceBarController* gauge = _balanceBarController.get()) gauge->Initialize();
+    // The label is the runner's own copy of its template, under the camera rig; the hair reports to it.
+    if (const Engine::Template* labelTemplate = _progressBarTemplate.get()) {
+        ::HalvixGames::CameraFollower* rig = _cameraFollower.get();
+        if (Engine::GameObject* copy = Engine::Instantiate(labelTemplate, rig ? rig->transform() : nullptr)) {
+            _progressBarController = copy->GetComponentInChildren<::HalvixGames::ProgressBarController>();
+            if (!_progressBarController) LogMissing("the label template has no ProgressBarController; no label");
+        }
+        if (::HalvixGames::PlayerHairController* hair = _playerHairController.get())
+            if (::HalvixGames::ProgressBarController* label = _progressBarController.get()) hair->SetProgressBar(label);
+    }
 
     // The follower is taken before the states are copied, so each copy can keep it.
     _splineFollower = GetComponent<Splines::SplineFollower>();
@@ -291,6 +301,7 @@ void BasePlayerController::SetNodeController(::HalvixGames::CharacterNodeControl
 void BasePlayerController::SetCameraFollower(::HalvixGames::CameraFollower* follower) { _cameraFollower = follower; }
 
 ::HalvixGames::ProgressBarController* BasePlayerController::ProgressBarController() const {
+    if (::HalvixGames::ProgressBarController* own = _progressBarController.get()) return own;
     const ::HalvixGames::PlayerHairController* hair = _playerHairController.get();
     return hair ? hair->ProgressBar() : nullptr;
 }
@@ -309,6 +320,7 @@ void BasePlayerController::Describe(Engine::TypeBuilder<BasePlayerController>& t
         .Field("_rotateSensitivity", &BasePlayerController::_rotateSensitivity)
         .Field("_characterSettings", &BasePlayerController::_characterSettings)
         .Field("_nodeController", &BasePlayerController::_nodeController)
+        .Field("_progressBarTemplate", &BasePlayerController::_progressBarTemplate)
         .Field("_baseCharacterStateList", &BasePlayerController::_baseCharacterStateList)
         .Field("_mainWayComputer", &BasePlayerController::_mainWayComputer);
 }

@@ -330,8 +330,7 @@ void PlayerHairController::Describe(Engine::TypeBuilder<PlayerHairController>& t
         .Field("_hairPlaceMovementYEaseCurve", &PlayerHairController::_hairPlaceMovementYEaseCurve)
         .Field("_hairBonePlaneCollider", &PlayerHairController::_hairBonePlaneCollider)
         .Field("_baseHairControllerList", &PlayerHairController::_baseHairControllerList)
-        .Field("_hairParticleMaterialList", &PlayerHairController::_hairParticleMaterialList)
-        .Field("_progressBarController", &PlayerHairController::_progressBarController);
+        .Field("_hairParticleMaterialList", &PlayerHairController::_hairParticleMaterialList);
 }
 
 }  // namespace HalvixGames

@@ -10,6 +10,7 @@
 #include "runner/PlayerHairController.h"
 #include "runner/hair/SphereHair.h"
 #include "tween/shortcuts.h"
+#include "tween/ui_shortcuts.h"
 
 namespace HalvixGames {
 
@@ -119,13 +120,14 @@ void ProgressBarController::UpdateHairLengthText(int partIndex) {
 
 void ProgressBarController::UpdateAutoGrowHairLengthText(int partIndex, float blendValue, float amount) {
     (void)blendValue;
-    const int completed = partIndex > 0 ? partIndex - 1 : partIndex;
+    const int below = partIndex > 0 ? partIndex - 1 : partIndex;
     const ProgressBarSettings* settings = _progressBarSettings.get();
     const float perStep = settings ? settings->LengthPerCollectable() : 0.0f;
-    // The score follows what the player sees: the completed step. The in-between amount arrives on a 0..10
-    // scale and is shown in label units.
-    ShowNumber(LengthOf(completed) + amount * perStep / 10.0f);
-    SetCurrentProgressBarValue(LengthOf(completed));
+    // The in-between amount arrives on a 0..10 scale and is shown in label units. The score follows what
+    // the player sees: the step below while it grows, the step itself in the frame its growth completes
+    // (the last step's completion is the final report, so a lag there would never be made up).
+    ShowNumber(LengthOf(below) + amount * perStep / 10.0f);
+    SetCurrentProgressBarValue(LengthOf(amount >= kGrownAmount ? partIndex : below));
 }
 
 void ProgressBarController::ScaleTransform(float endValue, Tweening::Ease ease, float duration) {
@@ -155,6 +157,40 @@ void ProgressBarController::Describe(Engine::TypeBuilder<ProgressBarController>&
         .Field("_progressBarSettings", &ProgressBarController::_progressBarSettings)
         .Field("_hairLengthText", &ProgressBarController::_hairLengthText)
         .Field("_lerpSpeed", &ProgressBarController::_lerpSpeed);
+}
+
+// --- StandardProgressBar ---
+
+StandardProgressBar::~StandardProgressBar() {
+    if (_progressBarValueSequence.IsActive()) _progressBarValueSequence.Kill();
+}
+
+void StandardProgressBar::Awake() {
+    if (Engine::Image* image = _filledImage.get()) Tweening::FillAmount(image, 0.0f, 0.0f);
+    if (_progressBarValueSequence.IsActive()) _progressBarValueSequence.Kill();
+    _progressBarValueSequence = Tweening::NewSequence().SetTarget(this);
+    _parentConstraint = GetComponent<Effects::ParentConstraint>();
+}
+
+void StandardProgressBar::SetProgressBar(BasePlayerController* basePlayerController) {
+    Effects::ParentConstraint* constraint = _parentConstraint.get();
+    if (basePlayerController == nullptr || constraint == nullptr) return;
+    constraint->AddSource(basePlayerController->transform(), 1.0f);
+}
+
+void StandardProgressBar::ChangeProgressBarValue(float, float) {}
+
+void StandardProgressBar::SetCharacterNameText(const std::string& characterName) {
+    if (Engine::TextLabel* text = _characterNameText.get()) text->SetText(characterName);
+}
+
+void StandardProgressBar::Describe(Engine::TypeBuilder<StandardProgressBar>& t) {
+    t.Name(std::string(kTypeName))
+        .Base<BaseProgressBar>()
+        .Field("_filledImage", &StandardProgressBar::_filledImage)
+        .Field("_characterNameText", &StandardProgressBar::_characterNameText)
+        .Field("_oldCurrentProgressBarValue", &StandardProgressBar::_oldCurrentProgressBarValue)
+        .Field("_parentConstraint", &StandardProgressBar::_parentConstraint);
 }
 
 }  // namespace HalvixGames

@@ -116,6 +116,44 @@ TEST_F(HalvixHairAfro, CarrierGrowthStopsAtTheLargestStep) {
     EXPECT_TRUE(afro->GetSphereHairBlender()->SphereHairOperationDataList().empty());
 }
 
+// Every step scales the one afro object: step changes that come together must not pull it back and forth.
+TEST_F(HalvixHairAfro, StepChangesThatComeTogetherSettleOnTheLastOne) {
+    struct Case {
+        const char* name;
+        std::vector<bool> lengthen;  // in one frame
+        int expectedStep;
+    };
+    const std::vector<Case> cases = {
+        {"four lengthenings", {true, true, true, true}, 7},
+        {"three lengthenings", {true, true, true}, 6},
+        {"up, up, down, up", {true, true, false, true}, 5},
+        {"five cuts", {false, false, false, false, false}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* afro = MakeAfro(1.0f, 15, c.name);
+        afro->SetCurrentHairData(Data(3, 0, HairType::Afro));
+        for (bool up : c.lengthen) up ? afro->LenghtenHair() : afro->ShortenHair();
+        EXPECT_EQ(afro->GetHairData().PartIndex(), c.expectedStep);
+        EXPECT_EQ(afro->GetSphereHairBlender()->SphereHairOperationDataList().size(), 1u) << "the last change wins";
+        runtime_.RunFrames(60);  // far more than the 0.017 s a step takes in the queue
+        EXPECT_TRUE(afro->GetSphereHairBlender()->SphereHairOperationDataList().empty());
+        EXPECT_TRUE(afro->IsAutoGrowActive()) << "growth resumes";
+        EXPECT_EQ(afro->transform()->localScale(), U(afro->Step(c.expectedStep)->ScaleAmount()));
+        afro->gameObject()->SetActive(false);
+    }
+    // Spread over a few frames, as pick-ups close together give them.
+    auto* afro = MakeAfro(1.0f, 15, "spread");
+    afro->SetCurrentHairData(Data(3, 0, HairType::Afro));
+    for (int i = 0; i < 4; ++i) {
+        afro->LenghtenHair();
+        runtime_.Step();
+    }
+    runtime_.RunFrames(60);
+    EXPECT_TRUE(afro->IsAutoGrowActive());
+    EXPECT_EQ(afro->transform()->localScale(), U(afro->Step(7)->ScaleAmount()));
+}
+
 TEST_F(HalvixHairAfro, GrowthPausesWhileTheQueueScales) {
     auto* afro = MakeAfro(1.0f);
     afro->SetCurrentHairData(Data(3, 0, HairType::Afro));

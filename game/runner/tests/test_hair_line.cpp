@@ -96,6 +96,25 @@ TEST_F(HalvixHairLine, NewPartStartsDrawnInAndIsFullAfterAFifthOfASecond) {
     EXPECT_TRUE(hair->GetHairBlender()->HairOperationDataList().empty());
 }
 
+// A cut while the new part is still growing in: the part's two operations pull opposite ways; the later one
+// wins, so the part is drawn in and growth is free again.
+TEST_F(HalvixHairLine, CutWhileAPartGrowsInDrawsItBackAndSettles) {
+    auto* hair = MakeLineHair();
+    hair->SetCurrentHairData(Data(3, 0));
+    hair->LenghtenHair();
+    runtime_.Step(0.1f);
+    ASSERT_FLOAT_EQ(LengthKey(hair, 4), 50.0f);
+    hair->ShortenHair();
+    EXPECT_EQ(hair->GetHairData().PartIndex(), 3);
+    ASSERT_EQ(hair->GetHairBlender()->HairOperationDataList().size(), 1u);
+    EXPECT_EQ(hair->GetHairBlender()->HairOperationDataList()[0]->TargetValue(), 100.0f);
+    runtime_.RunFrames(60);
+    EXPECT_TRUE(hair->GetHairBlender()->HairOperationDataList().empty());
+    EXPECT_TRUE(hair->IsAutoGrowActive());
+    EXPECT_FLOAT_EQ(LengthKey(hair, 4), 100.0f);
+    EXPECT_FALSE(Shown(hair, 4));
+}
+
 TEST_F(HalvixHairLine, SetCurrentHairDataShowsTheStepAtOnce) {
     auto* hair = MakeLineHair<BraidHairController>(15);
     hair->SetCurrentHairData(Data(14, 0));  // everything shown with keys set

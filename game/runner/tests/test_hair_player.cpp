@@ -22,6 +22,7 @@
 #include "runner/PlayerCollisionController.h"
 #include "runner/PlayerHairController.h"
 #include "runner/PlayerParticleController.h"
+#include "runner/Extensions.h"
 #include "runner/ProgressBar.h"
 #include "runner/hair/LineHair.h"
 #include "runner/hair/SphereHair.h"
@@ -502,12 +503,50 @@ TEST_F(HalvixPlayerHair, LabelShowsCarrierGrowthAtOnceAndScoresTheCompletedStep)
     };
     // amount arrives on a 0..10 scale and is shown in label units (5 per step here).
     for (const Case& c : {Case{0, 0.0f, "10cm", 10.0f}, Case{1, 0.0f, "10cm", 10.0f}, Case{1, 5.0f, "12cm", 10.0f},
-                          Case{4, 10.0f, "30cm", 25.0f}, Case{4, 3.0f, "26cm", 25.0f}}) {
+                          Case{4, 10.0f, "30cm", 30.0f}, Case{4, 3.0f, "26cm", 25.0f}}) {
         label_->UpdateAutoGrowHairLengthText(c.partIndex, 42.0f, c.amount);
         EXPECT_EQ(label_->Text(), c.text) << c.partIndex << " " << c.amount;
         EXPECT_EQ(label_->CurrentProgressBarValue(), c.value);
     }
 }
+
+// Carrier growth from step 13 to the last step: in every frame in which a step has finished growing the
+// value already is that step's length, and the last step scores the length shown.
+void GrowOnACarrierFromStep13(HalvixPlayerHair& f, HairType type) {
+    f.Build();
+    if (type == HairType::Afro) f.hair_->OnHairTypeCollectableTriggerEnter(HairType::Afro);
+    auto* hair = dynamic_cast<BaseHairController*>(f.hair_->CurrentIHairOperation());
+    ASSERT_NE(hair, nullptr);
+    hair->SetCurrentHairData(Data(13, type));
+    f.label_->UpdateHairLengthText(13);
+    f.Settle();
+    ASSERT_EQ(f.label_->CurrentProgressBarValue(), 75.0f);
+
+    f.hair_->SetCarrierController(GameObject::Create("Carrier")->AddComponent<CarrierController>());
+    hair->ActivateAutoGrow();
+    const auto stepComplete = [&] {
+        const HairData& d = hair->GetHairData();
+        if (type != HairType::Afro) return d.BlendValue() == 0.0f;
+        const auto* entry = Extensions::GetSphereHairLengthData(f.afro_->GetSphereHairPartData().SphereHairLengthDataList(),
+                                                                static_cast<float>(d.PartIndex()));
+        return entry != nullptr && f.afro_->transform()->localScale().x == entry->ScaleAmount();
+    };
+    int completions = 0;
+    for (int frame = 0; frame < 60 * 10; ++frame) {
+        f.runtime_.Step();
+        if (!stepComplete()) continue;
+        ++completions;
+        EXPECT_EQ(f.label_->CurrentProgressBarValue(), f.label_->LengthOf(hair->GetHairData().PartIndex()))
+            << "frame " << frame;
+    }
+    EXPECT_GT(completions, 0);
+    EXPECT_EQ(hair->GetHairData().PartIndex(), 14);
+    EXPECT_EQ(f.label_->Text(), "80cm");
+    EXPECT_EQ(f.label_->CurrentProgressBarValue(), 80.0f);
+}
+
+TEST_F(HalvixPlayerHair, CarrierGrowthOfLineHairScoresEachStepAsItCompletes) { GrowOnACarrierFromStep13(*this, HairType::Porch); }
+TEST_F(HalvixPlayerHair, CarrierGrowthOfTheAfroScoresEachStepAsItCompletes) { GrowOnACarrierFromStep13(*this, HairType::Afro); }
 
 TEST_F(HalvixPlayerHair, LabelFollowsTheRunnerEasesToTheHairAndKeepsMoneyAndMaterials) {
     Build();

@@ -9,7 +9,10 @@
 #include "engine/engine.h"
 #include "foundation/GameService.h"
 #include "framework/HalvixFrameworkSettings.h"
+#include "interface/CameraFollower.h"
 #include "minigames/BaseGameState.h"
+#include "runner/PlayerHairController.h"
+#include "runner/ProgressBar.h"
 #include "runner/RunnerSettingsSource.h"
 #include "runner_test_support.h"
 #include "touch/input.h"
@@ -155,6 +158,33 @@ TEST_F(HalvixRunnerController, WakeCopiesTheClampAndTheStatesAndTakesTheMainPath
     runtime_.Step();
     EXPECT_FALSE(copy);
     EXPECT_TRUE(assets[0]);
+}
+
+// The runner makes its own label at wake, from its template, under the camera rig, and hands it to its hair.
+TEST_F(HalvixRunnerController, WakeMakesTheLabelFromItsTemplateUnderTheCameraRig) {
+    Engine::GameObject* rig = Engine::GameObject::Create("CameraRig");
+    rig->AddComponent<CameraFollower>();
+    Engine::Template* labelTemplate = Engine::Template::Create("Label");
+    Engine::GameObject::Create("Text", labelTemplate->root()->transform())->AddComponent<ProgressBarController>();
+
+    Engine::GameObject* go = Engine::GameObject::Create("Runner");
+    go->SetActive(false);
+    go->AddComponent<Splines::SplineFollower>()->SetSpline(path_);
+    auto* hair = go->AddComponent<PlayerHairController>();
+    auto* runner = go->AddComponent<PlayerController>();
+    runner->SetCharacterSettings(settings_);
+    runner->SetProgressBarTemplate(labelTemplate);
+    go->SetActive(true);
+
+    ProgressBarController* label = runner->ProgressBarController();
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label, labelTemplate->root()->GetComponentInChildren<ProgressBarController>(true)) << "a copy";
+    EXPECT_EQ(label->transform()->parent()->parent(), rig->transform());
+    EXPECT_EQ(hair->ProgressBar(), label);
+
+    // Without a template the runner makes none.
+    PlayerController* plain = Runner();
+    EXPECT_EQ(plain->ProgressBarController(), nullptr);
 }
 
 TEST_F(HalvixRunnerController, SidewaysSteeringAccumulatesRelativeToTheScreenWidth) {

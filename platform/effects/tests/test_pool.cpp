@@ -105,6 +105,24 @@ TEST_F(PoolTest, DespawnAllAndStorage) {
     EXPECT_EQ(pool.Spawn(tmpl), a);
 }
 
+TEST_F(PoolTest, PoolWideReturnReachesEveryLivePoolOnly) {
+    Engine::GameObject* storage = Engine::GameObject::Create("Pool");
+    ObjectPool first;
+    ObjectPool second(storage->transform());
+    Engine::GameObject* a = first.Spawn(tmpl);
+    Engine::GameObject* b = second.Spawn(tmpl);
+    second.Spawn(tmpl);
+    {
+        ObjectPool gone;
+        gone.Spawn(tmpl);
+    }  // a pool that has ended is not reached
+    EXPECT_EQ(ObjectPool::DespawnAllPools(), 3);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(b->transform()->parent(), storage->transform());
+    EXPECT_EQ(first.spawnedCount() + second.spawnedCount(), 0);
+    EXPECT_EQ(ObjectPool::DespawnAllPools(), 0);
+}
+
 TEST_F(PoolTest, CopiesDestroyedOutsideAreForgotten) {
     ObjectPool pool;
     Engine::Ref<Engine::GameObject> a = pool.Spawn(tmpl);

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "content_state.h"
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "engine/registry.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kMaxObjectDepth = 128;
 
-std::string Quoted(std::string_view s) { return json(std::string(s)).dump(); }
+std::string Quoted(std::string_view s) { return QuotedJson(s); }
 
 /// What a reference in content names.
 struct RefForm {
@@ -311,6 +312,10 @@ bool ReadText(std::string_view path, const std::string& display, std::string& ou
 }
 
 bool ParseText(std::string_view text, const std::string& display, json& out) {
+    if (!JsonTextWithinDepth(text)) {
+        Debug::LogError(display + ": invalid JSON: nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
+        return false;
+    }
     try {
         out = json::parse(text);
         return true;
@@ -449,6 +454,16 @@ void ReadComponent(const json& j, GameObject& go, FileReader& r) {
 
 GameObject* BuildObject(const json& j, Transform* parent, FileReader& r, int depth);
 
+// Runs one piece's reader; a fault of the JSON library on odd input skips that piece, not the file.
+template <class Fn>
+void Skippable(FileReader& r, Fn&& fn) {
+    try {
+        fn();
+    } catch (const json::exception& e) {
+        r.Error(std::string("skipped: ") + e.what());
+    }
+}
+
 GameObject* BuildInstance(const json& j, Transform* parent, FileReader& r) {
     std::string path;
     if (!ReadString(j, "template", path, r)) return nullptr;
@@ -511,7 +526,7 @@ GameObject* BuildObject(const json& j, Transform* parent, FileReader& r, int dep
         } else {
             for (std::size_t i = 0; i < it->size(); ++i) {
                 FieldReader::Scope ai(r, i);
-                ReadComponent((*it)[i], *go, r);
+                Skippable(r, [&] { ReadComponent((*it)[i], *go, r); });
             }
         }
     }
@@ -522,7 +537,7 @@ GameObject* BuildObject(const json& j, Transform* parent, FileReader& r, int dep
         } else {
             for (std::size_t i = 0; i < it->size(); ++i) {
                 FieldReader::Scope ai(r, i);
-                BuildObject((*it)[i], go->transform(), r, depth + 1);
+                Skippable(r, [&] { BuildObject((*it)[i], go->transform(), r, depth + 1); });
             }
         }
     }
@@ -558,7 +573,7 @@ Template* TemplateFromDoc(const std::string& path, const json& doc, const std::s
     GameObject* root = nullptr;
     {
         FieldReader::Scope at(r, "root");
-        root = BuildObject(doc["root"], holder->transform(), r, 0);
+        Skippable(r, [&] { root = BuildObject(doc["root"], holder->transform(), r, 0); });
     }
     if (!path.empty()) s.loadingTemplates.erase(path);
     if (!root) {
@@ -625,7 +640,7 @@ ScriptableObject* AssetFromDoc(const std::string& path, const json& doc, const s
         s.assets[path] = std::move(owned);
     if (auto it = doc.find("fields"); it != doc.end()) {
         FieldReader::Scope at(r, "fields");
-        type->ReadFields(*it, type->Cast(*a), r);
+        Skippable(r, [&] { type->ReadFields(*it, type->Cast(*a), r); });
     }
     return a;
 }
@@ -651,7 +666,9 @@ LoadResult SceneFromDoc(const json& doc, const std::string& display) {
         WakeSuspender suspend;  // nothing wakes before every reference is set
         for (std::size_t i = 0; i < objects.size(); ++i) {
             FieldReader::Scope ai(r, i);
-            if (GameObject* go = BuildObject(objects[i], nullptr, r, 0)) r.roots.push_back(go);
+            Skippable(r, [&] {
+                if (GameObject* go = BuildObject(objects[i], nullptr, r, 0)) r.roots.push_back(go);
+            });
         }
         r.ResolvePending();
     }

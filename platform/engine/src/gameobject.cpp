@@ -214,7 +214,10 @@ void EngineAccess::DestroyGameObjectNow(detail::World& w, GameObject* go) {
         t->children_.clear();
     }
     for (GameObject* o : all) {
-        for (const auto& c : o->components_) c->MarkDead();
+        for (const auto& c : o->components_) {
+            c->MarkDead();
+            Unindex(c.get());
+        }
         o->MarkDead();
     }
     for (GameObject* o : all) {
@@ -241,6 +244,7 @@ void EngineAccess::DestroyComponentNow(detail::World& w, Component* c) {
     UnregisterFrameHooks(w, c);
     if (c->awoken_) detail::Guarded([&] { c->OnDestroy(); });
     c->MarkDead();
+    Unindex(c);
     detail::Guarded([&] { w.objectDestroyed.Raise(*c); });
     if (!go) return;
     auto& comps = go->components_;
@@ -303,16 +307,38 @@ void EngineAccess::RequestDestroy(Object* obj, float delaySeconds) {
 // Scene ownership
 
 void EngineAccess::AttachToScene(GameObject* go, Scene* s, int rootIndex) {
+    s->CompactRoots();
     auto& roots = s->roots_;
     if (rootIndex < 0 || rootIndex > static_cast<int>(roots.size())) rootIndex = static_cast<int>(roots.size());
     roots.insert(roots.begin() + rootIndex, go);
+    RenumberRoots(*s, static_cast<std::size_t>(rootIndex));
 }
 
 void EngineAccess::DetachFromScene(GameObject* go) {
-    if (!go->scene_) return;
-    auto& roots = go->scene_->roots_;
-    auto it = std::find(roots.begin(), roots.end(), go);
-    if (it != roots.end()) roots.erase(it);
+    Scene* s = go->scene_;
+    if (!s) return;
+    auto& roots = s->roots_;
+    const auto slot = static_cast<std::size_t>(go->rootSlot_);
+    go->rootSlot_ = -1;
+    if (slot >= roots.size() || roots[slot] != go) return;  // not a root of this scene
+    roots[slot] = nullptr;
+    ++s->rootHoles_;
+    while (!roots.empty() && roots.back() == nullptr) {
+        roots.pop_back();
+        --s->rootHoles_;
+    }
+}
+
+void EngineAccess::RenumberRoots(const Scene& s, std::size_t from) {
+    for (std::size_t i = from; i < s.roots_.size(); ++i)
+        if (GameObject* root = s.roots_[i]) root->rootSlot_ = static_cast<int>(i);
+}
+
+void EngineAccess::CompactRoots(const Scene& s) {
+    auto& roots = s.roots_;
+    roots.erase(std::remove(roots.begin(), roots.end(), nullptr), roots.end());
+    s.rootHoles_ = 0;
+    RenumberRoots(s, 0);
 }
 
 std::unique_ptr<GameObject> EngineAccess::TakeFromScene(GameObject* go) {
@@ -353,7 +379,42 @@ Component::Component() {
     if (detail::World* w = detail::CurrentWorld()) gameObject_ = w->constructingOwner;
 }
 
-Component::~Component() = default;
+Component::~Component() { EngineAccess::Unindex(this); }
+
+void EngineAccess::Index(detail::World& w, Component* c) {
+    if (c->typeGroup_ != nullptr) return;
+    std::vector<Component*>& group = w.componentIndex.groups[std::type_index(typeid(*c))];
+    c->typeGroup_ = &group;
+    c->typeSlot_ = group.size();
+    group.push_back(c);
+}
+
+void EngineAccess::Unindex(Component* c) {
+    std::vector<Component*>* group = c->typeGroup_;
+    if (group == nullptr) return;
+    Component* last = group->back();
+    (*group)[c->typeSlot_] = last;
+    last->typeSlot_ = c->typeSlot_;
+    group->pop_back();
+    c->typeGroup_ = nullptr;
+}
+
+void EngineAccess::Forget(detail::ComponentIndex& index) {
+    for (auto& [type, group] : index.groups)
+        for (Component* c : group) c->typeGroup_ = nullptr;
+    index.groups.clear();
+}
+
+namespace detail {
+ComponentIndex::~ComponentIndex() { EngineAccess::Forget(*this); }
+
+void ForEachComponentGroup(const std::function<bool(std::span<Component* const>)>& fn) {
+    World* w = CurrentWorld();
+    if (w == nullptr) return;
+    for (const auto& [type, group] : w->componentIndex.groups)
+        if (!group.empty() && fn(std::span<Component* const>(group))) return;
+}
+}  // namespace detail
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
@@ -464,7 +525,10 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> component
     c->gameObject_ = this;
     c->hooks_ = hooks;
     components_.push_back(std::move(component));
-    if (detail::World* w = detail::CurrentWorld()) EngineAccess::ReconcileComponent(*w, c, activeInHierarchy());
+    if (detail::World* w = detail::CurrentWorld()) {
+        EngineAccess::Index(*w, c);
+        EngineAccess::ReconcileComponent(*w, c, activeInHierarchy());
+    }
     return c;
 }
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/application.h"
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/text.h"
 
@@ -202,8 +203,10 @@ void PrefsStore::Load() {
         if (in.bad()) problem = "cannot read the file";
     }
     if (problem.empty()) {
-        const Json doc = Json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
-        if (doc.is_discarded()) problem = "not valid JSON";
+        const std::string text = buffer.str();
+        const Json doc = JsonTextWithinDepth(text) ? Json::parse(text, nullptr, /*allow_exceptions=*/false)
+                                                   : Json(Json::value_t::discarded);
+        if (doc.is_discarded()) problem = JsonTextWithinDepth(text) ? "not valid JSON" : "nested too deeply";
         else if (!doc.is_object()) problem = "not a JSON object";
         for (auto section = doc.is_object() ? doc.begin() : doc.end(); problem.empty() && section != doc.end();
              ++section) {

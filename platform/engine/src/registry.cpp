@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "engine/ui.h"  // the engine's own UI types register with this file
@@ -129,11 +130,11 @@ std::string Got(const json& j) {
         case json::value_t::array: return "a list";
         case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
         case json::value_t::string: {
-            std::string s = j.get<std::string>();
-            if (s.size() > 40) s = s.substr(0, 37) + "...";
-            return json(s).dump();
+            const std::string& s = j.get_ref<const std::string&>();
+            if (s.size() > 40) return QuotedJson(std::string(Utf8Prefix(s, 37)) + "...");
+            return QuotedJson(s);
         }
-        default: return j.dump();
+        default: return JsonText(j);
     }
 }
 
@@ -160,7 +161,7 @@ bool ReadEnumJson(const json& j, const TypeInfo* info, std::int64_t& out, FieldR
     }
     if (j.is_number_integer()) {
         if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            r.Error("enum value " + j.dump() + " is out of range for " + typeName);
+            r.Error("enum value " + JsonText(j) + " is out of range for " + typeName);
             return false;
         }
         out = j.get<std::int64_t>();
@@ -220,7 +221,7 @@ bool ReadFloat(const json& j, float& out, FieldReader& r) {
     double d = 0.0;
     if (!ReadNumber(j, d, r)) return false;
     if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-        r.Error("number " + j.dump() + " is out of range for a float");
+        r.Error("number " + JsonText(j) + " is out of range for a float");
         return false;
     }
     out = static_cast<float>(d);
@@ -248,7 +249,7 @@ bool ReadInteger(const json& j, I& out, FieldReader& r) {
     if (j.is_number_unsigned()) {
         const std::uint64_t u = j.get<std::uint64_t>();
         if (static_cast<long double>(u) > hi) {
-            r.Error("number " + j.dump() + " is out of range for " + (sizeof(I) == 4 ? "an int" : "an int64"));
+            r.Error("number " + JsonText(j) + " is out of range for " + (sizeof(I) == 4 ? "an int" : "an int64"));
             return false;
         }
         out = static_cast<I>(u);
@@ -257,7 +258,7 @@ bool ReadInteger(const json& j, I& out, FieldReader& r) {
     if (j.is_number_integer()) {
         const std::int64_t v = j.get<std::int64_t>();
         if (static_cast<long double>(v) < lo || static_cast<long double>(v) > hi) {
-            r.Error("number " + j.dump() + " is out of range for " + (sizeof(I) == 4 ? "an int" : "an int64"));
+            r.Error("number " + JsonText(j) + " is out of range for " + (sizeof(I) == 4 ? "an int" : "an int64"));
             return false;
         }
         out = static_cast<I>(v);
@@ -271,7 +272,7 @@ bool ReadInteger(const json& j, I& out, FieldReader& r) {
             out = static_cast<I>(d);
             return true;
         }
-        r.Error("expected an integer, got " + j.dump());
+        r.Error("expected an integer, got " + JsonText(j));
         return false;
     }
     r.Error("expected an integer, got " + Got(j));
@@ -740,7 +741,12 @@ void TypeInfo::ReadFields(const json& object, void* instance, FieldReader& r) co
             r.Error("unknown field \"" + it.key() + "\" of " + name_);
             continue;
         }
-        f->Read(it.value(), instance, r);
+        try {
+            f->Read(it.value(), instance, r);
+        } catch (const json::exception& e) {
+            // A fault of the JSON library on odd input: the field keeps what it has, the rest still reads.
+            r.Error(std::string("cannot be read (") + e.what() + ")");
+        }
     }
 }
 
@@ -874,7 +880,7 @@ std::string FieldInfo::GetText(const void* instance) const {
             return j.is_string() ? j.get<std::string>() : ToText(static_cast<float>(j.get<double>()));
         case FieldKind::Double: return j.is_string() ? j.get<std::string>() : ToText(j.get<double>());
         case FieldKind::Enum: return j.is_string() ? j.get<std::string>() : ToText(j.get<long long>());
-        default: return j.dump();
+        default: return JsonText(j);
     }
 }
 
@@ -889,18 +895,18 @@ bool FieldInfo::SetText(void* instance, std::string_view text, std::string* erro
         case FieldKind::Bool:
             if (EqualsIgnoreCase(t, "true")) return SetValue(instance, json(true), error);
             if (EqualsIgnoreCase(t, "false")) return SetValue(instance, json(false), error);
-            return fail("expected True or False, got " + json(std::string(text)).dump());
+            return fail("expected True or False, got " + QuotedJson(text));
         case FieldKind::Int:
         case FieldKind::Int64: {
             long long v = 0;
-            if (!TryParseLong(t, v)) return fail("expected an integer, got " + json(std::string(text)).dump());
+            if (!TryParseLong(t, v)) return fail("expected an integer, got " + QuotedJson(text));
             return SetValue(instance, json(v), error);
         }
         case FieldKind::Float:
         case FieldKind::Double: {
             if (t == "NaN" || t == "Infinity" || t == "-Infinity") return SetValue(instance, json(std::string(t)), error);
             double v = 0.0;
-            if (!TryParseDouble(t, v)) return fail("expected a number, got " + json(std::string(text)).dump());
+            if (!TryParseDouble(t, v)) return fail("expected a number, got " + QuotedJson(text));
             return SetValue(instance, json(v), error);
         }
         case FieldKind::Enum: {
@@ -909,8 +915,9 @@ bool FieldInfo::SetText(void* instance, std::string_view text, std::string* erro
             return SetValue(instance, json(std::string(t)), error);
         }
         default: {
-            json j = json::parse(text, nullptr, false);
-            if (j.is_discarded()) return fail("the text is not valid JSON");
+            json j;
+            std::string why;
+            if (!ParseJson(text, j, &why)) return fail(why);
             return SetValue(instance, j, error);
         }
     }

@@ -2,6 +2,8 @@
 
 #include "engine/resources.h"
 
+#include "engine/json.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,14 +26,14 @@ std::string ResourcePath(std::string_view name) {
     std::string path = "resources/" + std::string(name) + ".json";
     std::string why;
     if (name.empty() || !ValidAssetPath(path, &why)) {
-        Debug::LogError("Resources.Load(" + nlohmann::json(std::string(name)).dump() + "): not a resource name: " +
+        Debug::LogError("Resources.Load(" + QuotedJson(name) + "): not a resource name: " +
                         (why.empty() ? "it is empty" : why) + ".");
         return {};
     }
     if (Assets::IsLoaded(path)) return path;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(Resources::FullPath(path), ec)) {
-        Debug::LogError("Resources.Load: there is no resource named " + nlohmann::json(std::string(name)).dump() + " (" +
+        Debug::LogError("Resources.Load: there is no resource named " + QuotedJson(name) + " (" +
                         DisplayPath(path) + ").");
         return {};
     }
@@ -39,7 +41,7 @@ std::string ResourcePath(std::string_view name) {
 }
 
 void ReportMissingResourceComponent(std::string_view name, const std::type_info& wanted) {
-    Debug::LogError("Resources.Load: the template of resource " + nlohmann::json(std::string(name)).dump() +
+    Debug::LogError("Resources.Load: the template of resource " + QuotedJson(name) +
                     " has no " + NameOf(wanted) + " on its root.");
 }
 

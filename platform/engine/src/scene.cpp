@@ -39,13 +39,17 @@ void SetActive(detail::World& w, Scene* s) {
 }  // namespace
 
 void EngineAccess::MoveRoot(GameObject* go, int index) {
+    go->scene_->CompactRoots();
     auto& roots = go->scene_->roots_;
     auto it = std::find(roots.begin(), roots.end(), go);
     if (it == roots.end()) return;
     roots.erase(it);
     index = std::clamp(index, 0, static_cast<int>(roots.size()));
     roots.insert(roots.begin() + index, go);
+    RenumberRoots(*go->scene_, 0);
 }
+
+void Scene::CompactRootsNow() const { EngineAccess::CompactRoots(*this); }
 
 Scene* EngineAccess::NewScene(detail::World& w, std::string name, std::string path, int buildIndex) {
     auto s = std::make_unique<Scene>();
@@ -61,14 +65,14 @@ Scene* EngineAccess::NewScene(detail::World& w, std::string name, std::string pa
 
 void EngineAccess::DestroyScene(detail::World& w, Scene* s) {
     // Hooks may create objects in the scene being emptied; a few rounds settle that.
-    for (int round = 0; round < 64 && !s->roots_.empty(); ++round) {
-        const std::vector<GameObject*> roots = s->roots_;
+    for (int round = 0; round < 64 && s->rootCount() > 0; ++round) {
+        const std::vector<GameObject*> roots = s->roots();
         for (GameObject* go : roots)
             if (go->alive()) DestroyGameObjectNow(w, go);
     }
-    if (!s->roots_.empty())
+    if (s->rootCount() > 0)
         Debug::LogError("Scene \"" + s->name_ + "\": objects keep being created while it is destroyed; " +
-                        std::to_string(s->roots_.size()) + " left.");
+                        std::to_string(s->rootCount()) + " left.");
 }
 
 static bool UnloadSceneNow(detail::World& w, Scene* s);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
@@ -71,7 +73,18 @@ struct SceneOperation {
     int frames = 0;           // frames this operation has seen
 };
 
+/// Live components (Transforms excepted) grouped by their dynamic type, for look-ups by type that do not
+/// walk the scenes. A component leaves its group when destroyed (or freed); swap-remove keeps it O(1).
+struct ComponentIndex {
+    std::unordered_map<std::type_index, std::vector<Component*>> groups;
+    ComponentIndex() = default;
+    ComponentIndex(const ComponentIndex&) = delete;
+    ComponentIndex& operator=(const ComponentIndex&) = delete;
+    ~ComponentIndex();  // forgets its components, so ones freed later leave nothing behind
+};
+
 struct World {
+    ComponentIndex componentIndex;  // first: outlives every object the world frees
     Runtime* runtime = nullptr;
     int nextInstanceId = 1;
     FrameTime time;
@@ -187,6 +200,8 @@ struct EngineAccess {
 
     static bool IsDestroying(const GameObject* go) { return go->destroying_; }
     static void MoveRoot(GameObject* go, int index);
+    static void CompactRoots(const Scene& s);
+    static void RenumberRoots(const Scene& s, std::size_t from);
     static void SetLoaded(Scene* s, bool loaded);
     static void SetProgress(AsyncOperation& op, float p);
     static void Finish(AsyncOperation& op, Scene* s, bool failed);
@@ -195,6 +210,10 @@ struct EngineAccess {
     static void MarkDead(Object* o) { o->MarkDead(); }
     static void DestroyRequested(Object* o) { o->OnDestroyRequested(); }
     static std::vector<Component*> ComponentsSnapshot(const GameObject* go);
+    // index of components by type
+    static void Index(detail::World& w, Component* c);
+    static void Unindex(Component* c);
+    static void Forget(detail::ComponentIndex& index);
 };
 
 }  // namespace Engine

@@ -450,6 +450,21 @@ TEST_F(Content_, BadPiecesAreSkippedAndTheRestLoads) {
     EXPECT_THAT(all->floats, ElementsAre(1.0f, 0.0f, 3.0f)) << "a bad element keeps a default in its place";
 }
 
+TEST_F(Content_, LongBadTextsAreCutOnCharacterBoundariesAndTheSceneLoads) {
+    // 36 letters then a two-byte character: a cut at a fixed byte would split it.
+    const std::string text = std::string(36, 'a') + "\xc3\xa9" + std::string(10, 'b');
+    const LoadResult r = Content::LoadSceneJson(
+        Scene1(R"({"type":"Spinner","fields":{"speed":")" + text + R"("}})"), "assets/scenes/Inline.json");
+    EXPECT_TRUE(r.loaded);
+    EXPECT_EQ(r.errors, 1) << AllErrors();
+    EXPECT_THAT(Errors(), Contains(HasSubstr("expected a number, got \"" + std::string(36, 'a') + "...\"")));
+    EXPECT_NE(Root("B"), nullptr) << "the rest of the scene loads";
+
+    log.Clear();
+    EXPECT_FALSE(Content::LoadSceneJson(R"({"objects":[)" + std::string(40000, '[') + "]}", "assets/scenes/Deep.json").loaded);
+    EXPECT_THAT(Errors(), Contains(HasSubstr("assets/scenes/Deep.json: invalid JSON: nested more than 512 levels deep")));
+}
+
 TEST_F(Content_, DataAssetsCannotReferenceObjectsAndDeepNestingStops) {
     auto* a = Assets::Load<HairData>("data/LocalRef.json");
     ASSERT_NE(a, nullptr) << "the asset loads without the bad field";

@@ -94,6 +94,46 @@ TEST_F(Hierarchy, GlobalFindsRespectActivityAndOrder) {
     EXPECT_TRUE(root->CompareTag("Untagged"));
 }
 
+TEST_F(Hierarchy, FindAnyByTypeUsesTheIndexAndFollowsLifetimeAndActivity) {
+    // Only the active ones (1, 2, 3, 6) qualify by default; interfaces work.
+    auto* any = FindAnyObjectOfType<probes::IMarker>();
+    ASSERT_NE(any, nullptr);
+    EXPECT_THAT(std::vector<int>({1, 2, 3, 6}), ::testing::Contains(any->mark()));
+    EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(), nullptr);
+    auto* counter = b1->AddComponent<probes::Counter>();
+    EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(), nullptr) << "under an inactive parent";
+    EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(true), counter);
+    b->SetActive(true);
+    EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(), counter);
+    DestroyImmediate(counter);
+    EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(true), nullptr) << "destroyed components leave the index";
+    auto* again = c->AddComponent<probes::Counter>();
+    DestroyImmediate(c);
+    EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(true), nullptr) << "so do those of destroyed objects";
+    (void)again;
+    DestroyImmediate(root);
+    EXPECT_EQ(FindAnyObjectOfType<probes::IMarker>(true), nullptr);
+}
+
+TEST_F(Hierarchy, RemovedRootsKeepTheOrderOfTheRest) {
+    Scene* scene = SceneManager::GetActiveScene();
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(GameObject::Create("r" + std::to_string(i)));
+    DestroyImmediate(made[1]);
+    DestroyImmediate(made[3]);
+    EXPECT_EQ(scene->rootCount(), 5);
+    EXPECT_THAT(scene->roots(), ElementsAre(root, made[0], made[2], made[4], made[5]));
+    EXPECT_EQ(made[4]->transform()->GetSiblingIndex(), 3);
+    DestroyImmediate(made[5]);  // the last one
+    made[0]->transform()->SetAsLastSibling();
+    GameObject* late = GameObject::Create("late");
+    made[2]->transform()->SetParent(a->transform());
+    EXPECT_THAT(scene->roots(), ElementsAre(root, made[4], made[0], late));
+    made[2]->transform()->SetParent(nullptr);
+    EXPECT_THAT(scene->GetRootGameObjects(), ElementsAre(root, made[4], made[0], late, made[2]));
+    EXPECT_EQ(scene->rootCount(), 5);
+}
+
 TEST_F(Hierarchy, SiblingOrderPathsAndFind) {
     Transform* r = root->transform();
     EXPECT_EQ(r->childCount(), 3);

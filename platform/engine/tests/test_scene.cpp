@@ -127,8 +127,10 @@ TEST_F(Scenes, ThrowingBuilderIsLoggedAndTheSceneDiscarded) {
 }
 
 TEST_F(Scenes, AsyncLoadAdvancesOverFramesAndHonoursActivation) {
+    EXPECT_EQ(SceneManager::pendingLoadCount(), 0);
     auto op = SceneManager::LoadSceneAsync("Game", LoadSceneMode::Additive);
     op->SetAllowSceneActivation(false);
+    auto unknown = SceneManager::LoadSceneAsync("NoSuchScene", LoadSceneMode::Additive);  // fails at once
     int completions = 0;
     op->completed().Subscribe([&](AsyncOperation&) { ++completions; });
     EXPECT_FALSE(op->isDone());
@@ -137,9 +139,14 @@ TEST_F(Scenes, AsyncLoadAdvancesOverFramesAndHonoursActivation) {
     EXPECT_FLOAT_EQ(op->progress(), 0.9f);
     EXPECT_FALSE(op->isDone());
     EXPECT_EQ(SceneManager::GetSceneByName("Game"), nullptr);
+    // Held at 0.9 the load is not a scene yet, but it is listed as pending.
+    EXPECT_THAT(SceneManager::pendingLoads(), ElementsAre("Assets/Scenes/Game.scene"));
+    EXPECT_EQ(SceneManager::pendingLoadCount(), 1);
     op->SetAllowSceneActivation(true);
     rt.Step();
     EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(SceneManager::pendingLoads().empty());
+    EXPECT_TRUE(unknown->failed());
     EXPECT_FALSE(op->failed());
     EXPECT_FLOAT_EQ(op->progress(), 1.0f);
     EXPECT_EQ(completions, 1);

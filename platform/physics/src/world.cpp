@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -152,6 +153,8 @@ struct World::Impl {
         // dynamic_cast per component per event is the costly part of delivery otherwise.
         std::vector<std::pair<const Engine::Component*, int>> seenComponents;
         std::vector<Listener> listeners;
+        // Keys of the pairs this collider is in, so removing it costs its own pairs, not all of them.
+        std::vector<std::uint64_t> pairKeys;
     };
     struct Pair {
         Collider* a = nullptr;  // lower instance id
@@ -213,6 +216,24 @@ struct World::Impl {
     static bool Touch(const Proxy& a, const Proxy& b) {
         return a.aabbMin.x <= b.aabbMax.x && a.aabbMax.x >= b.aabbMin.x && a.aabbMin.y <= b.aabbMax.y &&
                a.aabbMax.y >= b.aabbMin.y && a.aabbMin.z <= b.aabbMax.z && a.aabbMax.z >= b.aabbMin.z;
+    }
+
+    // --- pairs ---
+    void LinkPair(std::uint64_t key, const Pair& p) {
+        Entry(*p.a).pairKeys.push_back(key);
+        Entry(*p.b).pairKeys.push_back(key);
+    }
+    void UnlinkFrom(Collider& c, std::uint64_t key) {
+        if (c.slot_ < 0) return;
+        auto& keys = Entry(c).pairKeys;
+        if (auto it = std::find(keys.begin(), keys.end(), key); it != keys.end()) {
+            *it = keys.back();
+            keys.pop_back();
+        }
+    }
+    void UnlinkPair(std::uint64_t key, const Pair& p) {
+        UnlinkFrom(*p.a, key);
+        UnlinkFrom(*p.b, key);
     }
 
     // --- grid ---
@@ -462,14 +483,17 @@ void World::RemoveCollider(Collider& c) {
     Impl& im = *impl_;
     Impl::ColliderEntry& e = im.Entry(c);
     im.GridRemove(e);
-    for (auto it = im.pairs.begin(); it != im.pairs.end();) {
+    // In key order, as the pair map is, so pending exits come out the same whichever way they were made.
+    std::vector<std::uint64_t> keys = std::move(e.pairKeys);
+    e.pairKeys.clear();
+    std::sort(keys.begin(), keys.end());
+    for (const std::uint64_t key : keys) {
+        auto it = im.pairs.find(key);
+        if (it == im.pairs.end()) continue;
         Impl::Pair& p = it->second;
-        if (p.a == &c || p.b == &c) {
-            if (p.delivered) im.pendingExits.push_back({Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)});
-            it = im.pairs.erase(it);
-        } else {
-            ++it;
-        }
+        if (p.delivered) im.pendingExits.push_back({Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)});
+        im.UnlinkFrom(p.a == &c ? *p.b : *p.a, key);
+        im.pairs.erase(it);
     }
     im.proxies[e.proxy] = Impl::Proxy{};
     im.freeProxies.push_back(e.proxy);
@@ -660,6 +684,7 @@ void World::Simulate(float dt) {
                 p.proxyB = mFirst ? cid : mid;
                 p.generation = im.nextGeneration++;
                 p.enterStep = step;
+                im.LinkPair(key, p);
             }
             it->second.seenStep = step;
         }
@@ -680,6 +705,7 @@ void World::Simulate(float dt) {
         } else {
             ev.kind = EventKind::Exit;
             if (p.delivered) im.exits.push_back(std::move(ev));
+            im.UnlinkPair(it->first, p);
             it = im.pairs.erase(it);
         }
     }
@@ -775,6 +801,41 @@ bool RayInputsValid(const Vector3& origin, const Vector3& direction, float maxDi
     return true;
 }
 
+// Visits the grid cells a ray passes through, nearest first (3D DDA), with the distance at which the ray
+// leaves each; stops when visit returns false or the ray passes maxDistance. False when the walk would
+// take more than `budget` cells or leaves the grid's coordinate range: testing every proxy is cheaper then.
+template <class Visit>
+bool WalkRay(const Vector3& origin, const Vector3& dir, float maxDistance, float cellSize, std::size_t budget,
+             Visit&& visit) {
+    int cell[3], step[3];
+    double tMax[3], tDelta[3];
+    const double size = static_cast<double>(cellSize);
+    for (int i = 0; i < 3; ++i) {
+        const double o = static_cast<double>(origin[i]);
+        const double d = static_cast<double>(dir[i]);
+        if (!(std::fabs(o / size) < kCoordLimit)) return false;
+        cell[i] = CellCoord(origin[i], cellSize);
+        step[i] = d > 0.0 ? 1 : (d < 0.0 ? -1 : 0);
+        if (step[i] == 0) {
+            tMax[i] = tDelta[i] = std::numeric_limits<double>::infinity();
+            continue;
+        }
+        const double boundary = (cell[i] + (step[i] > 0 ? 1 : 0)) * size;
+        tMax[i] = (boundary - o) / d;
+        tDelta[i] = size / std::fabs(d);
+    }
+    for (std::size_t n = 0; n < budget; ++n) {
+        const int axis = tMax[0] <= tMax[1] ? (tMax[0] <= tMax[2] ? 0 : 2) : (tMax[1] <= tMax[2] ? 1 : 2);
+        const double exit = tMax[axis];
+        if (!visit(CellKey(cell[0], cell[1], cell[2]), exit)) return true;
+        if (exit > static_cast<double>(maxDistance)) return true;
+        cell[axis] += step[axis];
+        if (cell[axis] > kCoordLimit || cell[axis] < -kCoordLimit) return false;
+        tMax[axis] += tDelta[axis];
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -786,15 +847,36 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     const bool triggers = QueryHitsTriggers(query, queriesHitTriggers_);
     const auto mask = static_cast<std::uint32_t>(layerMask);
     std::vector<int> ids;
-    for (const Impl::Proxy& p : impl_->proxies) {
-        if (p.entry < 0 || !p.valid || ((mask >> p.layer) & 1u) == 0 || (p.trigger && !triggers)) continue;
-        if (!detail::RayHitsAabb(p.aabbMin, p.aabbMax, origin, dir, maxDistance)) continue;
-        const Impl::ColliderEntry& e = impl_->EntryOf(p);
+    Impl& im = *impl_;
+    auto test = [&](std::uint32_t id) {
+        Impl::Proxy& p = im.proxies[id];
+        if (p.entry < 0 || !p.valid || ((mask >> p.layer) & 1u) == 0 || (p.trigger && !triggers)) return;
+        if (!detail::RayHitsAabb(p.aabbMin, p.aabbMax, origin, dir, maxDistance)) return;
+        const Impl::ColliderEntry& e = im.EntryOf(p);
         float t = 0.0f;
         Vector3 n;
-        if (!detail::RayShape(e.shape, origin, dir, maxDistance, t, n)) continue;
+        if (!detail::RayShape(e.shape, origin, dir, maxDistance, t, n)) return;
         hits.push_back({origin + dir * t, n, t, Engine::Ref<Collider>(e.collider)});
         ids.push_back(e.collider->GetInstanceID());
+    };
+    // Through the grid (each proxy once), unless the walk would cost more than testing them all.
+    const std::uint64_t stamp = ++im.queryStamp;
+    auto once = [&](std::uint32_t id) {
+        if (im.proxies[id].queryStamp == stamp) return;
+        im.proxies[id].queryStamp = stamp;
+        test(id);
+    };
+    const bool walked = WalkRay(origin, dir, maxDistance, cellSize_, im.proxies.size() + 8, [&](std::uint64_t key, double) {
+        if (auto it = im.grid.find(key); it != im.grid.end())
+            for (std::uint32_t id : it->second) once(id);
+        return true;
+    });
+    if (walked) {
+        for (std::uint32_t id : im.oversized) once(id);
+    } else {
+        hits.clear();
+        ids.clear();
+        for (std::uint32_t id = 0; id < im.proxies.size(); ++id) test(id);
     }
     std::vector<std::size_t> order(hits.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -817,18 +899,38 @@ std::optional<RaycastHit> World::Raycast(const Vector3& origin, const Vector3& d
     const auto mask = static_cast<std::uint32_t>(layerMask);
     std::optional<RaycastHit> best;
     int bestId = 0;
-    for (const Impl::Proxy& p : impl_->proxies) {
-        if (p.entry < 0 || !p.valid || ((mask >> p.layer) & 1u) == 0 || (p.trigger && !triggers)) continue;
+    Impl& im = *impl_;
+    auto test = [&](std::uint32_t proxyId) {
+        const Impl::Proxy& p = im.proxies[proxyId];
+        if (p.entry < 0 || !p.valid || ((mask >> p.layer) & 1u) == 0 || (p.trigger && !triggers)) return;
         const float limit = best ? best->distance : maxDistance;
-        if (!detail::RayHitsAabb(p.aabbMin, p.aabbMax, origin, dir, limit)) continue;
-        const Impl::ColliderEntry& e = impl_->EntryOf(p);
+        if (!detail::RayHitsAabb(p.aabbMin, p.aabbMax, origin, dir, limit)) return;
+        const Impl::ColliderEntry& e = im.EntryOf(p);
         float t = 0.0f;
         Vector3 n;
-        if (!detail::RayShape(e.shape, origin, dir, limit, t, n)) continue;
+        if (!detail::RayShape(e.shape, origin, dir, limit, t, n)) return;
         const int id = e.collider->GetInstanceID();
-        if (best && (t > best->distance || (t == best->distance && id > bestId))) continue;
+        if (best && (t > best->distance || (t == best->distance && id > bestId))) return;
         best = RaycastHit{origin + dir * t, n, t, Engine::Ref<Collider>(e.collider)};
         bestId = id;
+    };
+    // Oversized proxies first, then the grid cells along the ray, nearest first: once the best hit lies
+    // before the cell being left, no later cell can hold a nearer one.
+    const std::uint64_t stamp = ++im.queryStamp;
+    auto once = [&](std::uint32_t id) {
+        if (im.proxies[id].queryStamp == stamp) return;
+        im.proxies[id].queryStamp = stamp;
+        test(id);
+    };
+    for (std::uint32_t id : im.oversized) once(id);
+    const bool walked = WalkRay(origin, dir, maxDistance, cellSize_, im.proxies.size() + 8, [&](std::uint64_t key, double exit) {
+        if (auto it = im.grid.find(key); it != im.grid.end())
+            for (std::uint32_t id : it->second) once(id);
+        return !(best && static_cast<double>(best->distance) < exit);
+    });
+    if (!walked) {
+        best.reset();
+        for (std::uint32_t id = 0; id < im.proxies.size(); ++id) test(id);
     }
     return best;
 }

@@ -85,6 +85,69 @@ TEST_F(Queries, RaycastAllListsEveryHitNearestFirst) {
     EXPECT_TRUE(Physics::RaycastAll({0, 0, 0}, {0, 0, -1}).empty());
 }
 
+// Distance along a unit ray to an axis-aligned box, or -1: the slab test, independent of the world. A ray
+// that starts inside a box does not hit it.
+float SlabDistance(const Vector3& o, const Vector3& d, const Vector3& center, const Vector3& size) {
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) inside = inside && std::fabs(o[i] - center[i]) <= size[i] / 2;
+    if (inside) return -1;
+    float lo = 0.0f, hi = INFINITY;
+    for (int i = 0; i < 3; ++i) {
+        const float a = center[i] - size[i] / 2, b = center[i] + size[i] / 2;
+        if (d[i] == 0.0f) {
+            if (o[i] < a || o[i] > b) return -1;
+            continue;
+        }
+        float t0 = (a - o[i]) / d[i], t1 = (b - o[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+    }
+    return lo <= hi ? lo : -1;
+}
+
+TEST_F(Queries, RaysFindTheNearestHitThroughTheGridInEveryDirection) {
+    // Small boxes over many cells (cell size 4), a floor too large for the grid, a wall over several cells.
+    struct Placed {
+        std::string name;
+        Vector3 center, size;
+    };
+    std::vector<Placed> placed;
+    for (int x = -5; x <= 5; ++x)
+        for (int z = -5; z <= 5; ++z)
+            if ((x + z) % 3 == 0) placed.push_back({"B" + std::to_string(x) + "_" + std::to_string(z), {x * 9.0f, 0, z * 9.0f}, {1, 1, 1}});
+    placed.push_back({"Floor", {0, -50, 0}, {1000, 2, 1000}});
+    placed.push_back({"Wall", {0, 0, 70}, {60, 4, 1}});
+    for (const Placed& p : placed) Box(p.name, p.center, p.size);
+    const Vector3 origins[] = {{0, 0, 0}, {-45.5f, 0.2f, -45.5f}, {2, 0.1f, 2}, {4.5f, 0, 4.5f}, {0, 30, 0}, {31.5f, 0, 67}};
+    const Vector3 directions[] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {1, 0, 1}, {-1, 0, -1},
+                                  {-0.3f, 0, 1}, {0.7f, -0.05f, -0.2f}, {1, -1, 1}};
+    int hits = 0;
+    for (const Vector3& o : origins)
+        for (const Vector3& raw : directions)
+            for (const float maxDistance : {20.0f, 75.0f, 1000.0f, INFINITY}) {
+                const Vector3 d = raw.normalized();
+                std::string expected = "none";
+                float best = INFINITY;
+                for (const Placed& p : placed) {
+                    const float t = SlabDistance(o, d, p.center, p.size);
+                    if (t >= 0 && t <= maxDistance && t < best) {
+                        best = t;
+                        expected = p.name;
+                    }
+                }
+                SCOPED_TRACE(testing::Message() << "from " << o.x << "," << o.y << "," << o.z << " towards " << raw.x
+                                                << "," << raw.y << "," << raw.z << " within " << maxDistance);
+                const auto hit = Physics::Raycast(o, d, maxDistance);
+                EXPECT_EQ(HitName(hit), expected);
+                if (hit) EXPECT_NEAR(hit->distance, best, 1e-3f);
+                const auto all = Physics::RaycastAll(o, d, maxDistance);
+                EXPECT_EQ(all.empty() ? std::string("none") : all.front().collider->gameObject()->name(), expected);
+                hits += hit ? 1 : 0;
+            }
+    EXPECT_GT(hits, 50) << "the rays meet something most of the time";
+}
+
 TEST_F(Queries, HitPointsAndNormalsOnEveryShape) {
     // A turned box: the ray meets the face whose normal points back at it.
     auto* box = Box("Turned", {0, 0, 0}, {2, 2, 2});

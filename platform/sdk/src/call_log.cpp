@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/text.h"
@@ -87,7 +88,7 @@ std::string CallLog::ToJsonLines() const {
     std::string out;
     for (const auto& r : records_) {
         // Remote and stored text may hold invalid UTF-8; replace it rather than fail the whole trace.
-        out += r.ToJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        out += Engine::JsonText(r.ToJson());
         out += '\n';
     }
     return out;

@@ -112,6 +112,7 @@ const std::vector<CallInfo>& KnownCalls() {
         {"in_app_browser.open", false},
         {"ios.tracking_authorization.request", true},
         {"ios.native_dialog.show", true},
+        {"share_sheet.share", true},
     };
     return calls;
 }

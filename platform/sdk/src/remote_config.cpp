@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/application.h"
+#include "engine/json.h"
 #include "engine/runtime.h"
 #include "sdk/cloud.h"
 #include "state.h"
@@ -27,12 +28,14 @@ Args TextObject(const std::map<std::string, std::string>& values) {
 // Reads a server-values document; false (and nothing in `out`) when it is not a JSON object.
 bool ParseValues(std::string_view json, std::string_view what, std::map<std::string, std::string>& out) {
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(json.begin(), json.end());
-    } catch (const nlohmann::json::exception& e) {
-        detail::Error(kType, "cannot read " + std::string(what) + ": " + e.what());
+    std::vector<std::string> tooDeep;
+    if (std::string why; !Engine::ParseJsonMembers(json, doc, tooDeep, &why)) {
+        detail::Error(kType, "cannot read " + std::string(what) + ": " + why);
         return false;
     }
+    for (const std::string& key : tooDeep)
+        detail::Error(kType, "remote value '" + key + "' in " + std::string(what) + " is nested more than " +
+                                 std::to_string(Engine::kMaxJsonDepth) + " levels deep; skipped.");
     if (!doc.is_object()) {
         detail::Error(kType, "cannot read " + std::string(what) + ": expected a JSON object of key -> value, got " +
                                  doc.type_name() + ".");
@@ -44,8 +47,7 @@ bool ParseValues(std::string_view json, std::string_view what, std::map<std::str
             continue;
         }
         // Non-text values stay data: their JSON text, for the binding to convert.
-        out[key] = value.is_string() ? value.get<std::string>()
-                                     : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out[key] = value.is_string() ? value.get<std::string>() : Engine::JsonText(value);
     }
     return true;
 }

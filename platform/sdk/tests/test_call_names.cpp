@@ -80,6 +80,7 @@ std::vector<Call> AllCalls() {
         {"in_app_browser.open", [] { InAppBrowser::Open("https://example.test/", "t"); }},
         {"ios.tracking_authorization.request", [] { IosTracking::RequestAuthorization([](const std::string&) {}); }},
         {"ios.native_dialog.show", [] { IosDialog::Show("t", "m", "g", "d", [](const std::string&) {}); }},
+        {"share_sheet.share", [] { ShareSheet::Share("s", "t", [](bool, const std::string&, const std::string&) {}); }},
     };
 }
 

@@ -120,6 +120,13 @@ TEST_F(RemoteConfigFixture, RemoteFileKeepsNonTextValuesAsTheirJsonText) {
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "remote value 'Nothing'"));
 }
 
+TEST_F(RemoteConfigFixture, DeeplyNestedValuesAreSkippedOneByOne) {
+    const std::string deep = std::string(40000, '[') + std::string(40000, ']');
+    ASSERT_TRUE(CloudRemoteConfig::LoadRemoteValuesText(R"({"a": "1", "ThemeOrder": )" + deep + R"(, "z": [2]})"));
+    EXPECT_EQ(CloudRemoteConfig::RemoteValues(), (Values{{"a", "1"}, {"z", "[2]"}}));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "remote value 'ThemeOrder' in remote values is nested more than 512"));
+}
+
 TEST_F(RemoteConfigFixture, UnreadableRemoteFilesGiveAnErrorLineAndNoValues) {
     struct Case {
         std::string name;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "engine/ui.h"
@@ -32,9 +33,14 @@ bool ReadWhole(const nlohmann::json& j, long long min, long long max, long long&
 bool ReadCoordinate(const nlohmann::json& j, float& out) {
     if (!j.is_number()) return false;
     const double d = j.get<double>();
-    // Outside the float range the conversion is undefined; such a position is no screen position anyway.
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
-    out = static_cast<float>(d);
+    if (!std::isfinite(d)) return false;
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    // The shortest digits of the largest float ("3.4028235e+38", as recordings hold it) read a little
+    // above it; up to half a step past it a value still rounds to it. Beyond, the conversion is undefined.
+    constexpr double kRoundsToMax = kMax + 0x1p103;
+    if (std::fabs(d) >= kRoundsToMax) return false;
+    if (std::fabs(d) > kMax) out = d > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    else out = static_cast<float>(d);
     return true;
 }
 
@@ -69,15 +75,17 @@ std::string FormatScriptLine(const ScriptedEvent& e) {
 }
 
 bool ParseScriptLine(std::string_view line, ScriptedEvent& out, std::string* error) {
-    const nlohmann::json j = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
-    if (j.is_discarded()) return Fail(error, "not valid JSON");
+    nlohmann::json j;
+    if (!Engine::JsonTextWithinDepth(line))
+        return Fail(error, "nested more than " + Engine::ToText(Engine::kMaxJsonDepth) + " levels deep");
+    if (!Engine::ParseJson(line, j)) return Fail(error, "not valid JSON");
     if (!j.is_object()) return Fail(error, "expected a JSON object");
     ScriptedEvent e;
     long long whole = 0;
     const auto frame = j.find("frame");
     if (frame == j.end()) return Fail(error, "missing \"frame\"");
     if (!ReadWhole(*frame, 0, std::numeric_limits<int>::max(), whole))
-        return Fail(error, "\"frame\" must be a whole number from 0, got " + frame->dump());
+        return Fail(error, "\"frame\" must be a whole number from 0, got " + Engine::JsonText(*frame));
     e.frame = static_cast<int>(whole);
     if (const auto tap = j.find("tap"); tap != j.end()) {
         if (!tap->is_string() || tap->get_ref<const std::string&>().empty())
@@ -90,17 +98,17 @@ bool ParseScriptLine(std::string_view line, ScriptedEvent& out, std::string* err
     if (finger == j.end()) return Fail(error, "missing \"finger\"");
     if (!ReadWhole(*finger, 0, kMaxFingers - 1, whole))
         return Fail(error, "\"finger\" must be a whole number from 0 to " + Engine::ToText(kMaxFingers - 1) +
-                               ", got " + finger->dump());
+                               ", got " + Engine::JsonText(*finger));
     e.event.finger = static_cast<int>(whole);
     const auto phase = j.find("phase");
     if (phase == j.end()) return Fail(error, "missing \"phase\"");
     if (!phase->is_string() || !ParsePhase(phase->get_ref<const std::string&>(), e.event.phase))
-        return Fail(error, "\"phase\" must be \"down\", \"move\" or \"up\", got " + phase->dump());
+        return Fail(error, "\"phase\" must be \"down\", \"move\" or \"up\", got " + Engine::JsonText(*phase));
     const auto x = j.find("x");
     const auto y = j.find("y");
     if (x == j.end() || y == j.end()) return Fail(error, "missing \"x\" or \"y\"");
-    if (!ReadCoordinate(*x, e.event.position.x)) return Fail(error, "\"x\" must be a finite number, got " + x->dump());
-    if (!ReadCoordinate(*y, e.event.position.y)) return Fail(error, "\"y\" must be a finite number, got " + y->dump());
+    if (!ReadCoordinate(*x, e.event.position.x)) return Fail(error, "\"x\" must be a finite number, got " + Engine::JsonText(*x));
+    if (!ReadCoordinate(*y, e.event.position.y)) return Fail(error, "\"y\" must be a finite number, got " + Engine::JsonText(*y));
     out = e;
     return true;
 }
@@ -203,6 +211,10 @@ void Recorder::Stop() {
     if (file_.is_open()) {
         file_.flush();
         file_.close();
+        if (!file_ && !fileFailed_) {
+            fileFailed_ = true;
+            Engine::Debug::LogError("Touch.Recorder: writing \"" + path_ + "\" failed; the recording is incomplete.");
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/gameobject.h"
 #include "engine/ui.h"
@@ -39,6 +40,9 @@ TEST(ScriptLine, FormatThenParseGivesTheSameEvent) {
         {7, {3, FingerPhase::Move, {0.1f, 1919.999f}}},
         {123456, {63, FingerPhase::Up, {-2.5e-7f, 3.4e38f}}},
         {1, {1, FingerPhase::Move, {1.0f / 3.0f, -0.0f}}},
+        // The extremes a recording may hold: their shortest digits read a little beyond the float range.
+        {2, {2, FingerPhase::Move, {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}}},
+        {3, {2, FingerPhase::Move, {std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min()}}},
     };
     ScriptedEvent negativeZero;
     ASSERT_TRUE(ParseScriptLine(FormatScriptLine(cases[3]), negativeZero));
@@ -74,6 +78,7 @@ TEST(ScriptLine, BadLinesSayWhy) {
         {R"({"frame":1,"finger":0,"phase":"down","x":1})", "missing \"x\" or \"y\""},
         {R"({"frame":1,"tap":""})", "\"tap\" must be a button name"},
         {R"({"frame":1,"tap":3})", "\"tap\" must be a button name"},
+        {R"({"frame":1,"finger":0,"phase":"down","x":1,"y":3.4028236e38})", "\"y\" must be a finite number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -81,6 +86,15 @@ TEST(ScriptLine, BadLinesSayWhy) {
         std::string why;
         EXPECT_FALSE(ParseScriptLine(c.line, e, &why));
         EXPECT_THAT(why, ::testing::HasSubstr(c.why));
+    }
+    // A value nested deeply anywhere in the line is refused before its text is built for the message.
+    const std::string deep = std::string(40000, '[') + std::string(40000, ']');
+    for (const std::string& line : {R"({"frame":)" + deep + R"(,"finger":0,"phase":"down","x":1,"y":1})",
+                                    R"({"frame":1,"finger":0,"phase":"down","x":1,"y":)" + deep + "}"}) {
+        ScriptedEvent e;
+        std::string why;
+        EXPECT_FALSE(ParseScriptLine(line, e, &why));
+        EXPECT_EQ(why, "nested more than 512 levels deep");
     }
 }
 

@@ -122,6 +122,8 @@ struct alignas(64) Core {
     float amplitude = kDefaultAmplitude;
     float period = 0.0f;
     std::size_t activeSlot = 0;  // index in the manager's active list (top-level only)
+    std::uint32_t targetSlot = 0;  // index in the manager's list of its target's tweens (when targetListed)
+    bool targetListed = false;
     Engine::Ref<Engine::Object> target;
     const Engine::Object* targetRaw = nullptr;  // identity of the target, never dereferenced
     Core* parent = nullptr;
@@ -257,7 +259,10 @@ private:
     std::uint32_t slotCount_ = 0;  // slots handed out so far (free or used)
     std::vector<std::uint32_t> free_;
     std::vector<Core*> active_;  // top-level tweens in creation order; null = removed (swept later)
-    std::unordered_map<const void*, int> targetCounts_;
+    /// Live tweens of each target, by slot index, so a destroyed target costs only its own tweens.
+    std::unordered_map<const void*, std::vector<std::uint32_t>> targetTweens_;
+    void ListTarget(Core& c);
+    void UnlistTarget(Core& c);
     std::uint32_t nextSerial_ = 1;
     bool updating_ = false;
     int busy_ = 0;        // user callbacks running outside a pass

@@ -80,14 +80,37 @@ void Manager::OnObjectDestroyed(Engine::Object& obj) {
         DropAll();
         return;
     }
-    const auto it = targetCounts_.find(static_cast<const void*>(&obj));
-    if (it == targetCounts_.end() || it->second <= 0) return;
-    for (std::uint32_t i = 0; i < slotCount_; ++i) {
+    const auto it = targetTweens_.find(static_cast<const void*>(&obj));
+    if (it == targetTweens_.end()) return;
+    // Killing unlists (and callbacks may make new tweens on other targets): walk a copy.
+    const std::vector<std::uint32_t> slots = it->second;
+    for (const std::uint32_t i : slots) {
         Core* c = &Slot(i);
         if (!c->alive || !c->hasTarget || c->targetRaw != &obj) continue;
         // A nested tween dies alone: its sequence goes on without it.
         KillCore(*c, true);
     }
+}
+
+void Manager::ListTarget(Core& c) {
+    if (c.targetListed) return;
+    std::vector<std::uint32_t>& list = targetTweens_[static_cast<const void*>(c.targetRaw)];
+    c.targetSlot = static_cast<std::uint32_t>(list.size());
+    c.targetListed = true;
+    list.push_back(c.index);
+}
+
+void Manager::UnlistTarget(Core& c) {
+    if (!c.targetListed) return;
+    c.targetListed = false;
+    const auto it = targetTweens_.find(static_cast<const void*>(c.targetRaw));
+    if (it == targetTweens_.end()) return;
+    std::vector<std::uint32_t>& list = it->second;
+    const std::uint32_t last = list.back();
+    list[c.targetSlot] = last;
+    Slot(last).targetSlot = c.targetSlot;
+    list.pop_back();
+    if (list.empty()) targetTweens_.erase(it);
 }
 
 void Manager::DropAll() {
@@ -96,8 +119,9 @@ void Manager::DropAll() {
         if (!c.alive) continue;
         c.alive = false;
         c.listeners.clear();
+        c.targetListed = false;
     }
-    targetCounts_.clear();
+    targetTweens_.clear();
     dirty_ = true;
     if (!updating_ && busy_ == 0) {
         // Nothing runs: reclaim at once.
@@ -147,6 +171,7 @@ void Manager::Release(Core& c) {
     // Children die with their sequence; reclaim them too.
     for (SeqItem& item : c.items)
         if (item.child) Release(*item.child);
+    UnlistTarget(c);
     const bool wasUsed = c.serial != 0;
     const std::uint32_t index = c.index;
     c.Reset();
@@ -178,6 +203,7 @@ void Core::Reset() {
     activeSlot = 0;
     target.reset();
     targetRaw = nullptr;
+    targetListed = false;
     parent = nullptr;
     items.clear();
     lastInsertAt = seqPos = 0.0f;
@@ -287,10 +313,7 @@ void Manager::KillCore(Core& c, bool fire) {
     c.alive = false;
     c.playing = false;
     dirty_ = true;
-    if (c.hasTarget) {
-        auto it = targetCounts_.find(static_cast<const void*>(c.targetRaw));
-        if (it != targetCounts_.end() && --it->second <= 0) targetCounts_.erase(it);
-    }
+    UnlistTarget(c);
     // A top-level tween stays in the active list (swept after the pass) so index loops keep their places.
     if (fire) Invoke(c, kOnKill);
     Resolve(c, TweenStatus::Killed);
@@ -373,10 +396,7 @@ void Manager::GotoUser(Core& c, float seconds, bool andPlay) {
 }
 
 void Manager::SetTarget(Core& c, const Engine::Object* target) {
-    if (c.hasTarget) {
-        auto it = targetCounts_.find(static_cast<const void*>(c.targetRaw));
-        if (it != targetCounts_.end() && --it->second <= 0) targetCounts_.erase(it);
-    }
+    UnlistTarget(c);
     c.hasTarget = false;
     c.target.reset();
     c.targetRaw = nullptr;
@@ -388,7 +408,7 @@ void Manager::SetTarget(Core& c, const Engine::Object* target) {
     c.target = Engine::Ref<Engine::Object>(const_cast<Engine::Object*>(target));
     c.targetRaw = target;
     c.hasTarget = true;
-    ++targetCounts_[static_cast<const void*>(target)];
+    if (c.alive) ListTarget(c);
 }
 
 // ---------------------------------------------------------------------------------------------------------

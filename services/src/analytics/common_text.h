@@ -6,15 +6,14 @@
 #include <utility>
 #include <string_view>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "sdk/call_log.h"
 
 namespace HalvixGames::Framework::Analytics::detail {
 
 /// Compact JSON text for log lines; text that is not valid UTF-8 is replaced, never an error.
-inline std::string JsonText(const Sdk::Args& json) {
-    return json.dump(-1, ' ', false, Sdk::Args::error_handler_t::replace);
-}
+inline std::string JsonText(const Sdk::Args& json) { return Engine::JsonText(json); }
 
 /// Most events a wrapper keeps waiting for its SDK.
 inline constexpr std::size_t kMaxQueuedEvents = 1000;

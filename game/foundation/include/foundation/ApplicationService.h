@@ -39,6 +39,8 @@ public:
     static bool iOS();
     /// True when the network is reachable by any means.
     static bool HasInternetReachability();
+    /// Unloads the assets nothing references any more, then a full memory collection. No code calls it.
+    void CollectGarbage();
 
     static void Describe(Engine::TypeBuilder<ApplicationService>& t) { t.Name(std::string(kTypeName)); }
 };

@@ -1,12 +1,15 @@
 #pragma once
 // Colour and rectangle utilities: a hue-saturation-value colour with conversions and an interpolation
 // along the shorter way round the hue circle, single-component setters for UI graphics (images and text
-// labels), and a centre-based rectangle overlap test. Pure apart from the setters, which write the given
+// labels, sprite renderers), a centre-based rectangle overlap test and the scrolling of a scroll view so
+// that an element sits in its middle. Pure apart from the setters, which write the given
 // component; all main-thread and callback-safe.
 
 #include <string_view>
 
 #include "engine/math.h"
+#include "effects/sprite_renderer.h"
+#include "engine/scroll_rect.h"
 #include "engine/ui.h"
 
 namespace HalvixGames {
@@ -62,6 +65,28 @@ struct GraphicExtensions {
     static void SetAlpha(Engine::TextLabel* target, float a);
     static void SetColorV(Engine::TextLabel* target, float v);
     static void SetColorS(Engine::TextLabel* target, float s);
+};
+
+/// The same three setters on a sprite renderer; a null target is ignored.
+struct SpriteRendererExtensions {
+    static constexpr std::string_view kTypeName = "HalvixGames.SpriteRendererExtensions";
+    static void SetAlpha(Effects::SpriteRenderer* target, float a);
+    static void SetColorV(Effects::SpriteRenderer* target, float v);
+    static void SetColorS(Effects::SpriteRenderer* target, float s);
+};
+
+/// Scrolling a scroll view; its view area is its viewport, or its own rectangle without one. Axis 0 is
+/// horizontal, 1 vertical. A null scroll view (or target) gives 0 and changes nothing.
+struct ScrollRectExtensions {
+    static constexpr std::string_view kTypeName = "HalvixGames.ScrollRectExtensions";
+    /// distance / (content size - view size) along axis, the content measured in the view area's space
+    /// (no content counts as size 0). 0 when the two sizes are equal (there is nothing to scroll).
+    static float NormalizeScrollDistance(const Engine::ScrollRect* scrollRect, int axis, float distance);
+    /// Per axis: the current normalised position minus the normalised distance from the target's centre to
+    /// the view area's centre (view centre - target centre, both in the view area's space), clamped to 0..1.
+    static Engine::Vector2 GetScrollToCenter(const Engine::ScrollRect* scrollRect, const Engine::RectTransform* target);
+    /// Sets both normalised positions to GetScrollToCenter (clamped to 0..1 again).
+    static void ScrollToCenter(Engine::ScrollRect* scrollRect, const Engine::RectTransform* target);
 };
 
 struct RectExtensions {

@@ -8,8 +8,9 @@ namespace HalvixGames::GameStartup {
 
 /// Before the splash screen: SaveService::Initialize (pause and quit subscriptions, then the file read).
 void BeforeSplash();
-/// Before the first scene: the game's content types, ApplicationService::RunTimeInitialize and
-/// ApplicationTracker::Initialize.
+/// Before the first scene: the game's content types, ApplicationService::RunTimeInitialize,
+/// ApplicationTracker::Initialize and the debug console's hook (DebugConsoleInitializer::RunTimeInitialize,
+/// which does nothing).
 void BeforeFirstScene();
 /// Makes every component type the game scene authors known to the content loader (a type registers where
 /// its header is included, and a static library drops what nothing uses). Defined beside the interface.

@@ -60,11 +60,11 @@ public:
     /// Reloads the game scene into slot 0, after the reload interstitial when showAds and the framework
     /// setting hasAdOnGameSceneReload allow it.
     void LoadGameScene(bool showAds);
-    /// withGameScene: sets ShouldLoadMetaScene and reloads the game scene without an advertisement; else
-    /// loads the meta scene into slot 1.
+    /// withGameScene: returns every pooled object, sets ShouldLoadMetaScene and reloads the game scene
+    /// without an advertisement; else loads the meta scene into slot 1.
     void LoadMetaScene(bool withGameScene);
-    /// Loads the game scene into slot 0 behind the cover (the argument is the advertisement's outcome,
-    /// unused).
+    /// Returns every pooled object to its pool, then loads the game scene into slot 0 behind the cover (the
+    /// argument is the advertisement's outcome, unused).
     void CleanAndReload(bool isWatched);
     bool IsSceneLoading(std::string_view sceneNameOrPath) const;
     bool IsAnySceneLoading() const { return !loadingScenes_.empty(); }

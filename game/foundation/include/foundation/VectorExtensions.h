@@ -12,6 +12,10 @@
 #include "engine/math.h"
 #include "engine/object.h"
 
+namespace Engine {
+class Canvas;
+}
+
 namespace HalvixGames {
 
 struct Vector2Extensions {
@@ -97,6 +101,9 @@ struct TransformExtensions {
     static bool IsVisibleToCamera(const Engine::Transform* t, const Cameras::Camera* camera);
     /// True when the object is not part of a loaded scene's build list (an object template).
     static bool IsObjectTemplate(const Engine::Transform* t);
+    /// The world position in the local space of the root canvas of the nearest canvas above t (t's own
+    /// object included); zero when there is none.
+    static Engine::Vector3 GetRootCanvasPosition(const Engine::Transform* t);
     /// Every live T in the loaded scenes within proximity of t's position, in look-up order.
     template <class T>
     static std::vector<T*> GetObjectsWithinProximity(const Engine::Transform* t, float proximity) {
@@ -127,6 +134,11 @@ struct CameraExtensions {
     /// The screen position turned into a viewport position by the main camera, then projected through the
     /// given camera. Zero without a main camera or a camera.
     static Engine::Vector3 ScreenToWorldPlanePoint(const Cameras::Camera* camera, float zDepth, Engine::Vector2 screen);
+    /// The camera's screen point of the world position, taken onto the canvas's plane (through the canvas's
+    /// own camera; straight on for an overlay canvas) and returned as a world position with local z = 0.
+    /// The world position unchanged without a camera or a canvas.
+    static Engine::Vector3 WorldToScreenSpace(const Cameras::Camera* camera, const Engine::Canvas* canvas,
+                                              Engine::Vector3 worldPosition);
     /// degrees(atan(tan(radians(angle)) x proportion)).
     static float AngleProportion(float angle, float proportion);
     /// The point's z in the camera's local space.

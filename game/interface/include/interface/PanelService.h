@@ -22,7 +22,8 @@ class PanelService : public BaseService<PanelService> {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.PanelSystem.PanelService";
 
-    /// Stores the canvas of the service's own object, replacing any authored value.
+    /// Stores the canvas of the service's own object, replacing any authored value, and makes the loading
+    /// panel the scene service's loading cover.
     void Initialize() override;
 
     /// Appends the panel unless it is listed already (null is ignored).

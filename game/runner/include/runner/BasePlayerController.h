@@ -24,6 +24,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "engine/template.h"
 #include "minigames/CarrierBooster.h"
 #include "minigames/GameStateSlot.h"
 #include "spline/spline_computer.h"
@@ -158,8 +159,9 @@ public:
     ::HalvixGames::PlayerHairController* PlayerHairController() const { return _playerHairController.get(); }
     /// The runner's hair effects, on its own object (found at wake; null when none).
     ::HalvixGames::PlayerParticleController* PlayerParticleController() const { return _playerParticleController.get(); }
-    /// The hair-length label (the one the runner's hair is bound to; null when none). The label follows
-    /// the runner in its own late update.
+    /// The hair-length label: the copy of the label template made at wake (under the camera rig), which the
+    /// runner hands to its hair; without a template, the label the hair was given directly; null when none.
+    /// The label follows the runner in its own late update.
     ::HalvixGames::ProgressBarController* ProgressBarController() const;
     /// The balance gauge on the scene object tagged "BalanceBar", found and hidden at wake (null when none).
     ::HalvixGames::BalanceBarController* BalanceBarController() const { return _balanceBarController.get(); }
@@ -167,6 +169,9 @@ public:
     ::HalvixGames::CharacterNodeController* NodeController() const { return _nodeController.get(); }
     /// The junction handler asset (copied at wake: set before it).
     void SetNodeController(::HalvixGames::CharacterNodeController* asset);
+    /// The designer's label template (null when unset: the runner makes no label).
+    Engine::Template* ProgressBarTemplate() const { return _progressBarTemplate.get(); }
+    void SetProgressBarTemplate(Engine::Template* value) { _progressBarTemplate = value; }
     /// The worn-cosmetics manager on the runner's object, looked up on first use (null when none).
     ::HalvixGames::PlayerUpgradeManager* PlayerUpgradeManager();
     /// The current character state (null before the first change).
@@ -217,6 +222,8 @@ private:
     Engine::Ref<::HalvixGames::BalanceBarController> _balanceBarController;
     Engine::Ref<::HalvixGames::CharacterSettings> _characterSettings;
     Engine::Ref<::HalvixGames::CharacterNodeController> _nodeController;
+    Engine::Ref<::HalvixGames::ProgressBarController> _progressBarController;
+    Engine::Ref<Engine::Template> _progressBarTemplate;
     Engine::Ref<BaseCharacterState> _currentState;
     GameStateSlot _gameStateSlot;
     std::vector<Engine::Ref<BaseCharacterState>> _baseCharacterStateList;

@@ -116,7 +116,7 @@ public:
     void SetHairBonePlaneCollider(Effects::HairBonePlaneCollider* value) { _hairBonePlaneCollider = value; }
     BasePlayerController* GetBasePlayerController() const { return _basePlayerController.get(); }
     PlayerParticleController* GetPlayerParticleController() const { return _playerParticleController.get(); }
-    /// The runner's length label (authored; the runner makes none of its own). Null when unset.
+    /// The length label the runner handed over at wake (the runner owns it). Null when none.
     ProgressBarController* ProgressBar() const { return _progressBarController.get(); }
     void SetProgressBar(ProgressBarController* value) { _progressBarController = value; }
 

@@ -2,13 +2,14 @@
 // The hair-length label floating above the runner's hair. It counts to the new length when the hair gains
 // or loses a step, shows an in-between length while the hair grows on a carrier, follows the runner and
 // rises and sinks with the hair's reference point. Its length value is the level's score; it also keeps
-// the money collected on the track.
+// the money collected on the track. StandardProgressBar is a second kind, a fill bar pinned to a character.
 //
 // Main thread only; every member may be called from inside callbacks (contacts, tween callbacks).
 
 #include <string>
 #include <string_view>
 
+#include "effects/constraints.h"
 #include "effects/material.h"
 #include "effects/text_mesh.h"
 #include "engine/asset.h"
@@ -18,6 +19,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/transform.h"
+#include "engine/ui.h"
 #include "tween/ease.h"
 #include "tween/tween.h"
 
@@ -91,6 +93,9 @@ public:
     static constexpr float kAfroHairOffset = 0.3f;
     /// Length of a count.
     static constexpr float kCountDuration = 0.3f;
+    /// Carrier growth's amount (0..10) at which the step being grown counts as complete; a hair reports
+    /// exactly 10 then, the margin only absorbs rounding in the afro's scale arithmetic.
+    static constexpr float kGrownAmount = 10.0f - 1e-3f;
 
     ~ProgressBarController() override;
 
@@ -110,8 +115,8 @@ public:
     /// Sets the length of partIndex and counts the text to it from the previous target over 0.3 s; the
     /// running count is killed first.
     void UpdateHairLengthText(int partIndex);
-    /// Carrier growth: the text shows the in-between length at once; the value follows the completed step.
-    /// amount is the grown share of the step on a 0..10 scale.
+    /// Carrier growth: the text shows the in-between length at once; the value follows the completed step
+    /// (partIndex itself once amount reaches 10). amount is the grown share of the step on a 0..10 scale.
     void UpdateAutoGrowHairLengthText(int partIndex, float blendValue, float amount);
     /// Scale tween of the label (bound to it).
     void ScaleTransform(float endValue, Tweening::Ease ease, float duration);
@@ -162,8 +167,43 @@ private:
     Engine::Vector3 _targetPosition;
 };
 
+/// A fill bar pinned to a character through a parent constraint; no code of the game creates or calls it.
+class StandardProgressBar : public BaseProgressBar {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.StandardProgressBar";
+
+    ~StandardProgressBar() override;
+    /// The fill goes to 0 (a zero-length tween); a running sequence is killed without completing and
+    /// replaced by an empty one; the parent constraint is taken from the bar's object.
+    void Awake() override;
+    /// The runner's transform becomes a source of the parent constraint (weight 1). Nothing without a
+    /// runner or a constraint.
+    void SetProgressBar(BasePlayerController* basePlayerController) override;
+    /// Does nothing.
+    void ChangeProgressBarValue(float impactValue, float duration) override;
+    /// Sets the name text when there is one.
+    void SetCharacterNameText(const std::string& characterName) override;
+
+    Engine::Image* FilledImage() const { return _filledImage.get(); }
+    void SetFilledImage(Engine::Image* image) { _filledImage = image; }
+    Engine::TextLabel* CharacterNameText() const { return _characterNameText.get(); }
+    void SetCharacterNameTextLabel(Engine::TextLabel* label) { _characterNameText = label; }
+    Effects::ParentConstraint* ParentConstraint() const { return _parentConstraint.get(); }
+    Tweening::Sequence ProgressBarValueSequence() const { return _progressBarValueSequence; }
+
+    static void Describe(Engine::TypeBuilder<StandardProgressBar>& t);
+
+private:
+    Engine::Ref<Engine::Image> _filledImage;
+    Engine::Ref<Engine::TextLabel> _characterNameText;
+    float _oldCurrentProgressBarValue = 0.0f;
+    Engine::Ref<Effects::ParentConstraint> _parentConstraint;
+    Tweening::Sequence _progressBarValueSequence;
+};
+
 }  // namespace HalvixGames
 
 HX_REGISTER(HalvixGames::ProgressBarSettings);
 HX_REGISTER(HalvixGames::BaseProgressBar);
 HX_REGISTER(HalvixGames::ProgressBarController);
+HX_REGISTER(HalvixGames::StandardProgressBar);

@@ -61,33 +61,14 @@ void HairOperationData::UpdateHairLength(float amount) {
 
 // --- HairBlender ---
 
-void HairBlender::Update(float amount) {
-    if (_hairOperationDataList.empty()) return;
-    // A snapshot: finished operations leave the queue during the walk.
-    const std::vector<std::shared_ptr<HairOperationData>> snapshot = _hairOperationDataList;
-    for (const std::shared_ptr<HairOperationData>& op : snapshot) op->UpdateHairLength(amount);
+void HairBlender::OnAdded(const HairOperationData& op) {
+    ActivateHair(op);
+    CheckHairDirtMessActiveness(op);
 }
 
-void HairBlender::AddHairOperation(std::unique_ptr<HairOperationData> op) {
-    if (!op) return;
-    op->SetHairOperationData(this);
-    std::shared_ptr<HairOperationData> shared(std::move(op));
-    _hairOperationDataList.push_back(shared);
-    _baseHairController->SetIsAutoGrowActive(false);
-    ActivateHair(*shared);
-    CheckHairDirtMessActiveness(*shared);
-}
-
-void HairBlender::RemoveHairOperationData(HairOperationData* op) {
-    if (op == nullptr) return;
-    auto it = std::find_if(_hairOperationDataList.begin(), _hairOperationDataList.end(),
-                           [op](const std::shared_ptr<HairOperationData>& e) { return e.get() == op; });
-    if (it == _hairOperationDataList.end()) return;
-    const std::shared_ptr<HairOperationData> keep = *it;  // alive until the side effects are done
-    _hairOperationDataList.erase(it);
-    DeactivateHair(*keep);
-    CheckHairDirtMessActiveness(*keep);
-    if (_hairOperationDataList.empty()) _baseHairController->SetIsAutoGrowActive(true);
+void HairBlender::OnRemoved(const HairOperationData& op) {
+    DeactivateHair(op);
+    CheckHairDirtMessActiveness(op);
 }
 
 void HairBlender::ActivateHair(const HairOperationData& op) {
@@ -105,15 +86,7 @@ void HairBlender::DeactivateHair(const HairOperationData& op) {
 void HairBlender::CheckHairDirtMessActiveness(const HairOperationData& op) {
     const LineHairPartData* part = op.GetLineHairPartData();
     if (part == nullptr) return;
-    const int n = part->PartIndex();
-    if (op.TargetValue() == 100.0f) {
-        _baseHairController->DeactivateDirt(n);
-        _baseHairController->DeactivateMess(n);
-    } else if (op.TargetValue() == 0.0f) {
-        const HairData& data = _baseHairController->GetHairData();
-        if (data.IsDirty()) _baseHairController->ActivateDirt(n);
-        if (data.IsMessy()) _baseHairController->ActivateMess(n);
-    }
+    CheckDirtMess(part->PartIndex(), op.TargetValue());
 }
 
 // --- BaseLineHairController ---

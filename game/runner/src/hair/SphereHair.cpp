@@ -64,44 +64,10 @@ void SphereHairOperationData::UpdateHairLength(float amount) {
 
 // --- SphereHairBlender ---
 
-void SphereHairBlender::Update(float amount) {
-    if (_sphereHairOperationDataList.empty()) return;
-    const std::vector<std::shared_ptr<SphereHairOperationData>> snapshot = _sphereHairOperationDataList;
-    for (const std::shared_ptr<SphereHairOperationData>& op : snapshot) op->UpdateHairLength(amount);
-}
-
-void SphereHairBlender::AddHairOperation(std::unique_ptr<SphereHairOperationData> op) {
-    if (!op) return;
-    op->SetHairOperationData(this);
-    std::shared_ptr<SphereHairOperationData> shared(std::move(op));
-    _sphereHairOperationDataList.push_back(shared);
-    _baseHairController->SetIsAutoGrowActive(false);
-    CheckHairDirtMessActiveness(*shared);
-}
-
-void SphereHairBlender::RemoveHairOperationData(SphereHairOperationData* op) {
-    if (op == nullptr) return;
-    auto it = std::find_if(_sphereHairOperationDataList.begin(), _sphereHairOperationDataList.end(),
-                           [op](const std::shared_ptr<SphereHairOperationData>& e) { return e.get() == op; });
-    if (it == _sphereHairOperationDataList.end()) return;
-    const std::shared_ptr<SphereHairOperationData> keep = *it;
-    _sphereHairOperationDataList.erase(it);
-    CheckHairDirtMessActiveness(*keep);
-    if (_sphereHairOperationDataList.empty()) _baseHairController->SetIsAutoGrowActive(true);
-}
-
 void SphereHairBlender::CheckHairDirtMessActiveness(const SphereHairOperationData& op) {
     const SphereHairLengthData* step = op.GetSphereHairLengthData();
     if (step == nullptr) return;
-    const int n = step->PartIndex();
-    if (op.OffsetValue() == 100.0f) {
-        _baseHairController->DeactivateDirt(n);
-        _baseHairController->DeactivateMess(n);
-    } else if (op.OffsetValue() == 0.0f) {
-        const HairData& data = _baseHairController->GetHairData();
-        if (data.IsDirty()) _baseHairController->ActivateDirt(n);
-        if (data.IsMessy()) _baseHairController->ActivateMess(n);
-    }
+    CheckDirtMess(step->PartIndex(), op.OffsetValue());
 }
 
 // --- BaseSphereHairController ---

@@ -29,8 +29,9 @@ public:
 class ObjectPool {
 public:
     /// A pool without storage (despawned copies stay where they are, inactive).
-    ObjectPool() = default;
-    explicit ObjectPool(Engine::Transform* storage) : storage_(storage) {}
+    ObjectPool();
+    explicit ObjectPool(Engine::Transform* storage);
+    ~ObjectPool();
     ObjectPool(const ObjectPool&) = delete;
     ObjectPool& operator=(const ObjectPool&) = delete;
 
@@ -58,6 +59,9 @@ public:
     bool Despawn(Engine::GameObject* instance);
     /// Despawns every spawned copy in pool order; returns how many.
     int DespawnAll();
+    /// Returns every spawned copy of every live pool, pool after pool in creation order; returns how many.
+    /// The pool-wide return a game makes before a scene change.
+    static int DespawnAllPools();
     /// Destroys every copy the pool holds (spawned and waiting) and forgets them.
     void DestroyAll();
 

@@ -108,6 +108,9 @@ private:
     int startSlot_ = -1;
     int updateSlot_ = -1;
     int lateSlot_ = -1;
+    // Place in the runtime's index of components by type (null group = not indexed).
+    std::vector<Component*>* typeGroup_ = nullptr;
+    std::size_t typeSlot_ = 0;
 };
 
 namespace detail {

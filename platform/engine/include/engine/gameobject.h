@@ -2,7 +2,9 @@
 // GameObject: a named node in a scene with a Transform and an ordered list of components; plus the global
 // object look-ups (Find, FindWithTag, FindObjectsOfType).
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -179,6 +181,7 @@ private:
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
     int sceneSlot_ = -1;  // index in the owning scene's storage
+    int rootSlot_ = -1;   // index in the owning scene's root list while a root
     std::vector<std::unique_ptr<Component>> components_;
 };
 
@@ -222,6 +225,34 @@ T* FindObjectOfType(bool includeInactive = false) {
     });
     return found;
 }
+namespace detail {
+/// Calls fn with each group of live components of one dynamic type (Transforms excepted) of the current
+/// runtime; stops when fn returns true. Costs the number of types, not of objects. fn must not add or
+/// destroy components.
+void ForEachComponentGroup(const std::function<bool(std::span<Component* const>)>& fn);
+}  // namespace detail
+
+/// A component that is a T (interfaces work) on an active object of a loaded scene (any object of one
+/// when includeInactive), or nullptr. Which one, when there are several, is unspecified: use it for
+/// things a scene holds once. Looks in an index by type: costs the number of component types, not of
+/// objects, so it may be called every frame.
+template <class T>
+T* FindAnyObjectOfType(bool includeInactive = false) {
+    T* found = nullptr;
+    detail::ForEachComponentGroup([&](std::span<Component* const> group) {
+        if (dynamic_cast<T*>(group.front()) == nullptr) return false;  // one dynamic type per group
+        for (Component* c : group) {
+            const GameObject* go = c->gameObject();
+            if (!c->alive() || go == nullptr || go->scene() == nullptr || !go->scene()->isLoaded()) continue;
+            if (!includeInactive && !go->activeInHierarchy()) continue;
+            found = dynamic_cast<T*>(c);
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
 /// Every component that is a T, in look-up order.
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {

@@ -29,10 +29,13 @@ public:
     bool isLoaded() const { return loaded_; }
     bool IsValid() const { return handle_ != 0; }
     /// Root objects in root order (not owned). Do not hold across hierarchy changes.
-    const std::vector<GameObject*>& roots() const { return roots_; }
+    const std::vector<GameObject*>& roots() const {
+        CompactRoots();
+        return roots_;
+    }
     /// Copy of roots().
-    std::vector<GameObject*> GetRootGameObjects() const { return roots_; }
-    int rootCount() const { return static_cast<int>(roots_.size()); }
+    std::vector<GameObject*> GetRootGameObjects() const { return roots(); }
+    int rootCount() const { return static_cast<int>(roots_.size() - rootHoles_); }
 
 private:
     friend struct EngineAccess;
@@ -41,7 +44,14 @@ private:
     int buildIndex_ = -1;
     int handle_ = 0;
     bool loaded_ = false;
-    std::vector<GameObject*> roots_;
+    // A removed root leaves a hole (null) that the next read of roots() closes, so removing many roots
+    // costs one pass instead of one shift each.
+    void CompactRoots() const {
+        if (rootHoles_ != 0) CompactRootsNow();
+    }
+    void CompactRootsNow() const;
+    mutable std::vector<GameObject*> roots_;
+    mutable std::size_t rootHoles_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;  // owned, unordered (swap-removal)
 };
 
@@ -124,6 +134,11 @@ public:
     static Scene* GetSceneByName(std::string_view name);
     static Scene* GetSceneByPath(std::string_view path);
     static Scene* GetSceneByBuildIndex(int buildIndex);
+    /// Build-list paths of the asynchronous loads still in flight (queued or held at 0.9), oldest first.
+    /// A scene being loaded is not in sceneCount() until it has loaded; this is how to wait for it too.
+    static std::vector<std::string> pendingLoads();
+    /// Number of asynchronous loads still in flight.
+    static int pendingLoadCount();
     /// The DontDestroyOnLoad scene (made on first use).
     static Scene* dontDestroyOnLoadScene();
     /// Loaded scenes in load order followed by DontDestroyOnLoad (when it exists); used by the look-ups.

@@ -5,6 +5,7 @@
 // in the per-frame passes. Every member is main-thread and callback-safe unless noted.
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "engine/component.h"
@@ -15,11 +16,14 @@
 
 namespace Engine {
 
-/// An opaque picture reference: a name, its size in pixels and its pivot in pixels.
+/// An opaque picture reference: a name, its size in pixels and its pivot in pixels, and the outlines its
+/// 2D physics shapes follow (each a closed path of points in the sprite's local units).
 struct Sprite {
     std::string name;
     Vector2 size;
     Vector2 pivot;
+    std::vector<std::vector<Vector2>> physicsShapes;
+    int GetPhysicsShapeCount() const { return static_cast<int>(physicsShapes.size()); }
     bool empty() const { return name.empty(); }
     friend bool operator==(const Sprite& a, const Sprite& b) {
         return a.name == b.name && a.size == b.size && a.pivot == b.pivot;

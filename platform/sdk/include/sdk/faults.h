@@ -48,6 +48,7 @@
 //   in_app_browser.open                    S
 //   ios.tracking_authorization.request, ios.native_dialog.show   A  (answer through the posting queue;
 //                                              fail and hang: no answer, as a native side that never calls back)
+//   share_sheet.share                      A  (callback through the posting queue; fail: not shared)
 //
 // Main thread only; every member may be called from inside callbacks.
 

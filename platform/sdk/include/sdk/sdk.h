@@ -6,7 +6,7 @@
 //  Faults        fail / hang / delay per call name, "NAME=MODE" texts (sdk/faults.h, with the call names)
 //  Cloud*        the cloud platform: app, remote configuration, analytics, crash reports, installations
 //                (sdk/cloud.h)
-//  Attribution, Social, GameAnalytics, AdvertisingId   the minimal recorded stand-ins
+//  Attribution, Social, GameAnalytics, AdvertisingId, ShareSheet   the minimal recorded stand-ins
 //  Mediation     the ad-mediation SDK: start-up, scripted loads and shows per format (sdk/mediation.h)
 //  WebRequest, InAppBrowser   web endpoints asked directly and the in-app browser (sdk/web.h)
 //  IosTracking, IosDialog     the iOS native bridges: tracking question and two-button dialog (sdk/ios_native.h)
@@ -24,5 +24,6 @@
 #include "sdk/game_analytics.h"
 #include "sdk/ios_native.h"
 #include "sdk/mediation.h"
+#include "sdk/share_sheet.h"
 #include "sdk/social.h"
 #include "sdk/web.h"

@@ -88,6 +88,8 @@ public:
     /// Stops and closes the file (flushed). Harmless twice.
     void Stop();
     bool recording() const { return connection_.connected(); }
+    /// True once writing the file failed (error logged): the recording on disk is incomplete.
+    bool failed() const { return fileFailed_; }
     /// Every line written so far (also kept when recording to a file).
     const std::vector<std::string>& lines() const { return lines_; }
     /// The recorded events.

@@ -17,6 +17,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "runner/hair/BaseHairController.h"
+#include "runner/hair/BlendQueue.h"
 #include "tween/tween.h"
 
 namespace HalvixGames {
@@ -69,6 +70,8 @@ public:
 
     float TargetValue() const { return _targetValue; }
     LineHairPartData* GetLineHairPartData() const { return _lineHairPartData; }
+    /// What the operation moves: its part (null without one).
+    const void* Subject() const { return _lineHairPartData; }
     ::HalvixGames::HairBlender* HairBlender() const { return _hairBlender; }
     /// Stamps the queue that holds the operation.
     void SetHairOperationData(::HalvixGames::HairBlender* hairBlender) { _hairBlender = hairBlender; }
@@ -82,23 +85,19 @@ private:
     ::HalvixGames::HairBlender* _hairBlender = nullptr;
 };
 
-class BaseHairController;
-
-/// The blend queue of one line hair, owned by its controller. Operations run together, in order of addition.
-class HairBlender {
+/// The blend queue of one line hair, owned by its controller (the shared queue rules: BlendQueue).
+class HairBlender : public BlendQueue<HairBlender, HairOperationData> {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.HairBlender";
 
-    explicit HairBlender(BaseHairController* baseHairController) : _baseHairController(baseHairController) {}
+    explicit HairBlender(BaseHairController* baseHairController) : BlendQueue(baseHairController) {}
 
-    /// Advances every queued operation by amount weight units (operations may leave the queue meanwhile).
-    void Update(float amount);
-    /// Null ignored. Queues op (taking ownership), pauses growth, shows the part's object (not part 0) and
-    /// runs the dirt and mess check.
-    void AddHairOperation(std::unique_ptr<HairOperationData> op);
+    /// Null ignored. Queues op (taking ownership; an older operation on the same part is dropped), pauses
+    /// growth, shows the part's object (not part 0) and runs the dirt and mess check.
+    void AddHairOperation(std::unique_ptr<HairOperationData> op) { Add(std::move(op)); }
     /// Null or unknown ignored. Unqueues op (destroying it), hides the part's object when the target is 100
     /// (not part 0), runs the dirt and mess check and resumes growth once the queue is empty.
-    void RemoveHairOperationData(HairOperationData* op);
+    void RemoveHairOperationData(HairOperationData* op) { Remove(op); }
     /// Shows the operation's part object (not part 0).
     void ActivateHair(const HairOperationData& op);
     /// Hides the operation's part object when its target is 100 (not part 0).
@@ -106,12 +105,11 @@ public:
     /// Target 100: dirt and mess off the part; target 0: dirt and mess on when the hair is dirty / messy.
     void CheckHairDirtMessActiveness(const HairOperationData& op);
 
-    BaseHairController* GetBaseHairController() const { return _baseHairController; }
-    const std::vector<std::shared_ptr<HairOperationData>>& HairOperationDataList() const { return _hairOperationDataList; }
+    const std::vector<std::shared_ptr<HairOperationData>>& HairOperationDataList() const { return Operations(); }
 
 private:
-    BaseHairController* _baseHairController;
-    std::vector<std::shared_ptr<HairOperationData>> _hairOperationDataList;
+    void OnAdded(const HairOperationData& op) override;
+    void OnRemoved(const HairOperationData& op) override;
 };
 
 /// The common controller of the four line kinds.

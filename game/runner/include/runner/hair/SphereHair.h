@@ -17,6 +17,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "runner/hair/BaseHairController.h"
+#include "runner/hair/BlendQueue.h"
 #include "tween/tween.h"
 
 namespace HalvixGames {
@@ -83,6 +84,8 @@ public:
     void SetHairOperationData(::HalvixGames::SphereHairBlender* blender) { _sphereHairBlender = blender; }
     /// Local scale of the step's object ((0, 0, 0) without one).
     Engine::Vector3 HairScale() const;
+    /// What the operation moves: the step's object (null without one).
+    const void* Subject() const { return _sphereHairLengthData != nullptr ? _sphereHairLengthData->HairPart() : nullptr; }
     /// Moves the step object's scale toward the target by at most amount; once there, asks its queue to
     /// remove it (which may destroy this operation: touch nothing after calling it).
     void UpdateHairLength(float amount);
@@ -93,30 +96,28 @@ private:
     ::HalvixGames::SphereHairBlender* _sphereHairBlender = nullptr;
 };
 
-/// The scale queue of one sphere hair, owned by its controller.
-class SphereHairBlender {
+/// The scale queue of one sphere hair, owned by its controller (the shared queue rules: BlendQueue).
+class SphereHairBlender : public BlendQueue<SphereHairBlender, SphereHairOperationData> {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.SphereHairBlender";
 
-    explicit SphereHairBlender(BaseHairController* baseHairController) : _baseHairController(baseHairController) {}
+    explicit SphereHairBlender(BaseHairController* baseHairController) : BlendQueue(baseHairController) {}
 
-    /// Advances every queued operation by amount scale units.
-    void Update(float amount);
-    /// Null ignored. Queues op (taking ownership), pauses growth, runs the dirt and mess check.
-    void AddHairOperation(std::unique_ptr<SphereHairOperationData> op);
+    /// Null ignored. Queues op (taking ownership; an older operation scaling the same object is dropped),
+    /// pauses growth, runs the dirt and mess check.
+    void AddHairOperation(std::unique_ptr<SphereHairOperationData> op) { Add(std::move(op)); }
     /// Null or unknown ignored. Unqueues op (destroying it), runs the check, resumes growth once empty.
-    void RemoveHairOperationData(SphereHairOperationData* op);
+    void RemoveHairOperationData(SphereHairOperationData* op) { Remove(op); }
     /// Offset 100: the per-part dirt and mess removal; 0: the per-part dirt and mess when dirty / messy.
     void CheckHairDirtMessActiveness(const SphereHairOperationData& op);
 
-    BaseHairController* GetBaseHairController() const { return _baseHairController; }
     const std::vector<std::shared_ptr<SphereHairOperationData>>& SphereHairOperationDataList() const {
-        return _sphereHairOperationDataList;
+        return Operations();
     }
 
 private:
-    BaseHairController* _baseHairController;
-    std::vector<std::shared_ptr<SphereHairOperationData>> _sphereHairOperationDataList;
+    void OnAdded(const SphereHairOperationData& op) override { CheckHairDirtMessActiveness(op); }
+    void OnRemoved(const SphereHairOperationData& op) override { CheckHairDirtMessActiveness(op); }
 };
 
 class BaseSphereHairController : public BaseHairController {

@@ -1,0 +1,62 @@
+#include "scene_reporter.h"
+
+#include "engine/gameobject.h"
+#include "engine/quality.h"
+#include "engine/scene.h"
+#include "foundation/Halvix.h"
+#include "foundation/OptimizationService.h"
+#include "foundation/SceneService.h"
+// The game's first scene holds the panel service and its loading panel: including them registers them.
+#include "interface/LoadingCover.h"
+#include "interface/LoadingPanel.h"
+#include "interface/PanelService.h"
+
+namespace HairRun {
+
+GameSceneReporter::GameSceneReporter(bool verbose, std::FILE* out) : verbose_(verbose), out_(out) {}
+
+GameSceneReporter::~GameSceneReporter() { loaded_.Disconnect(); }
+
+void GameSceneReporter::Line(const std::string& text) {
+    std::fprintf(out_, "hairrun: %s\n", text.c_str());
+    std::fflush(out_);
+}
+
+void GameSceneReporter::AfterFrame() {
+    if (!verbose_) return;
+    if (!service_) {
+        loaded_.Disconnect();
+        if (auto* service = Engine::FindObjectOfType<HalvixGames::SceneService>()) {
+            service_ = service;
+            loaded_ = service->OnSceneLoaded.Connect([this](Engine::Scene& scene) {
+                HalvixGames::SceneService* s = service_.get();
+                if (s == nullptr || !(s->IsSceneLoading(scene.path()) || s->IsSceneLoading(scene.name()))) return;
+                const bool covered = HalvixGames::PanelLoadingCover::Current() != nullptr &&
+                                     HalvixGames::PanelLoadingCover::Current()->IsVisible();
+                Line("scene " + scene.name() + " loaded by the scene service into slot " +
+                     std::to_string(s->ActiveScenes().size()) +
+                     (covered ? ", behind the loading panel" : ", with no loading panel up"));
+            });
+        }
+    }
+
+    const HalvixGames::LoadingPanel* panel = HalvixGames::PanelLoadingCover::Panel();
+    const bool visible = panel != nullptr && static_cast<const HalvixGames::IPanel*>(panel)->IsVisible();
+    if (visible != panelVisible_) {
+        panelVisible_ = visible;
+        Line(visible ? "loading panel shown" : "loading panel hidden");
+    }
+
+    auto* optimization = Engine::FindObjectOfType<HalvixGames::OptimizationService>();
+    if (optimization != nullptr && optimization->IsInitialized()) {
+        const int level = Engine::QualitySettings::GetQualityLevel();
+        if (!quality_ || *quality_ != level) {
+            Line(std::string(quality_ ? "quality level changed to " : "quality level ") +
+                 Engine::QualitySettings::CurrentLevelName() + " (" + std::to_string(level) +
+                 ") by the adaptive-quality service");
+            quality_ = level;
+        }
+    }
+}
+
+}  // namespace HairRun

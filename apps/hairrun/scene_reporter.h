@@ -1,0 +1,40 @@
+#pragma once
+// The account of the game's own scene handling in `hairrun play --verbose`: the loading panel coming up and
+// going, each scene the scene service loads (its slot, and whether the panel covered it), and the graphics
+// quality level the adaptive-quality service has set (at start and at every change).
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "engine/event.h"
+#include "engine/object.h"
+
+namespace HalvixGames {
+class SceneService;
+}
+
+namespace HairRun {
+
+class GameSceneReporter {
+public:
+    GameSceneReporter(bool verbose, std::FILE* out);
+    ~GameSceneReporter();
+    GameSceneReporter(const GameSceneReporter&) = delete;
+    GameSceneReporter& operator=(const GameSceneReporter&) = delete;
+
+    /// Once per frame after the engine step.
+    void AfterFrame();
+
+private:
+    void Line(const std::string& text);
+
+    bool verbose_;
+    std::FILE* out_;
+    Engine::Ref<HalvixGames::SceneService> service_;
+    Engine::Connection loaded_;
+    bool panelVisible_ = false;
+    std::optional<int> quality_;
+};
+
+}  // namespace HairRun

@@ -1,0 +1,52 @@
+#pragma once
+// Shared by the benchmark programs: ratios to a baseline measured in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+/// The console output, plus each run's mean wall time per iteration, kept for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0 && !r.error_occurred)
+                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+/// One ratio line: the run named `measured` over the run named `baseline`, with its target.
+inline void PrintRatio(const RatioReporter& r, const char* what, const std::string& measured, const std::string& baseline,
+                       double target) {
+    const auto x = r.seconds.find(measured);
+    const auto y = r.seconds.find(baseline);
+    if (x == r.seconds.end() || y == r.seconds.end() || y->second <= 0.0) return;
+    const double ratio = x->second / y->second;
+    std::printf("ratio %-48s %7.2f  (target at most %.2f: %s)\n", what, ratio, target, ratio <= target ? "met" : "NOT met");
+}
+
+struct Ratio {
+    const char* what;
+    std::string measured, baseline;
+    double target;
+};
+
+/// A main: runs the benchmarks asked for, then prints the ratios whose two runs took place.
+inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    for (const Ratio& r : ratios) PrintRatio(reporter, r.what, r.measured, r.baseline, r.target);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace bench

@@ -1,0 +1,18 @@
+#include "foundation/FastlaneRepositioner.h"
+
+#include <vector>
+
+#include "engine/gameobject.h"
+
+namespace HalvixGames {
+
+void FastlaneRepositioner::RepositionForSS() {
+    // Weak handles: one reposition may destroy another component.
+    std::vector<Engine::Ref<Engine::Component>> targets;
+    for (IRepositionable* r : Engine::FindObjectsOfType<IRepositionable>())
+        if (auto* c = dynamic_cast<Engine::Component*>(r)) targets.emplace_back(c);
+    for (const Engine::Ref<Engine::Component>& ref : targets)
+        if (auto* r = dynamic_cast<IRepositionable*>(ref.get())) r->Reposition();
+}
+
+}  // namespace HalvixGames
