@@ -25,8 +25,11 @@
 #include "level_reporter.h"
 #include "menu_driver.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
+#include "minigames/PersonControllers.h"  // and the track sections demo these
+#include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
+#include "section_reporter.h"
 #include "scene_reporter.h"
 #include "tools.h"
 #include "sdk/sdk.h"
@@ -232,10 +235,11 @@ int Play(const HairRun::PlayOptions& options) {
     levelReporter.AfterFrame();
     HairRun::GameSceneReporter sceneReporter(options.verbose, stdout);
     sceneReporter.AfterFrame();
+    MiniGameReporter miniGameReporter;
     // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
     HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
+    HairRun::SectionReporter sectionReporter(options.verbose, stdout);
     std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
-    MiniGameReporter miniGameReporter;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
     // A level cannot end yet, so a run plays only the first of the levels asked for.
@@ -280,8 +284,9 @@ int Play(const HairRun::PlayOptions& options) {
         runtime.Step(dt);
         driver.AfterFrame();
         levelReporter.AfterFrame();
-        sceneReporter.AfterFrame();
         menuDriver.AfterFrame();
+        sectionReporter.AfterFrame();
+        sceneReporter.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();
         const bool levelEnded = levelReporter.ended();

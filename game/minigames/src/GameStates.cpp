@@ -22,13 +22,7 @@
 
 namespace HalvixGames {
 
-void SlapGameState::ChangeTextColor(int playerHairIndex) { (void)playerHairIndex; }
-
-void SlapGameState::Describe(Engine::TypeBuilder<SlapGameState>& t) { t.Name(std::string(kTypeName)).Base<BaseGameState>(); }
 void ChestGameState::Describe(Engine::TypeBuilder<ChestGameState>& t) { t.Name(std::string(kTypeName)).Base<BaseGameState>(); }
-void ShowerGameState::Describe(Engine::TypeBuilder<ShowerGameState>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseGameState>();
-}
 namespace {
 
 // The follower's offset and rotation offset to `offset` and `rotation` in `duration` (default ease), bound to
@@ -103,12 +97,6 @@ void BalanceGameState::Describe(Engine::TypeBuilder<BalanceGameState>& t) {
 }
 
 void VipHairGameState::Describe(Engine::TypeBuilder<VipHairGameState>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseGameState>();
-}
-void CarrierGameState::Describe(Engine::TypeBuilder<CarrierGameState>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseGameState>().Field("_carrierController", &CarrierGameState::_carrierController);
-}
-void CarrierDropGameState::Describe(Engine::TypeBuilder<CarrierDropGameState>& t) {
     t.Name(std::string(kTypeName)).Base<BaseGameState>();
 }
 

@@ -41,6 +41,7 @@ public:
     void SetDisappearParticle(Effects::ParticleSystem* value) { _disappearParticle = value; }
     void SetHairColor(const Engine::Color& value) { _hairColor = value; }
     void SetHairData(HairDataSO* value) { _hairData = value; }
+    void SetHairParent(Engine::GameObject* value) { _hairParent = value; }
     void SetBaseHairControllerList(std::vector<Engine::Ref<BaseHairController>> value) {
         _baseHairControllerList = std::move(value);
     }
