@@ -23,7 +23,6 @@
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
 #include "level_reporter.h"
-#include "menu_driver.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
 #include "minigames/PersonControllers.h"  // and the track sections demo these
 #include "menu_driver.h"
