@@ -237,6 +237,64 @@ TEST_F(HalvixBootEndToEnd, TheSoundToggleTappedInOneRunSilencesTheNextRunsSoundE
     const RunResult again = Play(level);
     EXPECT_EQ(soundLines(again.output), sounds) << "the same level sounds as the first run";
 }
+// --- the home menu: the only start of a level from the home screen ---
+
+namespace {
+// Where a line occurs in the output (npos when it does not).
+std::size_t At(const RunResult& r, const std::string& text) { return r.output.find(text); }
+}  // namespace
+
+TEST_F(HalvixBootEndToEnd, TheAutopilotTapsPlayOnTheHomeMenuAndTheGameplayMenuShows) {
+    const RunResult r = Play({"--autopilot", "--verbose", "--seconds", "5"});
+    ExpectGameLoaded(r);
+    const std::size_t home = At(r, "menu HomeMenu shows");
+    const std::size_t tap = At(r, "tap PlayButton");
+    const std::size_t playing = At(r, "game state Playing");
+    const std::size_t gameplay = At(r, "menu GamePlayMenu shows");
+    ASSERT_NE(home, std::string::npos) << r.output;
+    ASSERT_NE(gameplay, std::string::npos) << r.output;
+    EXPECT_LT(home, tap);
+    EXPECT_LT(tap, playing);
+    EXPECT_LT(playing, gameplay);
+    EXPECT_EQ(At(r, "no level started"), std::string::npos) << r.output;
+
+    // Nobody taps without a finger: the level waits on the home menu.
+    const RunResult idle = Play({"--verbose", "--seconds", "3"});
+    EXPECT_NE(At(idle, "menu HomeMenu shows"), std::string::npos) << idle.output;
+    EXPECT_NE(At(idle, "account: no level started (game state Ready)"), std::string::npos) << idle.output;
+}
+
+TEST_F(HalvixBootEndToEnd, OfflineFromTheConfiguredLevelOnTheTapShowsTheNoInternetPopupUntilTheNetworkReturns) {
+    const Json save = {{"version", 1},
+                       {"values", {{"Halvix.LevelService.CurrentLevelNumber", {{"kind", "int"}, {"value", 1}}}}}};
+    std::ofstream(DataDir() / "Save.dat", std::ios::trunc) << save.dump();
+
+    const RunResult offline = Play({"--autopilot", "--verbose", "--seconds", "5", "--reachability", "none"});
+    EXPECT_NE(At(offline, "tap PlayButton"), std::string::npos) << offline.output;
+    EXPECT_NE(At(offline, "popup NoInternetPopup shows"), std::string::npos) << offline.output;
+    EXPECT_EQ(At(offline, "game state Playing"), std::string::npos) << offline.output;
+    EXPECT_NE(At(offline, "account: no level started"), std::string::npos) << offline.output;
+
+    // The network comes back at 3 s: the popup closes itself and the tap is retried.
+    const RunResult back = Play({"--autopilot", "--verbose", "--seconds", "5", "--reachability", "none",
+                                 "--reachability-at", "3=wifi"});
+    const std::size_t popup = At(back, "popup NoInternetPopup shows");
+    const std::size_t network = At(back, "t=3.00s network wifi");
+    const std::size_t playing = At(back, "game state Playing");
+    ASSERT_NE(playing, std::string::npos) << back.output;
+    EXPECT_LT(popup, network);
+    EXPECT_LT(network, playing);
+}
+
+TEST_F(HalvixBootEndToEnd, AFingerScriptTapsPlayByNameAndTheRecordingKeepsTheTap) {
+    const fs::path script = dir_ / "tap.jsonl";
+    std::ofstream(script) << "{\"frame\":90,\"tap\":\"PlayButton\"}\n";
+    const fs::path recording = dir_ / "recorded.jsonl";
+    const RunResult r = Play({"--input", script.string(), "--record", recording.string(), "--verbose", "--seconds", "3"});
+    EXPECT_NE(At(r, "game state Playing"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadText(recording), "{\"frame\":90,\"tap\":\"PlayButton\"}\n");
+}
+
 namespace {
 
 // The calls of a trace file, in order.

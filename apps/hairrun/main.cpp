@@ -26,8 +26,11 @@
 #include "foundation/Levels.h"
 #include "level_reporter.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
+#include "minigames/PersonControllers.h"  // and the track sections demo these
+#include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
+#include "section_reporter.h"
 #include "scene_reporter.h"
 #include "tools.h"
 #include "sdk/sdk.h"
@@ -142,6 +145,12 @@ private:
     std::vector<Entry> pending_;
 };
 
+Engine::NetworkReachability ReachabilityOf(const std::string& name) {
+    return name == "none"      ? Engine::NetworkReachability::NotReachable
+           : name == "carrier" ? Engine::NetworkReachability::ReachableViaCarrierDataNetwork
+                               : Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
 int Play(const HairRun::PlayOptions& options) {
     Engine::Runtime runtime;
     GameLogPrinter printer;
@@ -161,12 +170,7 @@ int Play(const HairRun::PlayOptions& options) {
         Engine::Application::SetPersistentDataPath(options.dataDir);
     }
     if (options.offline) Engine::AppFacts::Current().internetReachability = Engine::NetworkReachability::NotReachable;
-    if (!options.reachability.empty()) {
-        Engine::AppFacts::Current().internetReachability =
-            options.reachability == "none"      ? Engine::NetworkReachability::NotReachable
-            : options.reachability == "carrier" ? Engine::NetworkReachability::ReachableViaCarrierDataNetwork
-                                                : Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
-    }
+    if (!options.reachability.empty()) Engine::AppFacts::Current().internetReachability = ReachabilityOf(options.reachability);
     if (!options.appVersion.empty()) Engine::AppFacts::Current().version = options.appVersion;
 
     // The SDK stand-ins: what the remote side serves, which calls misbehave.
@@ -223,15 +227,20 @@ int Play(const HairRun::PlayOptions& options) {
     } else if (options.autopilot) {
         Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>()));
     }
-    // Until the home menu has its play button, the driver starts the game (GameService::StartGame) once the
-    // level's game manager is up; the manager starts the runner after the camera blend.
-    HairRun::RunDriver driver(true, options.verbose, stdout);
+    // In the game scene the home menu starts the level (the autopilot taps play). A scene opened by name has
+    // no menus around it, so there the driver starts the game (GameService::StartGame) once the level's game
+    // manager is up; the manager starts the runner after the camera blend.
+    HairRun::RunDriver driver(!options.scene.empty(), options.verbose, stdout);
     driver.AfterFrame();
     HairRun::LevelReporter levelReporter;
     levelReporter.AfterFrame();
     HairRun::GameSceneReporter sceneReporter(options.verbose, stdout);
     sceneReporter.AfterFrame();
     MiniGameReporter miniGameReporter;
+    // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
+    HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
+    HairRun::SectionReporter sectionReporter(options.verbose, stdout);
+    std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
     // A level cannot end yet, so a run plays only the first of the levels asked for.
@@ -263,6 +272,17 @@ int Play(const HairRun::PlayOptions& options) {
         const double now = runtime.frameTime().unscaledTime;
         if (options.backgroundAt && !wasInBackground && now >= *options.backgroundAt) background(true);
         if (inBackground && now >= options.backgroundUntil) background(false);
+        // Scripted network changes take effect before the first frame at or after their second.
+        for (auto it = pendingReachability.begin(); it != pendingReachability.end();) {
+            if (runtime.frameTime().unscaledTime + 1e-9 < it->second) {
+                ++it;
+                continue;
+            }
+            Engine::AppFacts::Current().internetReachability = ReachabilityOf(it->reachability);
+            if (options.verbose)
+                HairRun::AccountLine(stdout, "network " + it->reachability);
+            it = pendingReachability.erase(it);
+        }
         runtime.Step(dt);
         // Taps on named interface objects, as a finger on the screen would make them.
         for (; nextTap < options.taps.size() && runtime.frameTime().time + 1e-9 >= options.taps[nextTap].second; ++nextTap) {
@@ -275,6 +295,8 @@ int Play(const HairRun::PlayOptions& options) {
         }
         driver.AfterFrame();
         levelReporter.AfterFrame();
+        menuDriver.AfterFrame();
+        sectionReporter.AfterFrame();
         sceneReporter.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();
@@ -288,6 +310,7 @@ int Play(const HairRun::PlayOptions& options) {
         return 1;
     }
     driver.Finish();
+    menuDriver.Finish();
     runtime.SendApplicationQuit();
     if (!options.trace.empty() && !Sdk::CallLog::Current().WriteJsonLines(options.trace)) {
         std::cerr << "hairrun: cannot write the trace " << options.trace << "\n";

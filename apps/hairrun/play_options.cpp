@@ -45,8 +45,9 @@ std::string PlayUsage() {
            "  --trace FILE     write every SDK call of the run as JSON lines\n"
            "  --app-version V  the application's version (the forced-update check compares it)\n"
            "  --reachability none|carrier|wifi  the network the device reports (default wifi)\n"
+           "  --reachability-at S=none|carrier|wifi  the device reports that network from second S on (repeatable)\n"
            "  --autopilot      a steering program drives the finger along the track\n"
-           "  --input FILE     play a finger script (one JSON event per line)\n"
+           "  --input FILE     play a finger script (one JSON event per line; {\"frame\":N,\"tap\":\"Name\"} taps a button)\n"
            "  --record FILE    write every finger event of the run as a finger script\n"
            "  --tap NAME@S     tap the active interface object NAME at S simulated seconds (repeatable)\n"
            "  --background AT:BACK  send the game to the background at second AT and back at second BACK\n"
@@ -145,6 +146,17 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
                 return result;
             }
             o.taps.emplace_back(name, when);
+        } else if (arg == "--reachability-at") {
+            if (!value(text)) return result;
+            const std::size_t eq = text.find('=');
+            PlayOptions::ReachabilityChange change;
+            change.reachability = eq == std::string::npos ? std::string() : text.substr(eq + 1);
+            if (eq == std::string::npos || !ParseDouble(text.substr(0, eq), change.second) || change.second < 0 ||
+                (change.reachability != "none" && change.reachability != "carrier" && change.reachability != "wifi")) {
+                result.error = "--reachability-at: not SECONDS=none|carrier|wifi: " + text;
+                return result;
+            }
+            o.reachabilityChanges.push_back(change);
         } else if (arg == "--sdk-fault") {
             if (!value(text)) return result;
             o.sdkFaults.push_back(text);

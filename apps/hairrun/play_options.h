@@ -28,6 +28,12 @@ struct PlayOptions {
     std::string trace;            ///< JSON-lines file that receives every SDK call at the end of the run
     std::string appVersion;       ///< the application's version string; empty: the engine's default
     std::string reachability;     ///< "none", "carrier" or "wifi"; empty: the default (wifi, none with --offline)
+    /// A change of the reported network at a simulated second (--reachability-at S=none|carrier|wifi).
+    struct ReachabilityChange {
+        double second = 0;
+        std::string reachability;
+    };
+    std::vector<ReachabilityChange> reachabilityChanges;  ///< in the order given
     bool autopilot = false;       ///< a steering program drives the finger
     std::string input;            ///< finger script to play (touch script format); empty: none
     std::string record;           ///< file that receives every finger event fed in the run; empty: none

@@ -113,9 +113,22 @@ RunDriver::~RunDriver() {
     for (Engine::Connection& c : connections_) c.Disconnect();
 }
 
+void AccountLine(std::FILE* out, const std::string& text) {
+    if (out == nullptr) return;
+    // Several watchers hear some events (the menus and the run both follow the game state): one line each.
+    static std::FILE* lastOut = nullptr;
+    static int lastFrame = -1;
+    static std::string lastText;
+    const int frame = Engine::Time::frameCount();
+    if (out == lastOut && frame == lastFrame && text == lastText) return;
+    lastOut = out;
+    lastFrame = frame;
+    lastText = text;
+    std::fprintf(out, "t=%.2fs %s\n", Engine::Time::timeAsDouble(), text.c_str());
+}
+
 void RunDriver::Line(const std::string& text) {
-    if (!verbose_ || out_ == nullptr) return;
-    std::fprintf(out_, "t=%.2fs %s\n", Engine::Time::timeAsDouble(), text.c_str());
+    if (verbose_) AccountLine(out_, text);
 }
 
 void RunDriver::LabelLine(float value) {

@@ -24,6 +24,10 @@ class ProgressBarController;
 
 namespace HairRun {
 
+/// Writes one account line ("t=1.25s text") with the current game time; nothing without a stream, and
+/// nothing for an exact repeat of the line just written to that stream in the same frame.
+void AccountLine(std::FILE* out, const std::string& text);
+
 /// Steers finger 0 so the runner heads for the pick-ups ahead of it and stays inside its sideways clamp.
 /// It reads the runner each frame (a weak handle; nothing while there is none) and moves the finger by at
 /// most kMaxStepPixels a frame; near a screen edge it lifts the finger and puts it down again in the middle,

@@ -101,9 +101,17 @@ TEST(PlayOptions, AppVersionAndReachability) {
     EXPECT_EQ(r.options.appVersion, "1.4.0_internal");
     EXPECT_EQ(r.options.reachability, "carrier");
     EXPECT_TRUE(ParsePlayOptions({}).options.reachability.empty());
+    auto changes = ParsePlayOptions({"--reachability-at", "3=wifi", "--reachability-at", "1.5=none"});
+    ASSERT_TRUE(changes.ok()) << changes.error;
+    ASSERT_EQ(changes.options.reachabilityChanges.size(), 2u);
+    EXPECT_EQ(changes.options.reachabilityChanges[0].second, 3.0);
+    EXPECT_EQ(changes.options.reachabilityChanges[1].reachability, "none");
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--reachability", "5g"},
                                                std::vector<std::string>{"--reachability"},
-                                               std::vector<std::string>{"--app-version", ""}}) {
+                                               std::vector<std::string>{"--app-version", ""},
+                                               std::vector<std::string>{"--reachability-at", "3"},
+                                               std::vector<std::string>{"--reachability-at", "-1=wifi"},
+                                               std::vector<std::string>{"--reachability-at", "2=lte"}}) {
         auto b = ParsePlayOptions(bad);
         EXPECT_FALSE(b.ok()) << bad[0];
         EXPECT_NE(b.error.find(bad[0]), std::string::npos) << b.error;

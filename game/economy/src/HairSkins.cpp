@@ -9,7 +9,11 @@
 #include "foundation/Levels.h"
 #include "foundation/SaveService.h"
 #include "framework/HalvixFrameworkSettings.h"
+#include "foundation/LevelSets.h"
+#include "engine/text.h"
+#include "engine/transform.h"
 #include "runner/RunnerSettingsSource.h"
+#include "tween/shortcuts.h"
 
 namespace HalvixGames {
 
@@ -164,6 +168,24 @@ HairSkinOrderItem* HairSkinService::GetHairSkinOrderItem(HairType hairType) cons
     return nullptr;
 }
 
+void HairSkinService::DetectHairSkinIconSlot() const {
+    ::HalvixGames::LevelService* levels = LevelService();
+    LevelSetData* set = levels ? levels->CurrentLevelSet() : nullptr;
+    if (set == nullptr) return;
+    const std::vector<Engine::Ref<BaseLevel>> list = set->Levels();
+    for (const Engine::Ref<BaseLevel>& level : list)
+        if (level) level->SetUnlockHairSkin(false);
+    if (!ProgressSystemActive() || GetTargetCurrentHairSkinOrderItem() == nullptr || list.empty()) return;
+    const std::int64_t count = static_cast<std::int64_t>(list.size());
+    std::int64_t n = levels->CurrentLevelNumber();
+    for (const Engine::Ref<HairSkinOrderItem>& skin : hairSkinOrder->HairSkinOrderItems()) {
+        if (!skin || skin->DefaultUnlock()) continue;
+        n += static_cast<std::int64_t>(skin->NumberOfPlaysToUnlock()) - skin->NumberOfPlayCount();
+        const std::int64_t i = (n - 1) % count;  // keeps the sign: levels before the first are not marked
+        if (i >= 0 && list[static_cast<std::size_t>(i)]) list[static_cast<std::size_t>(i)]->SetUnlockHairSkin(true);
+    }
+}
+
 ::HalvixGames::LevelService* HairSkinService::LevelService() const {
     if (!levelService) levelService = Halvix::GetService<::HalvixGames::LevelService>();
     return levelService.get();
@@ -183,6 +205,57 @@ const HairDataSO* HairSkinService::LevelHairData() const {
 
 void HairSkinService::Describe(Engine::TypeBuilder<HairSkinService>& t) {
     t.Name(std::string(kTypeName)).Field("hairSkinOrder", &HairSkinService::hairSkinOrder);
+}
+
+// --- HairSkinUI ---
+
+void HairSkinUI::Init(float percentValue, const HairSkinOrderItem* item) {
+    if (item != nullptr) {
+        if (Engine::Image* bg = bgImage.get()) {
+            bg->SetSprite(item->SkinBGSprite());
+            bg->SetNativeSize();
+        }
+        if (Engine::Image* fill = fillImage.get()) {
+            fill->SetSprite(item->FillSprite());
+            fill->SetNativeSize();
+        }
+    }
+    if (Engine::Image* fill = fillImage.get()) fill->SetFillAmount(percentValue);
+    if (Engine::TextLabel* text = percentText.get()) text->SetText("%" + Engine::Format("{0}", percentValue * 100.0f));
+}
+
+Tweening::Tween HairSkinUI::SetNewValue(float setPercentValue, float duration, Tweening::Ease ease, float delay) {
+    setValueSequence.Kill();
+    Engine::Ref<Engine::Image> fill = fillImage;
+    Engine::Ref<Engine::TextLabel> text = percentText;
+    const float from = fill ? fill->fillAmount() : 0.0f;
+    setValueSequence = Tweening::Value(from, setPercentValue, duration, [fill, text](float value) {
+                           if (fill) fill->SetFillAmount(value);
+                           const float shown = fill ? fill->fillAmount() : value;
+                           if (text) text->SetText("%" + std::to_string(static_cast<int>(shown * 100.0f)));
+                       })
+                           .SetEase(ease)
+                           .SetDelay(delay)
+                           .SetTarget(this);
+    return setValueSequence;
+}
+
+Tweening::Tween HairSkinUI::SkinUIMovement(const Engine::Transform* target, float duration, Tweening::Ease ease) {
+    skinMovementSequence.Kill();
+    skinScaleTween.Kill();
+    if (target == nullptr) return {};
+    skinScaleTween = Tweening::Scale(transform(), target->localScale(), duration).SetEase(ease);
+    skinMovementSequence = Tweening::Move(transform(), target->position(), duration).SetEase(ease);
+    return skinMovementSequence;
+}
+
+void HairSkinUI::Describe(Engine::TypeBuilder<HairSkinUI>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("bgImage", &HairSkinUI::bgImage)
+        .Field("fillImage", &HairSkinUI::fillImage)
+        .Field("percentText", &HairSkinUI::percentText)
+        .Field("referenceDefaultPos", &HairSkinUI::referenceDefaultPos)
+        .Field("referenceUnlockPos", &HairSkinUI::referenceUnlockPos);
 }
 
 }  // namespace HalvixGames

@@ -13,6 +13,8 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/random.h"
+#include "engine/text.h"
+#include "tween/ease.h"
 #include "foundation/Halvix.h"
 #include "foundation/LevelService.h"
 #include "foundation/LevelSets.h"
@@ -206,4 +208,69 @@ TEST_F(HalvixEconomy, AVipHairLevelWearsTheVipSkinWhateverTheSetting) {
         service->SetLastSelectHairSkinOrderItem(afro);  // a last-selected skin does not count on VIP levels
         EXPECT_EQ(service->CurrentSelectedHairSkinOrderItem(), vip) << progress;
     }
+}
+
+TEST_F(HalvixEconomy, TheStripMarksTheLevelsWhoseWinUnlocksEachSkin) {
+    HairSkinOrderItem* afro = Skin(HairType::Afro, 0, true);
+    HairSkinOrderItem* braid = Skin(HairType::Braid, 3, false);
+    HairSkinOrderItem* pony = Skin(HairType::Ponytail, 2, false);
+    std::vector<Engine::Ref<BaseLevel>> pool;
+    auto* set = Engine::ScriptableObject::CreateInstance<LevelSet>();
+    for (int i = 0; i < 6; ++i) {
+        auto* level = Engine::ScriptableObject::CreateInstance<TemplateLevel>();
+        ASSERT_TRUE(level->type()->FindField("id")->Set(*level, nlohmann::json("L" + std::to_string(i))));
+        pool.emplace_back(level);
+        set->AddLevel(level);
+    }
+    auto* setup = Engine::ScriptableObject::CreateInstance<DynamicLevelSetup>();
+    setup->SetLevelPool(pool);
+    setup->SetFallbackList(set);
+    Engine::GameObject* go = Engine::GameObject::Create("LevelService");
+    go->SetActive(false);
+    auto* levels = go->AddComponent<LevelService>();
+    levels->SetDynamicLevelSetup(setup);
+    go->SetActive(true);
+    const std::vector<Engine::Ref<BaseLevel>>& list = levels->CurrentLevelSet()->Levels();
+    auto marks = [&] {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i]->UnlockHairSkin()) out.push_back(static_cast<int>(i));
+        return out;
+    };
+
+    SetProgressSystem(true);
+    HairSkinService* service = Service({afro, braid, pony});
+    service->DetectHairSkinIconSlot();
+    EXPECT_EQ(marks(), (std::vector<int>{2, 4}));  // 0 + 3 - 0 - 1, then 3 + 2 - 1
+
+    braid->SetNumberOfPlayCount(1);
+    levels->SetCurrentLevelNumber(5);
+    service->DetectHairSkinIconSlot();
+    EXPECT_EQ(marks(), (std::vector<int>{0, 2}));  // 5 + 3 - 1 - 1 = 6 and 6 + 2 = 8, wrapped around the six levels
+
+    SetProgressSystem(false);
+    service->DetectHairSkinIconSlot();
+    EXPECT_TRUE(marks().empty());
+}
+
+TEST_F(HalvixEconomy, TheProgressWidgetShowsFractionsAtInitAndWholePercentsWhileFilling) {
+    Engine::GameObject* go = Engine::GameObject::Create("HairSkinUI");
+    auto* widget = go->AddComponent<HairSkinUI>();
+    auto* fill = Engine::GameObject::Create("Fill", go->transform())->AddComponent<Engine::Image>();
+    auto* text = Engine::GameObject::Create("Percent", go->transform())->AddComponent<Engine::TextLabel>();
+    const Engine::TypeInfo* info = Engine::Registry::TypeOf<HairSkinUI>();
+    for (auto [name, target] : {std::pair<const char*, Engine::Object*>{"fillImage", fill}, {"percentText", text}}) {
+        const Engine::FieldInfo* f = info->FindField(name);
+        f->valueType().SetRef(f->Address(info->Cast(*widget)), target);
+    }
+    HairSkinOrderItem* braid = Skin(HairType::Braid, 3, false);
+    widget->Init(1.0f / 3.0f, braid);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 1.0f / 3.0f);
+    EXPECT_EQ(text->text(), "%" + Engine::Format("{0}", (1.0f / 3.0f) * 100.0f));
+    EXPECT_NE(text->text().find('.'), std::string::npos);
+    bool done = false;
+    widget->SetNewValue(2.0f / 3.0f, 1.0f, Tweening::Ease::Linear, 0).OnComplete([&] { done = true; });
+    for (int i = 0; i < 70 && !done; ++i) runtime_.Step();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(text->text(), "%66");
 }

@@ -20,6 +20,7 @@ namespace HalvixGames::GameStartup {
 void BeforeSplash() { SaveService::Initialize(); }
 
 void BeforeFirstScene() {
+    RegisterContentTypes();
     RegisterInterfaceTypes();
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();

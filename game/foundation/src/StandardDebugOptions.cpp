@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/Currency.h"
 #include "foundation/Halvix.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
@@ -99,6 +100,16 @@ void StandardDebugOptions::SetBestScore(double value) {
     if (auto* scores = ServiceIfAny<ScoreService>()) scores->SetBestScore(value);
 }
 
+double StandardDebugOptions::Currency() const {
+    const auto* currencies = ServiceIfAny<CurrencyService>();
+    const HalvixCurrency* first = currencies != nullptr ? currencies->GetCurrency(0) : nullptr;
+    return first != nullptr ? first->Currency() : 0.0;
+}
+void StandardDebugOptions::SetCurrency(double value) {
+    const auto* currencies = ServiceIfAny<CurrencyService>();
+    if (HalvixCurrency* first = currencies != nullptr ? currencies->GetCurrency(0) : nullptr) first->SetCurrency(value, true);  // the counter reads the flag as "instant"
+}
+
 void StandardDebugOptions::DeleteSave() { SaveService::DeleteSave(true); }
 
 void StandardDebugOptions::DecreaseQualityLevel() {
@@ -126,6 +137,9 @@ void StandardDebugOptions::CollectOptions(std::vector<Option>& out) {
         [this](float v) { SetCurrentScore(v); }));
     out.push_back(Option::Float(
         "BestScore", "Score", 0, [this] { return static_cast<float>(BestScore()); }, [this](float v) { SetBestScore(v); }));
+    out.push_back(Option::Float(
+        "Currency", "Currency", 0, [this] { return static_cast<float>(Currency()); },
+        [this](float v) { SetCurrency(v); }));
     out.push_back(Option::Action("DeleteSave", "Save", 0, [this] { DeleteSave(); }));
     out.push_back(Option::Action("DecreaseQualityLevel", "Quality", 0, [this] { DecreaseQualityLevel(); }));
     out.push_back(Option::Action("IncreaseQualityLevel", "Quality", 0, [this] { IncreaseQualityLevel(); }));

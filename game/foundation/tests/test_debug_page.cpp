@@ -4,7 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+
+#include "economy/Currency.h"
 #include "effects/debug_console.h"
+#include "engine/resources.h"
 #include "foundation/GameService.h"
 #include "foundation/Halvix.h"
 #include "foundation/LevelService.h"
@@ -14,6 +19,7 @@
 #include "foundation/ScoreService.h"
 #include "foundation/StandardDebugOptions.h"
 #include "foundation_test_support.h"
+#include "test_support/temp_folder.h"
 
 using namespace HalvixGames;
 using Effects::Debugging::DebugConsole;
@@ -86,6 +92,7 @@ TEST_F(DebugPageTest, OptionsWithoutTheirServicesDoNothingAndShowZero) {
     EXPECT_EQ(Console().GetValue("Level"), "0");
     EXPECT_EQ(Console().GetValue("GameState"), "Ready");
     EXPECT_EQ(Console().GetValue("LevelId"), "");
+    EXPECT_EQ(Console().GetValue("Currency"), "0");
     for (const char* action : {"LoadGameScene", "LoadMetaScene", "StartGame", "WinGame", "FailGame", "SkipGame",
                                "DecreaseQualityLevel", "IncreaseQualityLevel"}) {
         SCOPED_TRACE(action);
@@ -93,6 +100,33 @@ TEST_F(DebugPageTest, OptionsWithoutTheirServicesDoNothingAndShowZero) {
     }
     EXPECT_TRUE(Console().SetValue("Level", "5"));
     EXPECT_TRUE(Console().SetValue("CurrentScore", "4"));
+    EXPECT_TRUE(Console().SetValue("Currency", "4"));
+}
+
+TEST_F(DebugPageTest, CurrencyReadsAndWritesTheFirstCurrencyAtOnce) {
+    TestSupport::TempFolder resources{"hx-debug-page-res"};
+    std::filesystem::create_directories(resources / "resources");
+    std::ofstream(resources / "resources" / "HalvixSettings.json") << R"({"type": "HalvixGames.HalvixSettings", "fields": {}})";
+    const std::string previousRoot = Engine::Resources::root();
+    Engine::Resources::SetRoot(resources.string());
+    auto* money = Engine::ScriptableObject::CreateInstance<CurrencyScriptable>();
+    money->key = "Money";
+    Halvix::Settings()->SetCurrencyScriptables({money});
+
+    auto* service = Service<CurrencyService>();
+    HalvixCurrency* first = service->GetCurrency(0);
+    ASSERT_NE(first, nullptr);
+    std::vector<std::pair<double, bool>> updates;
+    Engine::ScopedConnection watch =
+        first->OnVisibleCurrencyUpdate().Connect([&](double delta, bool instant) { updates.emplace_back(delta, instant); });
+    ASSERT_TRUE(Console().SetValue("Currency", "120.5"));
+    EXPECT_EQ(first->Currency(), 120.5);
+    EXPECT_EQ(Console().GetValue("Currency"), "120.5");
+    ASSERT_TRUE(Console().SetValue("Currency", "-3"));
+    EXPECT_EQ(first->Currency(), 0.0);
+    const std::vector<std::pair<double, bool>> expected{{120.5, true}, {-120.5, true}};
+    EXPECT_EQ(updates, expected);
+    Engine::Resources::SetRoot(previousRoot);
 }
 
 TEST_F(DebugPageTest, LevelWritesClampChooseTheLevelAndNotify) {

@@ -12,6 +12,7 @@
 #include "foundation/BaseService.h"
 #include "foundation/Halvix.h"
 #include "foundation/HalvixSettings.h"
+#include "foundation/IRepositionable.h"
 #include "foundation/PersistentSingleton.h"
 #include "foundation/SingletonDestroyable.h"
 #include "test_support/temp_folder.h"
@@ -392,3 +393,23 @@ TEST_F(HalvixServicesTest, PoolHooksRunAroundTheOptionalCallbacks) {
 }
 
 }  // namespace
+
+namespace {
+class RepositionProbe : public Engine::Component, public IRepositionable {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.Tests.RepositionProbe";
+    int calls = 0;
+    void Reposition() override { ++calls; }
+};
+}  // namespace
+
+TEST_F(HalvixServicesTest, TheScreenshotUtilityRepositionsEveryLiveRepositionable) {
+    auto* a = Spawn<RepositionProbe>("A");
+    auto* b = Spawn<RepositionProbe>("B");
+    GameObject* hidden = GameObject::Create("Hidden");
+    auto* c = hidden->AddComponent<RepositionProbe>();
+    hidden->SetActive(false);
+    EXPECT_EQ(ScreenshotRepositioner::RepositionForSS(), 2);
+    EXPECT_EQ(a->calls + b->calls, 2);
+    EXPECT_EQ(c->calls, 0);
+}

@@ -175,6 +175,13 @@ void BasePanel::Describe(Engine::TypeBuilder<BasePanel>& t) {
 
 // --- BasePanelExtension ---
 
-void BasePanelExtension::Describe(Engine::TypeBuilder<BasePanelExtension>& t) { t.Name(std::string(kTypeName)); }
+void BasePanelExtension::Describe(Engine::TypeBuilder<BasePanelExtension>& t) {
+    // The four timings every kind authors (its own constructor gives their defaults).
+    t.Name(std::string(kTypeName))
+        .Field("appearDelay", &BasePanelExtension::_appearDelayValue)
+        .Field("disappearDelay", &BasePanelExtension::_disappearDelayValue)
+        .Field("appearDuration", &BasePanelExtension::_appearDurationValue)
+        .Field("disappearDuration", &BasePanelExtension::_disappearDurationValue);
+}
 
 }  // namespace HalvixGames

@@ -43,32 +43,34 @@ Engine::Canvas* PanelService::Canvas() {
 }
 
 IPanel* PanelService::CreateCopy(Engine::Canvas* canvas, IPanel* panelTemplate) {
-    if (dynamic_cast<Engine::Component*>(panelTemplate) == nullptr) return nullptr;
-    if (canvas == nullptr) canvas = Canvas();
-    if (canvas != nullptr) return CopyUnder(panelTemplate, canvas->transform());
-    // Without any canvas the copy still belongs to the interface: it goes under the service's object.
-    Engine::Debug::LogWarning(std::string(kTypeName) + ": no canvas for the new panel \"" +
-                              dynamic_cast<Engine::Component*>(panelTemplate)->name() +
-                              "\"; placed under the panel service's object");
-    return CopyUnder(panelTemplate, transform());
-}
-
-IPanel* PanelService::CopyUnder(IPanel* panelTemplate, Engine::Transform* parent) {
     auto* source = dynamic_cast<Engine::Component*>(panelTemplate);
     if (source == nullptr) return nullptr;
-    if (parent == nullptr)
-        Engine::Debug::LogWarning(std::string(kTypeName) + ": no canvas for the new element \"" + source->name() +
-                                  "\"; placed at the scene root");
+    if (canvas == nullptr) canvas = Canvas();
+    Engine::Transform* parent = nullptr;
+    if (canvas != nullptr) {
+        parent = canvas->transform();
+    } else {
+        // Without any canvas the copy still belongs to the interface: it goes under the service's object.
+        Engine::Debug::LogWarning(std::string(kTypeName) + ": no canvas for the new panel \"" + source->name() +
+                                  "\"; placed under the panel service's object");
+        parent = transform();
+    }
+    Engine::Component* copy = CopyOnTop(source, parent);
+    if (copy == nullptr) return nullptr;
+    IPanel* panel = dynamic_cast<IPanel*>(copy);
+    if (panel == nullptr) panel = copy->GetComponent<IPanel>();
+    return panel;
+}
+
+Engine::Component* PanelService::CopyOnTop(Engine::Component* source, Engine::Transform* parent) {
+    if (source == nullptr) return nullptr;
     Engine::InstantiateParams params;
     params.parent = parent;
     params.worldPositionStays = false;
     Engine::Component* copy = Engine::InstantiateComponent(source, params);
     if (copy == nullptr) return nullptr;
-    IPanel* panel = dynamic_cast<IPanel*>(copy);
-    if (panel == nullptr) panel = copy->GetComponent<IPanel>();
-    if (panel == nullptr) return nullptr;
     copy->transform()->SetAsLastSibling();
-    return panel;
+    return copy;
 }
 
 void PanelService::Describe(Engine::TypeBuilder<PanelService>& t) {

@@ -66,6 +66,15 @@ void BaseGameState::PushBack() {
     pushBackSequence = sequence;
 }
 
+void BaseGameState::PushBackThenRun() {
+    PushBack();
+    const Engine::Ref<::HalvixGames::BasePlayerController> runner(_basePlayerController.get());
+    if (pushBackSequence)
+        pushBackSequence.OnComplete([runner] {
+            if (::HalvixGames::BasePlayerController* r = runner.get()) r->ChangeState(kRunStateName);
+        });
+}
+
 void BaseGameState::TriggerEnter(::HalvixGames::BasePlayerController*) {}
 void BaseGameState::TriggerStay(::HalvixGames::BasePlayerController*) {}
 void BaseGameState::TriggerExit(::HalvixGames::BasePlayerController*) {}
@@ -114,8 +123,10 @@ void GameStateSlot::Change(BaseGameState* requested, BasePlayerController* runne
     if (held != nullptr) {
         // The slot reads empty while the old state exits, so a nested request to leave does nothing.
         _current.reset();
+        Engine::Ref<BaseGameState> left = held;
         held->OnExit();
-        held->OnReleasedBySlot();
+        if (BaseGameState* still = left.get()) _changed.Raise(still, false);
+        if (BaseGameState* still = left.get()) still->OnReleasedBySlot();
         if (_current.get() != nullptr) {
             // The exit entered another state itself; the outer request replaces it.
             Change(requested, runner);
@@ -126,6 +137,7 @@ void GameStateSlot::Change(BaseGameState* requested, BasePlayerController* runne
     _current = requested;
     requested->OnTakenBySlot();
     requested->SetCharacter(runner);
+    _changed.Raise(requested, true);
     requested->OnEnter();
 }
 

@@ -147,6 +147,21 @@ bool Button::Click() {
     return true;
 }
 
+bool TapButton(std::string_view objectName) {
+    for (Button* button : FindObjectsOfType<Button>()) {
+        if (button->gameObject()->name() != objectName) continue;
+        if (!button->Click()) continue;
+        ButtonTapped().Raise(objectName);
+        return true;
+    }
+    return false;
+}
+
+Event<std::string_view>& ButtonTapped() {
+    static Event<std::string_view> tapped;
+    return tapped;
+}
+
 void Button::Describe(TypeBuilder<Button>& t) { t.Name("Engine.UI.Button").Field("interactable", &Button::interactable_); }
 
 void Toggle::SetIsOn(bool value) {

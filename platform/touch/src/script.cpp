@@ -9,6 +9,7 @@
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/text.h"
+#include "engine/ui.h"
 #include "touch/sources.h"
 
 namespace Touch {
@@ -57,6 +58,8 @@ bool Fail(std::string* error, std::string message) {
 }  // namespace
 
 std::string FormatScriptLine(const ScriptedEvent& e) {
+    if (!e.tap.empty())
+        return "{\"frame\":" + Engine::ToText(e.frame) + ",\"tap\":" + nlohmann::json(e.tap).dump() + "}";
     std::string line = "{\"frame\":";
     line += Engine::ToText(e.frame);
     line += ",\"finger\":";
@@ -84,6 +87,13 @@ bool ParseScriptLine(std::string_view line, ScriptedEvent& out, std::string* err
     if (!ReadWhole(*frame, 0, std::numeric_limits<int>::max(), whole))
         return Fail(error, "\"frame\" must be a whole number from 0, got " + Engine::JsonText(*frame));
     e.frame = static_cast<int>(whole);
+    if (const auto tap = j.find("tap"); tap != j.end()) {
+        if (!tap->is_string() || tap->get_ref<const std::string&>().empty())
+            return Fail(error, "\"tap\" must be a button name, got " + tap->dump());
+        e.tap = tap->get<std::string>();
+        out = e;
+        return true;
+    }
     const auto finger = j.find("finger");
     if (finger == j.end()) return Fail(error, "missing \"finger\"");
     if (!ReadWhole(*finger, 0, kMaxFingers - 1, whole))
@@ -155,7 +165,15 @@ std::shared_ptr<ScriptSource> ScriptSource::FromText(std::string_view text, std:
 }
 
 void ScriptSource::Poll(int frame, std::vector<FingerEvent>& out) {
-    while (next_ < events_.size() && events_[next_].frame <= frame) out.push_back(events_[next_++].event);
+    while (next_ < events_.size() && events_[next_].frame <= frame) {
+        const ScriptedEvent& e = events_[next_++];
+        if (e.tap.empty()) {
+            out.push_back(e.event);
+        } else if (!Engine::TapButton(e.tap)) {
+            Engine::Debug::LogWarning("Touch.ScriptSource: frame " + Engine::ToText(frame) + ": no tappable button \"" +
+                                      e.tap + "\"; the tap does nothing.");
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -184,10 +202,12 @@ void Recorder::Start() {
     events_.clear();
     frame_ = -1;
     connection_ = Input::fed().Connect([this](std::span<const FingerEvent> events) { OnFed(events); });
+    tapConnection_ = Engine::ButtonTapped().Connect([this](std::string_view button) { OnTapped(button); });
 }
 
 void Recorder::Stop() {
     connection_.Disconnect();
+    tapConnection_.Disconnect();
     if (file_.is_open()) {
         file_.flush();
         file_.close();
@@ -198,15 +218,25 @@ void Recorder::Stop() {
     }
 }
 
+void Recorder::Write(const ScriptedEvent& stamped) {
+    events_.push_back(stamped);
+    lines_.push_back(FormatScriptLine(stamped));
+    if (file_.is_open()) file_ << lines_.back() << '\n';
+}
+
+void Recorder::OnTapped(std::string_view button) {
+    // A tap made while a frame's input is polled, or after a frame, replays with the next feed.
+    ScriptedEvent stamped;
+    stamped.frame = frame_ + 1;
+    stamped.tap = std::string(button);
+    Write(stamped);
+    if (file_.is_open()) file_.flush();
+}
+
 void Recorder::OnFed(std::span<const FingerEvent> events) {
     ++frame_;
     if (events.empty()) return;
-    for (const FingerEvent& e : events) {
-        const ScriptedEvent stamped{frame_, e};
-        events_.push_back(stamped);
-        lines_.push_back(FormatScriptLine(stamped));
-        if (file_.is_open()) file_ << lines_.back() << '\n';
-    }
+    for (const FingerEvent& e : events) Write({frame_, e, {}});
     if (file_.is_open()) {
         // Flushed per frame so a run that ends abruptly keeps its input up to the last frame.
         file_.flush();

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/gameobject.h"
+#include "engine/ui.h"
 #include "touch_fixtures.h"
 
 using namespace Touch;
@@ -75,6 +77,8 @@ TEST(ScriptLine, BadLinesSayWhy) {
         {R"({"frame":1,"finger":0,"phase":"down","x":1,"y":1e300})", "\"y\" must be a finite number"},
         {R"({"frame":1,"finger":0,"phase":"down","x":1})", "missing \"x\" or \"y\""},
         {R"({"frame":1,"finger":0,"phase":"down","x":1,"y":3.4028236e38})", "\"y\" must be a finite number"},
+        {R"({"frame":1,"tap":""})", "\"tap\" must be a button name"},
+        {R"({"frame":1,"tap":3})", "\"tap\" must be a button name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -220,6 +224,33 @@ TEST_F(Script, ARecordingReplaysIntoTheSameFingerEvents) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(touchtest::SameDelivery(original[i], replayed[i], 4)) << original[i].what << " " << replayed[i].what;
     }
+}
+
+TEST_F(Script, TapLinesTapTheNamedButtonInTheirFrameAndTheRecorderWritesThem) {
+    auto* button = Engine::GameObject::Create("PlayButton")->AddComponent<Engine::Button>();
+    int taps = 0;
+    button->onClick().Subscribe([&taps] { ++taps; });
+    Recorder recorder;
+    recorder.Start();
+    Engine::LogCapture log;
+    auto script = ScriptSource::FromText("{\"frame\":2,\"tap\":\"PlayButton\"}\n{\"frame\":3,\"tap\":\"Missing\"}\n");
+    ASSERT_EQ(script->badLines(), 0);
+    Input::AddSource(script);
+    rt.RunFrames(2);
+    EXPECT_EQ(taps, 0);
+    rt.Step();
+    EXPECT_EQ(taps, 1);
+    rt.Step();
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "no tappable button \"Missing\""));
+    // An inactive button takes no tap.
+    button->gameObject()->SetActive(false);
+    EXPECT_FALSE(Engine::TapButton("PlayButton"));
+    recorder.Stop();
+    ASSERT_EQ(recorder.lines().size(), 1u);
+    EXPECT_EQ(recorder.lines()[0], "{\"frame\":2,\"tap\":\"PlayButton\"}");
+    ScriptedEvent back;
+    ASSERT_TRUE(ParseScriptLine(recorder.lines()[0], back));
+    EXPECT_EQ(back, recorder.events()[0]);
 }
 
 TEST_F(Script, ARecorderThatCannotOpenItsFileSaysSoAndRecordsNothing) {

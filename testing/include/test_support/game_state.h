@@ -6,6 +6,7 @@
 #include "engine/quality.h"
 #include "foundation/GameStartup.h"
 #include "foundation/OptimizationService.h"
+#include "minigames/FinishGameState.h"
 #include "test_support/framework_state.h"
 
 namespace HalvixGames::TestSupport {
@@ -14,6 +15,7 @@ inline void ResetGameState() {
     HalvixGames::GameStartup::ResetForNewRun();
     HalvixGames::OptimizationService::ResetSharedState();
     Engine::QualitySettings::Reset();
+    HalvixGames::FinishGameState::SetWonMenuInit(nullptr);
 }
 
 inline const bool kGameStateRegistered = AddProcessReset(ResetLayer::Game, &ResetGameState);

@@ -22,6 +22,8 @@
 #include "engine/registry.h"
 #include "engine/ui.h"
 #include "foundation/BaseService.h"
+#include "tween/ease.h"
+#include "tween/tween.h"
 #include "runner/HairData.h"
 #include "runner/HairType.h"
 
@@ -119,6 +121,11 @@ public:
     /// such a level or skin.
     HairSkinOrderItem* GetHairSkinOrderItem(HairType hairType) const;
 
+    /// Marks on the active level set the levels whose win will unlock each skin not unlocked by default,
+    /// counted in levels played from the current one and wrapped around the set; clears every other mark.
+    /// Marks nothing with the progression off or every skin unlocked.
+    void DetectHairSkinIconSlot() const;
+
     /// The level service, looked up on first use and cached (null when the scene has none).
     ::HalvixGames::LevelService* LevelService() const;
 
@@ -135,8 +142,43 @@ private:
     Engine::Ref<HairSkinOrderItem> currentSelectedHairSkinOrderItem;
 };
 
+/// The won menu's hair-skin progress widget: the skin's background and fill, and the percentage.
+class HairSkinUI : public Engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.HairSkinUI";
+
+    /// Sprites of the skin, fill = percentValue, text "%" and percentValue x 100 (fractions included).
+    void Init(float percentValue, const HairSkinOrderItem* item);
+    /// Runs the fill to setPercentValue; the text follows in whole percents. Replaces a running fill.
+    Tweening::Tween SetNewValue(float setPercentValue, float duration, Tweening::Ease ease, float delay);
+    /// Moves and scales the widget to the target's place and scale. Replaces a running movement; the
+    /// returned tween completes with the movement (empty without a target).
+    Tweening::Tween SkinUIMovement(const Engine::Transform* target, float duration, Tweening::Ease ease);
+
+    Engine::Image* BgImage() const { return bgImage.get(); }
+    Engine::Image* FillImage() const { return fillImage.get(); }
+    Engine::TextLabel* PercentText() const { return percentText.get(); }
+    Engine::Transform* ReferenceDefaultPos() const { return referenceDefaultPos.get(); }
+    Engine::Transform* ReferenceUnlockPos() const { return referenceUnlockPos.get(); }
+    Tweening::Tween& SetValueSequence() { return setValueSequence; }
+    Tweening::Tween& SkinMovementSequence() { return skinMovementSequence; }
+
+    static void Describe(Engine::TypeBuilder<HairSkinUI>& t);
+
+private:
+    Engine::Ref<Engine::Image> bgImage;
+    Engine::Ref<Engine::Image> fillImage;
+    Engine::Ref<Engine::TextLabel> percentText;
+    Engine::Ref<Engine::Transform> referenceDefaultPos;
+    Engine::Ref<Engine::Transform> referenceUnlockPos;
+    Tweening::Tween setValueSequence;
+    Tweening::Tween skinMovementSequence;
+    Tweening::Tween skinScaleTween;
+};
+
 }  // namespace HalvixGames
 
+HX_REGISTER(HalvixGames::HairSkinUI);
 HX_REGISTER(HalvixGames::HairSkinOrderItem);
 HX_REGISTER(HalvixGames::HairSkinOrder);
 HX_REGISTER(HalvixGames::HairSkinService);

@@ -8,9 +8,14 @@ namespace HalvixGames::GameStartup {
 
 /// Before the splash screen: SaveService::Initialize (pause and quit subscriptions, then the file read).
 void BeforeSplash();
-/// Before the first scene: ApplicationService::RunTimeInitialize, ApplicationTracker::Initialize and the
-/// debug console's hook (DebugConsoleInitializer::RunTimeInitialize, which does nothing).
+/// Before the first scene: the game's content types, ApplicationService::RunTimeInitialize,
+/// ApplicationTracker::Initialize and the debug console's hook (DebugConsoleInitializer::RunTimeInitialize,
+/// which does nothing).
 void BeforeFirstScene();
+/// Makes every component type the game scene authors known to the content loader (a type registers where
+/// its header is included, and a static library drops what nothing uses). Defined beside the interface.
+/// Harmless to call again.
+void RegisterContentTypes();
 /// BeforeSplash, then BeforeFirstScene.
 void Run();
 /// Forgets the save store, the tracker's state and the service registrations, so the next Run starts a

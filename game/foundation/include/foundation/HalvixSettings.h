@@ -4,6 +4,7 @@
 // Authored in assets/resources/HalvixSettings.json; the game never writes it.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/asset.h"
@@ -54,6 +55,8 @@ public:
     /// type so this asset does not depend on the economy code; the currency service casts each entry.
     /// Entries may read null (missing or dead assets).
     const std::vector<Engine::Ref<Engine::ScriptableObject>>& CurrencyScriptables() const { return currencyScriptables; }
+    /// Replaces the list (code-made settings and tests; services read it when they initialise).
+    void SetCurrencyScriptables(std::vector<Engine::Ref<Engine::ScriptableObject>> list) { currencyScriptables = std::move(list); }
 
     static void Describe(Engine::TypeBuilder<HalvixSettings>& t);
 

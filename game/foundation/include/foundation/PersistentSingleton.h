@@ -111,4 +111,8 @@ private:
     static inline std::recursive_mutex lock_;
 };
 
+/// The name the interface's singleton components use for the same found-or-created base.
+template <class T>
+using SingletonMonobehavior = PersistentSingleton<T>;
+
 }  // namespace HalvixGames

@@ -49,6 +49,11 @@ public:
     void SetCurrentScore(double value);
     double BestScore() const;
     void SetBestScore(double value);
+
+    // Currency: the first currency's amount, written without animation (0 and nothing without the service
+    // or a currency).
+    double Currency() const;
+    void SetCurrency(double value);
     // Save
     void DeleteSave();
     // Quality

@@ -35,7 +35,7 @@ namespace HalvixGames {
 
 class BasePanelExtension;
 
-class BasePanel : public Engine::Component, public IPanel {
+class BasePanel : public Engine::Component, public virtual IPanel {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.PanelSystem.BasePanel";
 

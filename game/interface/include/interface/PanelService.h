@@ -15,6 +15,7 @@
 #include "engine/template.h"
 #include "engine/ui.h"
 #include "foundation/BaseService.h"
+#include "foundation/Halvix.h"
 #include "interface/BasePanel.h"
 #include "interface/IPanel.h"
 
@@ -102,10 +103,10 @@ public:
     /// The authored templates (components on template trees).
     std::vector<Engine::Ref<BasePanel>>& PanelTemplates() { return _panelTemplates; }
 
-    /// A copy of the template's tree under parent (null: a scene root, with a warning), keeping its local
-    /// placement and drawn above its siblings; the copy's panel, or null. Used by every service that makes
-    /// interface elements from templates.
-    static IPanel* CopyUnder(IPanel* panelTemplate, Engine::Transform* parent);
+    /// A copy of the template component's object as the last child of parent (drawn above its siblings),
+    /// keeping the template's local placement; the copy's component of the template's type, or null.
+    /// Shared by the services that make interface elements from templates.
+    static Engine::Component* CopyOnTop(Engine::Component* source, Engine::Transform* parent);
 
     static void Describe(Engine::TypeBuilder<PanelService>& t);
 
@@ -125,8 +126,8 @@ private:
     Engine::Ref<Engine::Canvas> _canvas;
 };
 
-/// What the popup, feedback and tutorial services share to make an element of kind T: template null takes
-/// the first of templates that is a T; canvas null takes the panel service's canvas. With no template,
+/// Copies the given template, or else the first of templates that is a T, under canvas with CopyOnTop (null
+/// canvas: the panel service's canvas; without any, a scene root with a warning). With no template,
 /// missingError is logged as an error and null returned; a copy that is not a T gives null.
 template <class T, class TemplateBase>
 T* CreateFromTemplates(const std::vector<Engine::Ref<TemplateBase>>& templates, IPanel* panelTemplate,
@@ -144,7 +145,14 @@ T* CreateFromTemplates(const std::vector<Engine::Ref<TemplateBase>>& templates, 
         Engine::Debug::LogError(std::string(missingError));
         return nullptr;
     }
-    return dynamic_cast<T*>(PanelService::CopyUnder(panelTemplate, canvas ? canvas->transform() : nullptr));
+    auto* source = dynamic_cast<Engine::Component*>(panelTemplate);
+    if (canvas == nullptr && source != nullptr)
+        Engine::Debug::LogWarning(std::string(PanelService::kTypeName) + ": no canvas for the new element \"" +
+                                  source->name() + "\"; placed at the scene root");
+    Engine::Component* copy = PanelService::CopyOnTop(source, canvas ? canvas->transform() : nullptr);
+    if (copy == nullptr) return nullptr;
+    if (T* typed = dynamic_cast<T*>(copy)) return typed;
+    return copy->GetComponent<T>();
 }
 
 }  // namespace HalvixGames

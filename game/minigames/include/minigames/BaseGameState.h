@@ -12,6 +12,7 @@
 // until the slot lets go of it (its OnExit still runs at the next change). While held, the object is only
 // deactivated; it is destroyed when the slot releases it.
 
+#include <string>
 #include <string_view>
 
 #include "engine/gameobject.h"
@@ -75,6 +76,10 @@ public:
     /// 0.3 s, then holds still 0.2 s. The caller hooks its continuation onto PushBackSequence() right after.
     /// The sequence is bound to the runner and dies with it. Nothing without a runner. Callback-safe.
     virtual void PushBack();
+    /// The skip shape's tail: PushBack, then the run state once the push-back sequence completes.
+    void PushBackThenRun();
+    /// How the section went, for the run's account ("" while nothing happened yet); the sections say theirs.
+    virtual std::string SectionOutcome() const { return {}; }
 
     // Contact hooks: empty (touching a state's own object does nothing).
     void TriggerEnter(::HalvixGames::BasePlayerController* basePlayerController) override;

@@ -12,6 +12,7 @@
 #include "engine/registry.h"
 #include "minigames/CharacterAnimType.h"
 #include "physics/rigidbody.h"
+#include "tween/tween.h"
 
 namespace HalvixGames {
 
@@ -38,6 +39,13 @@ public:
     void ControlAnimation(CharacterAnimType characterAnimType);
     /// Sets the bool parameter of the kind; nothing without an animator or for StandUp.
     void ControlAnimation(CharacterAnimType characterAnimType, bool isActive);
+
+    /// Tweens the animator layer's weight from 0 (whatever it showed) to weight in duration seconds with
+    /// the tween library's default ease; a layer-weight tween this human started earlier is stopped first.
+    /// The tween dies with the human. Callback-safe.
+    void SetLayerWeight(int layerIndex, float weight, float duration);
+    /// The value of the running (or last) layer-weight tween.
+    float CurrentWeight() const { return _currentWeight; }
 
     /// Parameter hashes of the kinds Run .. GetUp without StandUp (14 entries, kind order).
     const std::vector<int>& AnimatorHashList() const { return _animatorHashList; }
@@ -69,6 +77,8 @@ private:
     Engine::Ref<Effects::Animator> _animator;
     Engine::Ref<Physics::Rigidbody> _rigidbody;
     std::vector<Engine::Ref<Physics::Rigidbody>> _ragdollRigidbodyList;
+    float _currentWeight = 0.0f;
+    Tweening::Tween _layerWeightTween;
 };
 
 }  // namespace HalvixGames

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "effects/particles.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/transform.h"
@@ -21,6 +22,8 @@ public:
     static constexpr float kShowHideDuration = 0.4f;
     /// Seconds between a drop and the removal of the carrier's object.
     static constexpr float kRemoveAfterDropDelay = 2.0f;
+    /// Time the indicator takes to shrink away once the carrier is taken over.
+    static constexpr float kIndicatorHideDuration = 0.5f;
 
     /// The base initialisation.
     void Initialize() override;
@@ -28,6 +31,9 @@ public:
     void ActivateCarrier();
     /// Tweens the scale to 0 in 0.4 s (InBack), then hides the object. Callback-safe.
     void DeactivateCarrier();
+    /// The carrier is taken over: the indicator's scale tweens to 0 in 0.5 s (InBack), then the indicator's
+    /// object is hidden. Nothing without an indicator. Callback-safe.
+    void OnTakeOverCarrier();
     /// Detaches the carrier from its parent (keeping its world pose) and removes its object 2 s later
     /// through the scene's delayed calls (the engine's delayed destroy when the scene has no delayed-call
     /// host). Callback-safe.
@@ -36,14 +42,19 @@ public:
     /// its colliders become triggers when isRagdollTrigger, then DropCharacter. Callback-safe.
     void FallCharacter(bool isRagdollTrigger);
 
+    /// The marker shown above a waiting carrier (null when unset).
+    Effects::ParticleSystem* IndicatorParticle() const { return _indicatorParticle.get(); }
+    void SetIndicatorParticle(Effects::ParticleSystem* value) { _indicatorParticle = value; }
     /// The point on the carrier's head under which the runner's hair sits (null when unset).
     Engine::Transform* HairTargetTransform() const { return _hairTargetTransform.get(); }
     /// The carrier's body colliders for the dangling hair (authored).
     const HairBoneColliderList& HairColliderList() const { return _hairBoneColliderList; }
+    void SetHairTargetTransform(Engine::Transform* value) { _hairTargetTransform = value; }
 
     static void Describe(Engine::TypeBuilder<CarrierController>& t);
 
 private:
+    Engine::Ref<Effects::ParticleSystem> _indicatorParticle;
     Engine::Ref<Engine::Transform> _hairTargetTransform;
     HairBoneColliderList _hairBoneColliderList;
 };

@@ -14,6 +14,7 @@
 
 #include <string_view>
 
+#include "engine/event.h"
 #include "engine/object.h"
 
 namespace HalvixGames {
@@ -37,9 +38,13 @@ public:
     void Change(BaseGameState* requested, BasePlayerController* runner);
     /// The held state's StateUpdate, when one is held.
     void StateUpdate();
+    /// Raised with (state, true) right before a state's OnEnter and with (state, false) right after its
+    /// OnExit. For observers (the command line's account, tests); handlers must not change the slot.
+    Engine::Event<BaseGameState*, bool>& Changed() { return _changed; }
 
 private:
     Engine::Ref<BaseGameState> _current;
+    Engine::Event<BaseGameState*, bool> _changed;
 };
 
 }  // namespace HalvixGames

@@ -180,6 +180,8 @@ public:
     void SetCurrentState(BaseCharacterState* state);
     /// The held track game state (null outside mini-game sections).
     BaseGameState* CurrentGameState() const { return _gameStateSlot.Current(); }
+    /// The slot's entry and exit notices (see GameStateSlot::Changed).
+    Engine::Event<BaseGameState*, bool>& GameStateChanged() { return _gameStateSlot.Changed(); }
     /// The running follow-speed sequence.
     Tweening::Sequence FollowSpeedSequence() const { return _followSpeedSequence; }
     /// The runner's path follower (null when its object has none).

@@ -65,6 +65,8 @@ public:
 
     /// The authored record (owned by the asset); readers keep copies.
     const ::HalvixGames::HairData& HairData() const { return _hairData; }
+    /// Replaces the record (content tools and tests; play never writes it).
+    void SetHairData(const ::HalvixGames::HairData& value) { _hairData = value; }
 
     static void Describe(Engine::TypeBuilder<HairDataSO>& t);
 

@@ -84,6 +84,13 @@ public:
     /// Bone colliders onto / off every controller of the list, visible or not.
     void AddHairBoneCollidersToHairControllers(const HairBoneColliderList* colliders);
     void RemoveHairBoneCollidersFromHairControllers(const HairBoneColliderList* colliders);
+    /// The same two, by the names the mini-games and the booster use (the list may be empty).
+    void AddHairCollidersToHairControllers(const HairBoneColliderList& colliders) {
+        AddHairBoneCollidersToHairControllers(&colliders);
+    }
+    void RemoveHairCollidersFromHairControllers(const HairBoneColliderList& colliders) {
+        RemoveHairBoneCollidersFromHairControllers(&colliders);
+    }
 
     /// Carrier growth reaches the label through here (IHairControllerOwner).
     void UpdateAutoGrowHairLengthText(int partIndex, float blendValue, float amount) override;

@@ -198,6 +198,13 @@ private:
     bool interactable_ = true;
 };
 
+/// Taps by name, for scripts and tests (there is no pointer hit-testing): the first button, in scene order,
+/// on an object named objectName that is active, enabled and interactable is clicked. Returns whether one
+/// was; ButtonTapped() is raised with the name after a tap.
+bool TapButton(std::string_view objectName);
+/// Raised after every TapButton that clicked a button (recorders write these taps). Subscribe freely.
+Event<std::string_view>& ButtonTapped();
+
 /// An on/off control. A tap delivered by the event system clicks it.
 class Toggle : public Component, public IPointerClickHandler {
 public:

@@ -8,6 +8,9 @@
 // 0..63; phase is "down", "move" or "up"; x and y are pixel positions (finite numbers). Lines are played in
 // frame order, and in file order within a frame. A bad line is logged as an error naming the file and line
 // and skipped; the other lines still play.
+// A line may instead tap an interface button by its object's name (Engine::TapButton) in that frame:
+//   {"frame":30,"tap":"PlayButton"}
+// A tap that finds no tappable button is logged as a warning. The recorder writes the taps of a run too.
 
 #include <functional>
 #include <fstream>
@@ -23,10 +26,15 @@ namespace Touch {
 
 /// One script line.
 struct ScriptedEvent {
+    ScriptedEvent() = default;
+    ScriptedEvent(int frameIn, FingerEvent eventIn, std::string tapIn = {})
+        : frame(frameIn), event(eventIn), tap(std::move(tapIn)) {}
     int frame = 0;
     FingerEvent event;
+    /// Non-empty: a tap on the button of this name instead of a finger event.
+    std::string tap;
     friend bool operator==(const ScriptedEvent& a, const ScriptedEvent& b) {
-        return a.frame == b.frame && a.event == b.event;
+        return a.frame == b.frame && a.tap == b.tap && (!a.tap.empty() || a.event == b.event);
     }
 };
 
@@ -89,7 +97,10 @@ public:
 
 private:
     void OnFed(std::span<const FingerEvent> events);
+    void OnTapped(std::string_view button);
+    void Write(const ScriptedEvent& stamped);
     Engine::ScopedConnection connection_;
+    Engine::ScopedConnection tapConnection_;
     std::ofstream file_;
     std::string path_;
     std::vector<std::string> lines_;

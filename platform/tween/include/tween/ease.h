@@ -5,6 +5,11 @@
 #include <functional>
 #include <string_view>
 
+namespace Engine {
+template <class E>
+class EnumBuilder;
+}  // namespace Engine
+
 namespace Tweening {
 
 /// Built-in eases. Linear keeps time as it is; In accelerates, Out decelerates, InOut does both.
@@ -42,5 +47,9 @@ float Evaluate(Ease ease, float t, float overshoot = kDefaultOvershoot, float am
 std::string_view EaseName(Ease ease);
 /// Reads an ease name as written by EaseName (case-sensitive); false and out unchanged when unknown.
 bool TryParseEase(std::string_view name, Ease& out);
+
+/// The enum's registry description (tween/ease_enum.h). Declared with the enum, so every file that
+/// registers a field of type Ease registers it with its members, not as an enum without any.
+void DescribeEnum(Engine::EnumBuilder<Ease>& e);
 
 }  // namespace Tweening

@@ -1,0 +1,98 @@
+#include "menu_driver.h"
+
+#include "engine/gameobject.h"
+#include "engine/runtime.h"
+#include "engine/text.h"
+#include "engine/ui.h"
+#include "foundation/GameService.h"
+#include "interface/MenuService.h"
+#include "interface/Menus.h"
+#include "interface/PopupService.h"
+#include "run_driver.h"
+
+namespace HairRun {
+
+namespace {
+const char* StateName(HalvixGames::GameState state) {
+    static const char* names[] = {"Ready", "Playing", "Paused", "Won", "Failed", "Skipped"};
+    const int i = static_cast<int>(state);
+    return i >= 0 && i < 6 ? names[i] : "?";
+}
+}  // namespace
+
+std::string DisplayName(std::string name) {
+    constexpr std::string_view kSuffix = "(Clone)";
+    while (name.size() >= kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+        name.erase(name.size() - kSuffix.size());
+    return name;
+}
+
+MenuDriver::MenuDriver(bool tapPlay, bool verbose, std::FILE* out) : tapPlay_(tapPlay), verbose_(verbose), out_(out) {}
+
+MenuDriver::~MenuDriver() {
+    for (Engine::Connection& c : connections_) c.Disconnect();
+}
+
+void MenuDriver::Line(const std::string& text) {
+    if (verbose_) AccountLine(out_, text);
+}
+
+void MenuDriver::AfterFrame() {
+    if (!game_) {
+        if (auto* game = Engine::FindObjectOfType<HalvixGames::GameService>()) {
+            game_ = game;
+            connections_.push_back(game->OnGameStateChanged.Connect([this](HalvixGames::GameState state) {
+                if (state == HalvixGames::GameState::Playing) levelStarted_ = true;
+                const std::string name = StateName(state);
+                if (name == lastState_) return;
+                lastState_ = name;
+                Line("game state " + name);
+            }));
+        }
+    }
+    if (!menus_) {
+        if (auto* menus = Engine::FindObjectOfType<HalvixGames::MenuService>()) {
+            menus_ = menus;
+            connections_.push_back(menus->OnMenuStateChanged.Connect([this](HalvixGames::IMenu* menu) {
+                auto* component = dynamic_cast<Engine::Component*>(menu);
+                const std::string name = component ? DisplayName(component->name()) : std::string("(menu)");
+                menusShown_.push_back(name);
+                Line("menu " + name + " shows");
+            }));
+        }
+    }
+    WatchPopups();
+
+    // The autopilot's finger taps play once the home menu is on screen (once per home menu).
+    HalvixGames::MenuService* menus = menus_.get();
+    if (!tapPlay_ || menus == nullptr) return;
+    auto* home = dynamic_cast<HalvixGames::HomeMenu*>(menus->CurrentMenu());
+    if (home == nullptr || !home->IsVisible() || tappedHome_.get() == home) return;
+    Engine::Button* button = home->backgroundButton.get();
+    if (button == nullptr) return;
+    tappedHome_ = home;
+    const std::string name = button->gameObject()->name();
+    Line("tap " + name);
+    Engine::TapButton(name);
+}
+
+void MenuDriver::WatchPopups() {
+    auto* popups = Engine::FindObjectOfType<HalvixGames::PopupService>();
+    if (popups == nullptr) return;
+    for (HalvixGames::IPopup* popup : popups->Popups()) {
+        if (!static_cast<HalvixGames::IPanel*>(popup)->IsVisible()) continue;
+        bool seen = false;
+        for (const auto& ref : popupsSeen_) seen = seen || ref.get() == popup;
+        if (seen) continue;
+        popupsSeen_.emplace_back(popup);
+        auto* component = dynamic_cast<Engine::Component*>(popup);
+        Line("popup " + (component ? DisplayName(component->name()) : std::string("(popup)")) + " shows");
+    }
+}
+
+void MenuDriver::Finish() {
+    if (!verbose_ || out_ == nullptr || !game_) return;
+    if (!levelStarted_) std::fprintf(out_, "account: no level started (game state %s)\n", lastState_.empty() ? "Ready" : lastState_.c_str());
+}
+
+}  // namespace HairRun

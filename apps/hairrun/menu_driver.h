@@ -1,0 +1,60 @@
+#pragma once
+// What `hairrun play` does around the game's menus: taps the home menu's play button for the autopilot, says
+// in the account which menu and popup show and which game state the game is in, and says when no level
+// started.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/object.h"
+
+namespace HalvixGames {
+class HomeMenu;
+class MenuService;
+class GameService;
+class IPopup;
+}  // namespace HalvixGames
+
+namespace HairRun {
+
+class MenuDriver {
+public:
+    /// tapPlay: tap the play button of each home menu once it shows (the autopilot's finger).
+    MenuDriver(bool tapPlay, bool verbose, std::FILE* out);
+    ~MenuDriver();
+    MenuDriver(const MenuDriver&) = delete;
+    MenuDriver& operator=(const MenuDriver&) = delete;
+
+    /// Once per frame after the engine step.
+    void AfterFrame();
+    /// The closing line of the account (when verbose).
+    void Finish();
+
+    /// True once the game state has been Playing.
+    bool levelStarted() const { return levelStarted_; }
+    /// Names of the menus shown, in order.
+    const std::vector<std::string>& menusShown() const { return menusShown_; }
+
+private:
+    void Line(const std::string& text);
+    void WatchPopups();
+
+    bool tapPlay_;
+    bool verbose_;
+    std::FILE* out_;
+    Engine::Ref<HalvixGames::MenuService> menus_;
+    Engine::Ref<HalvixGames::GameService> game_;
+    Engine::Ref<HalvixGames::HomeMenu> tappedHome_;
+    std::vector<Engine::Ref<HalvixGames::IPopup>> popupsSeen_;
+    std::vector<Engine::Connection> connections_;
+    std::vector<std::string> menusShown_;
+    std::string lastState_;
+    bool levelStarted_ = false;
+};
+
+/// Strips the copy suffix from an object name ("NoInternetPopup(Clone)" -> "NoInternetPopup").
+std::string DisplayName(std::string name);
+
+}  // namespace HairRun

@@ -1,0 +1,35 @@
+#include "section_reporter.h"
+
+#include <typeinfo>
+
+#include "engine/gameobject.h"
+#include "engine/text.h"
+#include "minigames/BaseGameState.h"
+#include "run_driver.h"
+#include "runner/BasePlayerController.h"
+
+namespace HairRun {
+
+SectionReporter::~SectionReporter() { connection_.Disconnect(); }
+
+void SectionReporter::AfterFrame() {
+    if (!verbose_ || runner_.get() != nullptr) return;
+    HalvixGames::PlayerController* runner = Engine::FindObjectOfType<HalvixGames::PlayerController>();
+    if (runner == nullptr) return;
+    runner_ = runner;
+    connection_.Disconnect();
+    connection_ = runner->GameStateChanged().Connect([this](HalvixGames::BaseGameState* state, bool entered) {
+        const std::string kind = Engine::DemangledName(typeid(*state));
+        const std::string name = state->name();
+        if (entered) {
+            AccountLine(out_, "section " + name + " (" + kind.substr(kind.rfind(':') + 1) + ") enters");
+            return;
+        }
+        std::string outcome = state->SectionOutcome();
+        if (outcome.empty()) outcome = "passed";
+        left_.push_back(name + ": " + outcome);
+        AccountLine(out_, "section " + name + " leaves: " + outcome);
+    });
+}
+
+}  // namespace HairRun

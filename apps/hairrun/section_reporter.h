@@ -1,0 +1,38 @@
+#pragma once
+// The account of the track sections (--verbose): one line when the runner enters a section (a track game
+// state takes its slot) and one when it leaves, with the section's outcome.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/object.h"
+
+namespace HalvixGames {
+class PlayerController;
+}
+
+namespace HairRun {
+
+class SectionReporter {
+public:
+    SectionReporter(bool verbose, std::FILE* out) : verbose_(verbose), out_(out) {}
+    ~SectionReporter();
+    SectionReporter(const SectionReporter&) = delete;
+    SectionReporter& operator=(const SectionReporter&) = delete;
+
+    /// Once per frame: follows the runner's slot once there is a runner (again after a reload).
+    void AfterFrame();
+    /// "name: outcome" of every section left, in order.
+    const std::vector<std::string>& left() const { return left_; }
+
+private:
+    bool verbose_;
+    std::FILE* out_;
+    Engine::Ref<HalvixGames::PlayerController> runner_;
+    Engine::Connection connection_;
+    std::vector<std::string> left_;
+};
+
+}  // namespace HairRun
