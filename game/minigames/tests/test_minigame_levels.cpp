@@ -30,7 +30,7 @@ struct StepSpec {
     bool fails = false;
     bool withCamera = false;
 };
-struct MiniGameSpec {
+struct MiniGameLayout {
     int id = 0;
     std::vector<StepSpec> steps;
 };
@@ -103,22 +103,22 @@ protected:
 
     /// The level scene's content: the handler with its mini-games and steps, enabled last (as a loaded
     /// scene wakes). Every handler event goes into the journal.
-    MiniGameLevelHandler* Content(const std::vector<MiniGameSpec>& specs) {
+    MiniGameLevelHandler* Content(const std::vector<MiniGameLayout>& layouts) {
         GameObject* root = GameObject::Create("Handler");
         root->SetActive(false);
         auto* handler = root->AddComponent<MiniGameLevelHandler>();
-        for (const MiniGameSpec& spec : specs) {
-            GameObject* mg = GameObject::Create(std::to_string(spec.id) + "-Game");
+        for (const MiniGameLayout& layout : layouts) {
+            GameObject* mg = GameObject::Create(std::to_string(layout.id) + "-Game");
             mg->transform()->SetParent(root->transform());
             auto* miniGame = mg->AddComponent<MiniGameHandler>();
-            miniGame->MiniGameId = spec.id;
-            for (std::size_t i = 0; i < spec.steps.size(); ++i) {
+            miniGame->MiniGameId = layout.id;
+            for (std::size_t i = 0; i < layout.steps.size(); ++i) {
                 GameObject* st = GameObject::Create("Step" + std::to_string(i));
                 st->transform()->SetParent(mg->transform());
                 auto* step = st->AddComponent<TimedStepHandler>();
-                step->duration = spec.steps[i].duration;
-                step->fails = spec.steps[i].fails;
-                if (spec.steps[i].withCamera) stepCameras.push_back(Camera("StepCam", st->transform()));
+                step->duration = layout.steps[i].duration;
+                step->fails = layout.steps[i].fails;
+                if (layout.steps[i].withCamera) stepCameras.push_back(Camera("StepCam", st->transform()));
             }
         }
         auto& h = *handler;
@@ -249,7 +249,7 @@ TEST_F(MiniGameLevelTest, LevelsThatCannotBePlayedAreSkippedWithAnError) {
     struct Case {
         const char* name;
         std::vector<int> order;
-        std::vector<MiniGameSpec> content;
+        std::vector<MiniGameLayout> content;
         const char* error;
     };
     const Case cases[] = {
