@@ -24,6 +24,7 @@
 #include "foundation/GameStartup.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
+#include "interface_reporter.h"
 #include "level_reporter.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
 #include "minigames/PersonControllers.h"  // and the track sections demo these
@@ -240,6 +241,7 @@ int Play(const HairRun::PlayOptions& options) {
     // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
     HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
     HairRun::SectionReporter sectionReporter(options.verbose, stdout);
+    HairRun::InterfaceReporter interfaceReporter(options.verbose, stdout);
     std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
@@ -297,6 +299,7 @@ int Play(const HairRun::PlayOptions& options) {
         levelReporter.AfterFrame();
         menuDriver.AfterFrame();
         sectionReporter.AfterFrame();
+        interfaceReporter.AfterFrame();
         sceneReporter.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();

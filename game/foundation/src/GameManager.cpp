@@ -10,6 +10,7 @@
 #include "framework/HalvixFramework.h"
 #include "interface/CameraFollower.h"
 #include "interface/CameraService.h"
+#include "interface/PlayWidgets.h"
 #include "minigames/GameEventSO.h"
 #include "minigames/GameStates.h"
 #include "runner/Balance.h"
@@ -117,6 +118,7 @@ Tasks::Routine GameManager::StartSequence() {
         tool->ToggleTouchEvents(true);
         if (CameraFollower* rig = tool->CameraFollower()) rig->ActivateStartCamera();
     }
+    if (SwipeToPlayController* hint = Engine::FindObjectOfType<SwipeToPlayController>()) hint->KillSequence();
     playStarted.Raise();
 }
 

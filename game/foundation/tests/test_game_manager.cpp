@@ -13,6 +13,7 @@
 #include "foundation/GameService.h"
 #include "foundation/Halvix.h"
 #include "interface/CameraService.h"
+#include "interface/PlayWidgets.h"
 #include "minigames/GameEventSO.h"
 #include "runner/BasePlayerController.h"
 #include "runner/CharacterStates.h"
@@ -77,6 +78,8 @@ TEST_F(HalvixGameManager, PlayStartsAFrameAfterPlayingAndOnlyOnceTheCameraBlendH
     manager_->GetGameEventSO()->OnGameStarted().Subscribe([&gameStarted]() { ++gameStarted; });
     int playStarted = 0;
     manager_->PlayStarted().Subscribe([&playStarted]() { ++playStarted; });
+    // The swipe hint of the scene leaves when play starts.
+    const Engine::Ref<SwipeToPlayController> hint(Engine::GameObject::Create("SwipeHint")->AddComponent<SwipeToPlayController>());
 
     // A camera switch on the same change makes the brain blend (its default blend is 1 s).
     cameras->SetVirtualCamera(cameras->GamePlayingVirtualCamera());
@@ -96,6 +99,8 @@ TEST_F(HalvixGameManager, PlayStartsAFrameAfterPlayingAndOnlyOnceTheCameraBlendH
     EXPECT_EQ(runner_->CurrentState()->name(), AutoRunWhileHorizontalMovementState::kStateName);
     EXPECT_EQ(gameStarted, 1);
     EXPECT_EQ(playStarted, 1);
+    runtime_.Step();
+    EXPECT_EQ(hint.get(), nullptr);
 
     // A resume is a new assignment of Playing: the sequence runs again (the run state is already current).
     Halvix::GetService<GameService>()->PauseGame();

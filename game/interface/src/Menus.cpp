@@ -8,6 +8,7 @@
 #include "framework/HalvixFrameworkSettings.h"
 #include "interface/MenuService.h"
 #include "interface/Menus.h"
+#include "interface/LevelProgressStrip.h"
 #include "interface/PanelService.h"
 #include "interface/PopupService.h"
 #include "tasks/waits.h"
@@ -98,7 +99,8 @@ void HomeMenu::Describe(Engine::TypeBuilder<HomeMenu>& t) {
         .Field("backgroundButton", &HomeMenu::backgroundButton)
         .Field("autoStartGame", &HomeMenu::autoStartGame)
         .Field("autoStartDelay", &HomeMenu::autoStartDelay)
-        .Field("objectsToBeClosedInVIPLevel", &HomeMenu::objectsToBeClosedInVIPLevel);
+        .Field("objectsToBeClosedInVIPLevel", &HomeMenu::objectsToBeClosedInVIPLevel)
+        .Field("themePanelController", &HomeMenu::themePanelController);
 }
 
 // --- MenuService ---

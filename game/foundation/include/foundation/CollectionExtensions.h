@@ -21,6 +21,10 @@ namespace HalvixGames {
 struct CollectionExtensions {
     static constexpr std::string_view kTypeName = "HalvixGames.CollectionExtensions";
 
+    /// An index from stored or authored data wrapped into [0, count): value modulo count, never negative;
+    /// 0 when count is not positive.
+    static constexpr int WrapIndex(int value, int count) { return count > 0 ? ((value % count) + count) % count : 0; }
+
     /// The element after the first occurrence of current; with loop, the first element when current is
     /// the last. Default when there is none.
     template <class T>

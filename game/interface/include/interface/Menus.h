@@ -48,6 +48,8 @@ public:
     static void Describe(Engine::TypeBuilder<PauseMenu>& t);
 };
 
+class ThemePanelController;
+
 class HomeMenu : public BaseMenu {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.PanelSystem.HomeMenu";
@@ -70,6 +72,8 @@ public:
     float autoStartDelay = 0.1f;
     Engine::Ref<Engine::Button> backgroundButton;
     std::vector<Engine::Ref<Engine::GameObject>> objectsToBeClosedInVIPLevel;
+    /// The level progress strip the theme service fills (null when the menu has none).
+    Engine::Ref<ThemePanelController> themePanelController;
 
     /// Set by the tap, cleared when the no-internet popup closes.
     bool isClicked() const { return _isClicked; }

@@ -1,0 +1,81 @@
+#include "interface_reporter.h"
+
+#include "engine/gameobject.h"
+#include "engine/ui.h"
+#include "interface/LevelProgressStrip.h"
+#include "interface/PlayWidgets.h"
+#include "runner/BasePlayerController.h"
+#include "run_driver.h"
+
+namespace HairRun {
+
+InterfaceReporter::InterfaceReporter(bool verbose, std::FILE* out) : verbose_(verbose), out_(out) {}
+
+InterfaceReporter::~InterfaceReporter() {
+    for (Engine::Connection& c : connections_) c.Disconnect();
+}
+
+void InterfaceReporter::Line(const std::string& text) { AccountLine(out_, text); }
+
+std::string InterfaceReporter::DescribeStrip(const HalvixGames::ThemePanelController& strip) {
+    const Engine::Transform* layout = strip.LayoutParent();
+    if (layout == nullptr || layout->childCount() == 0) return {};
+    std::string text;
+    const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : " ") + part; };
+    for (const Engine::Transform* child : layout->children()) {
+        const Engine::GameObject* go = child->gameObject();
+        if (const auto* theme = go->GetComponent<HalvixGames::ThemeIndicatorController>()) {
+            add("[" + (theme->ThemeImage() != nullptr ? theme->ThemeImage()->spriteName() : std::string("?")) + "]");
+        } else if (const auto* slot = go->GetComponent<HalvixGames::LevelIndicatorController>()) {
+            const Engine::TextLabel* number = slot->IndicatorText();
+            const Engine::Image* background = slot->BackgroundImage();
+            const bool current = background != nullptr && background->enabled() &&
+                                 background->sprite() == strip.CurrentLevelSprite();
+            if (number != nullptr && !number->text().empty())
+                add(number->text() + (current ? "*" : ""));
+            else
+                add(slot->IndicatorImage() != nullptr ? slot->IndicatorImage()->spriteName() : std::string("?"));
+        }
+    }
+    return text;
+}
+
+void InterfaceReporter::AfterFrame() {
+    if (!verbose_) return;
+    // The swipe hint leaves once play starts (each game scene has its own).
+    if (swipe_.get() != nullptr) {
+    } else if (auto* swipe = Engine::FindObjectOfType<HalvixGames::SwipeToPlayController>()) {
+        swipe_ = swipe;
+        swipeSeen_ = true;
+    } else if (swipeSeen_) {
+        Line("swipe hint removed");
+        swipeSeen_ = false;
+    }
+    // The carrier booster: offered while its button lives; claimed once the runner carries its carrier.
+    if (booster_.get() == nullptr) {
+        if (auto* booster = Engine::FindObjectOfType<HalvixGames::CarrierBoosterButtonController>()) {
+            booster_ = booster;
+            Line("carrier booster offered");
+        }
+    }
+    auto* runner = Engine::FindObjectOfType<HalvixGames::PlayerController>();
+    const bool carried = runner != nullptr && runner->GetCarrierBooster().CarrierController() != nullptr;
+    if (carried && !boosterCarried_) Line("carrier booster claimed: the runner carries a carrier");
+    boosterCarried_ = carried;
+    // The level strip, once the theme service has built it.
+    if (!stripReported_) {
+        if (!strip_) strip_ = Engine::FindObjectOfType<HalvixGames::ThemePanelController>();
+        if (const HalvixGames::ThemePanelController* strip = strip_.get()) {
+            const std::string text = DescribeStrip(*strip);
+            if (!text.empty()) {
+                Line("level strip " + text);
+                stripReported_ = true;
+            }
+        }
+    }
+    WatchShop();
+}
+
+void InterfaceReporter::WatchShop() {}
+
+}  // namespace HairRun

@@ -1,0 +1,52 @@
+#pragma once
+// The account of the play-screen widgets, the home menu's level strip and the shop in `hairrun play
+// --verbose`: the swipe hint leaving when play starts, the carrier booster offered and claimed, the strip's
+// slots once built, and every shop opening, buy and closing with what the runner then wears.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/object.h"
+
+namespace HalvixGames {
+class CarrierBoosterButtonController;
+class ShopPanelController;
+class SwipeToPlayController;
+class ThemePanelController;
+}  // namespace HalvixGames
+
+namespace HairRun {
+
+class InterfaceReporter {
+public:
+    InterfaceReporter(bool verbose, std::FILE* out);
+    ~InterfaceReporter();
+    InterfaceReporter(const InterfaceReporter&) = delete;
+    InterfaceReporter& operator=(const InterfaceReporter&) = delete;
+
+    /// Once per frame after the engine step.
+    void AfterFrame();
+
+    /// "[current theme] 1* 2 3 [next theme]": the strip's copies in order, the current slot starred, a
+    /// special slot by its icon; empty while the strip has not been built.
+    static std::string DescribeStrip(const HalvixGames::ThemePanelController& strip);
+
+private:
+    void Line(const std::string& text);
+    void WatchShop();
+
+    bool verbose_;
+    std::FILE* out_;
+    Engine::Ref<HalvixGames::SwipeToPlayController> swipe_;
+    bool swipeSeen_ = false;
+    Engine::Ref<HalvixGames::CarrierBoosterButtonController> booster_;
+    bool boosterCarried_ = false;
+    Engine::Ref<HalvixGames::ThemePanelController> strip_;
+    bool stripReported_ = false;
+    Engine::Ref<HalvixGames::ShopPanelController> shop_;
+    std::vector<Engine::Connection> connections_;
+};
+
+}  // namespace HairRun
