@@ -53,7 +53,9 @@ void InterfaceReporter::AfterFrame() {
     }
     // The carrier booster: offered while its button lives; claimed once the runner carries its carrier.
     if (booster_.get() == nullptr) {
-        if (auto* booster = Engine::FindObjectOfType<HalvixGames::CarrierBoosterButtonController>()) {
+        auto* booster = Engine::FindObjectOfType<HalvixGames::CarrierBoosterButtonController>();
+        // The first two levels destroy the button as it wakes.
+        if (booster != nullptr && !booster->gameObject()->isPendingDestroy()) {
             booster_ = booster;
             Line("carrier booster offered");
         }

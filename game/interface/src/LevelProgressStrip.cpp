@@ -73,6 +73,8 @@ void ThemePanelController::LevelIndicatorData::Describe(Engine::TypeBuilder<Leve
         .Field("ActivatedSprite", &LevelIndicatorData::ActivatedSprite);
 }
 
+LevelService* ThemePanelController::LevelService() const { return levelService.get(); }
+
 void ThemePanelController::Initialize() { levelService = Halvix::GetService<::HalvixGames::LevelService>(); }
 
 const Engine::Sprite& ThemePanelController::GetLevelIndicatorBackgroundSprite(int index, int totalNumberOfThemes) const {

@@ -97,8 +97,7 @@ public:
     /// The slot kind of a level, first match: chest offer, VIP hair, hair-skin unlock, else "Default".
     static std::string_view SlotKind(const BaseLevel* level);
 
-    ::HalvixGames::LevelService* LevelService() const { return levelService.get(); }
-    void SetLevelService(::HalvixGames::LevelService* value) { levelService = value; }
+    ::HalvixGames::LevelService* LevelService() const;
     const Engine::Sprite& NextLevelSprite() const { return nextLevelSprite; }
     const Engine::Sprite& CurrentLevelSprite() const { return currentLevelSprite; }
     const Engine::Sprite& CompletedLevelSprite() const { return completedLevelSprite; }
