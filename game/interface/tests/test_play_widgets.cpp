@@ -16,6 +16,7 @@
 #include "foundation/SaveService.h"
 #include "framework/HalvixFramework.h"
 #include "interface/PlayWidgets.h"
+#include "interface_ads_journal.h"
 #include "test_support/fields.h"
 #include "test_support/game_state.h"
 #include "test_support/temp_folder.h"
@@ -30,29 +31,6 @@ public:
     int number = 0;
     int CurrentLevelNumber() const override { return number; }
     void Initialize() override { BaseService<LevelService>::Initialize(); }
-};
-
-class RewardedJournal : public IGameAds {
-public:
-    std::vector<std::string> lines;
-    std::vector<Completion> pending;
-    void ShowRewardedVideo(std::string_view placement, Completion onComplete) override {
-        lines.push_back("rewarded " + std::string(placement));
-        pending.push_back(std::move(onComplete));
-    }
-    void ShowInterstitial(std::string_view, Completion onComplete, bool) override {
-        if (onComplete) onComplete(false);
-    }
-    void TrackEvent(std::string_view eventName, const Parameters& parameters) override {
-        std::string line = "event " + std::string(eventName);
-        for (const auto& [name, value] : parameters) line += " " + name + "=" + value.ToText();
-        lines.push_back(line);
-    }
-    void Answer(bool watched) {
-        std::vector<Completion> answers;
-        answers.swap(pending);
-        for (Completion& c : answers) c(watched);
-    }
 };
 
 }  // namespace
@@ -117,7 +95,7 @@ protected:
     Engine::LogCapture log_;
     TestSupport::TempFolder dataDir_{"halvix-play-widgets"};
     std::string previousPath_;
-    RewardedJournal ads_;
+    TestSupport::RewardedJournal ads_;
     WidgetLevels* levels_ = nullptr;
     GameManager* manager_ = nullptr;
 };
