@@ -103,7 +103,7 @@ protected:
         for (int i = 0; i < 120 && !won_->IsArrowSwinging(); ++i) runtime_.Step();
         ASSERT_TRUE(won_->IsArrowSwinging());
     }
-    // Notes where each payment flies from and lets it land at once.
+    // Notes where each payment flies from and lets it land at once (the receiver added last gets the flows).
     void WatchPayments() {
         money_->AddFlowReceiver([this](double delta, Engine::Vector2 from, FlowCallback done, std::uint32_t) {
             paid_.push_back(delta);
@@ -161,7 +161,8 @@ TEST_F(HalvixEndMenus, InitShowsThePlainRewardAndTheArrowStartsHalfASecondAfterT
     game_->WinGame();
     won_->Init(37);
     EXPECT_EQ(won_->NormalGetText()->text(), "37");
-    EXPECT_FALSE(Engine::Find("HairSkinProgress")->activeSelf()) << "progress off: no skin widget";
+    ASSERT_NE(won_->HairSkinUI(), nullptr);
+    EXPECT_FALSE(won_->HairSkinUI()->gameObject()->activeSelf()) << "progress off: no skin widget";
     runtime_.RunFor(0.45f);
     EXPECT_FALSE(won_->IsArrowSwinging()) << "not before 500 ms";
     runtime_.RunFor(0.1f);
@@ -177,9 +178,9 @@ TEST_F(HalvixEndMenus, InitShowsThePlainRewardAndTheArrowStartsHalfASecondAfterT
 
 TEST_F(HalvixEndMenus, TheMultipliedRewardPaysWhatTheLabelShowedOnTheStoppedArrowThenReloads) {
     ASSERT_NE(won_, nullptr);
-    WatchPayments();
     Win(20);
     UntilTheArrowSwings();
+    WatchPayments();  // after the counter's own receiver, which came with the menu
     runtime_.RunFor(0.37f);
     Engine::TapButton("RewardedGetButton");
     const float stopped = won_->CurrentArrowAngle();
@@ -203,10 +204,10 @@ TEST_F(HalvixEndMenus, TheMultipliedRewardPaysWhatTheLabelShowedOnTheStoppedArro
 
 TEST_F(HalvixEndMenus, ARewardedVideoNotWatchedLetsTheArrowSwingOnAndBothButtonsWorkAgain) {
     ASSERT_NE(won_, nullptr);
-    WatchPayments();
     ads_.answer = false;
     Win(20);
     UntilTheArrowSwings();
+    WatchPayments();
     Engine::TapButton("RewardedGetButton");
     runtime_.RunFor(0.4f);
     EXPECT_FALSE(won_->IsClicked());
@@ -243,7 +244,7 @@ TEST_F(HalvixEndMenus, TheWinThatCompletesASkinOffersItAndLoseItKeepsItUnlocked)
     porch->SetHairData(porchHair);
     auto* braid = Engine::ScriptableObject::CreateInstance<HairSkinOrderItem>();
     HairData braidHair;
-    ASSERT_TRUE(Engine::Registry::TypeOf<HairData>()->FindField("_hairType")->Set(braidHair, "Braid"));
+    braidHair.SetHairType(HairType::Braid);
     braid->SetHairData(braidHair);
     ASSERT_TRUE(Engine::Registry::TypeOf<HairSkinOrderItem>()->FindField("numberOfPlaysToUnlock")->Set(*braid, 2));
     auto* order = Engine::ScriptableObject::CreateInstance<HairSkinOrder>();
