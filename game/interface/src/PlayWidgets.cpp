@@ -258,51 +258,23 @@ Tweening::Sequence FingerController::NewOverlaySequence() {
     return Tweening::NewSequence().SetId(this);
 }
 
-void FingerController::ShowHand() {
+void FingerController::PlayHandSequence(bool resetScale, bool fadeInFirst, float scaleFactor, bool fadeOutAfter) {
     Engine::Image* hand = handImage.get();
     Engine::Image* shadow = shadowImage.get();
     if (hand == nullptr || shadow == nullptr) return;
     const float scale = Scale();
-    hand->transform()->SetLocalScale(Engine::Vector3(scale, scale, scale));
-    NewOverlaySequence()
-        .Append(Tweening::Fade(hand, 1.0f, 0.15f))
-        .Join(Tweening::Fade(shadow, kShadowAlpha, 0.15f))
-        .Append(Tweening::Scale(hand->transform(), kPressedScale * scale, 0.2f))
-        .Join(Tweening::Scale(shadow->transform(), kPressedScale * scale, 0.2f));
+    if (resetScale) hand->transform()->SetLocalScale(Engine::Vector3(scale, scale, scale));
+    Tweening::Sequence sequence = NewOverlaySequence();
+    if (fadeInFirst) sequence.Append(Tweening::Fade(hand, 1.0f, 0.15f)).Join(Tweening::Fade(shadow, kShadowAlpha, 0.15f));
+    sequence.Append(Tweening::Scale(hand->transform(), scaleFactor * scale, 0.2f))
+        .Join(Tweening::Scale(shadow->transform(), scaleFactor * scale, 0.2f));
+    if (fadeOutAfter) sequence.Append(Tweening::Fade(hand, 0.0f, 0.15f)).Join(Tweening::Fade(shadow, 0.0f, 0.15f));
 }
 
-void FingerController::HideHand() {
-    Engine::Image* hand = handImage.get();
-    Engine::Image* shadow = shadowImage.get();
-    if (hand == nullptr || shadow == nullptr) return;
-    const float scale = Scale();
-    NewOverlaySequence()
-        .Append(Tweening::Scale(hand->transform(), scale, 0.2f))
-        .Join(Tweening::Scale(shadow->transform(), scale, 0.2f))
-        .Append(Tweening::Fade(hand, 0.0f, 0.15f))
-        .Join(Tweening::Fade(shadow, 0.0f, 0.15f));
-}
-
-void FingerController::DownAnim() {
-    Engine::Image* hand = handImage.get();
-    Engine::Image* shadow = shadowImage.get();
-    if (hand == nullptr || shadow == nullptr) return;
-    const float scale = Scale();
-    hand->transform()->SetLocalScale(Engine::Vector3(scale, scale, scale));
-    NewOverlaySequence()
-        .Append(Tweening::Scale(hand->transform(), kPressedScale * scale, 0.2f))
-        .Join(Tweening::Scale(shadow->transform(), kPressedScale * scale, 0.2f));
-}
-
-void FingerController::UpAnim() {
-    Engine::Image* hand = handImage.get();
-    Engine::Image* shadow = shadowImage.get();
-    if (hand == nullptr || shadow == nullptr) return;
-    const float scale = Scale();
-    NewOverlaySequence()
-        .Append(Tweening::Scale(hand->transform(), scale, 0.2f))
-        .Join(Tweening::Scale(shadow->transform(), scale, 0.2f));
-}
+void FingerController::ShowHand() { PlayHandSequence(true, true, kPressedScale, false); }
+void FingerController::HideHand() { PlayHandSequence(false, false, 1.0f, true); }
+void FingerController::DownAnim() { PlayHandSequence(true, false, kPressedScale, false); }
+void FingerController::UpAnim() { PlayHandSequence(false, false, 1.0f, false); }
 
 void FingerController::Update() {
     if (IsAlwaysActive()) {

@@ -154,6 +154,9 @@ public:
 
 private:
     Tweening::Sequence NewOverlaySequence();
+    /// The hand sequences: optionally the hand's scale reset to Scale, a fade in (0.15 s), then hand and
+    /// shadow scaled to scaleFactor x Scale (0.2 s), optionally a fade out (0.15 s).
+    void PlayHandSequence(bool resetScale, bool fadeInFirst, float scaleFactor, bool fadeOutAfter);
     void FollowPointer();
 
     std::vector<Engine::Sprite> handSprites;
