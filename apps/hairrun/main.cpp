@@ -32,6 +32,7 @@
 #include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
+#include "cosmetics_reporter.h"
 #include "section_reporter.h"
 #include "scene_reporter.h"
 #include "tools.h"
@@ -243,6 +244,7 @@ int Play(const HairRun::PlayOptions& options) {
     HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
     HairRun::SectionReporter sectionReporter(options.verbose, stdout);
     HairRun::InterfaceReporter interfaceReporter(options.verbose, stdout);
+    HairRun::CosmeticsReporter cosmeticsReporter(options.verbose, stdout);
     std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
@@ -301,6 +303,7 @@ int Play(const HairRun::PlayOptions& options) {
         menuDriver.AfterFrame();
         sectionReporter.AfterFrame();
         interfaceReporter.AfterFrame();
+        cosmeticsReporter.AfterFrame();
         sceneReporter.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();
