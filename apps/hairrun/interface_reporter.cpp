@@ -2,7 +2,11 @@
 
 #include "engine/gameobject.h"
 #include "engine/ui.h"
+#include "economy/Currency.h"
+#include "engine/text.h"
+#include "foundation/Halvix.h"
 #include "interface/LevelProgressStrip.h"
+#include "interface/Shop.h"
 #include "interface/PlayWidgets.h"
 #include "runner/BasePlayerController.h"
 #include "run_driver.h"
@@ -78,6 +82,27 @@ void InterfaceReporter::AfterFrame() {
     WatchShop();
 }
 
-void InterfaceReporter::WatchShop() {}
+void InterfaceReporter::WatchShop() {
+    if (shop_.get() != nullptr) return;
+    HalvixGames::ShopPanelController* shop = Engine::FindObjectOfType<HalvixGames::ShopPanelController>();
+    if (shop == nullptr) return;
+    shop_ = shop;
+    connections_.push_back(shop->OpenChanged().Connect([this](bool open) { Line(open ? "shop opens" : "shop closes"); }));
+    connections_.push_back(shop->ItemBought().Connect([this](HalvixGames::BaseUpgradeableObject* item, std::string_view how) {
+        std::string text = "shop: " + item->ObjectID();
+        if (how == "money")
+            text += " bought with money for " + Engine::ToText(item->Price());
+        else if (how == "ad")
+            text += " bought by a rewarded ad";
+        else if (how == "epic ad")
+            text += " unlocked by a rewarded ad";
+        else
+            text += " chosen";
+        const auto* currencies = HalvixGames::Halvix::GetService<HalvixGames::CurrencyService>();
+        const HalvixGames::HalvixCurrency* money = currencies != nullptr ? currencies->GetCurrency("Money") : nullptr;
+        if (money != nullptr && how != "choice" && how != "epic ad") text += ", money now " + Engine::ToText(money->Currency());
+        Line(text);
+    }));
+}
 
 }  // namespace HairRun
