@@ -14,6 +14,7 @@
 #include "engine/content.h"
 #include "engine/engine.h"
 #include "engine/random.h"
+#include "engine/scene.h"
 #include "engine/template.h"
 #include "engine/ui.h"
 #include "foundation/GameManager.h"
@@ -21,6 +22,9 @@
 #include "foundation/SaveService.h"
 #include "interface/Shop.h"
 #include "interface_ads_journal.h"
+#include "minigames/CarrierController.h"
+#include "runner/BasePlayerController.h"
+#include "runner/PlayerHairController.h"
 #include "test_support/fields.h"
 #include "test_support/game_state.h"
 #include "test_support/temp_folder.h"
@@ -286,4 +290,39 @@ TEST_F(ShopScreen, TheShopOpensOnceAndClosesOnce) {
     EXPECT_EQ(Engine::Find("ShopContent"), nullptr);
     EXPECT_NE(Engine::Find("ShopButton"), nullptr);
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ShopScreen, TheShowcaseBorrowsTheRunnersHairAndHandsItBackExactly) {
+    ASSERT_NE(Engine::SceneManager::LoadScene("RunnerDemo"), nullptr);
+    runtime_.Step();
+    auto* runner = Engine::FindObjectOfType<PlayerController>();
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(runner->PlayerHairController(), nullptr);
+    Engine::Transform* hair = runner->PlayerHairController()->HairParent()->transform();
+    hair->SetLocalPosition(Engine::Vector3(0.25f, 1.5f, -0.125f));
+    hair->SetLocalRotation(Engine::Quaternion::Euler(Engine::Vector3(10, 20, 30)));
+    hair->SetLocalScale(Engine::Vector3(1.5f, 0.5f, 2));
+    const Engine::Transform* parent = hair->parent();
+    const Engine::Vector3 position = hair->localPosition();
+    const Engine::Quaternion rotation = hair->localRotation();
+    const Engine::Vector3 scale = hair->localScale();
+
+    auto* showcase = Engine::Instantiate(Engine::Assets::LoadTemplate("templates/interface/ShopShowcase.json"))->GetComponent<ShopGameState>();
+    ASSERT_NE(showcase, nullptr);
+    const Engine::Ref<ShopGameState> showcaseRef(showcase);
+    showcase->SetCharacter(runner);
+    showcase->OnEnter();
+    ASSERT_NE(showcase->CarrierController(), nullptr);
+    EXPECT_EQ(hair->parent(), showcase->CarrierController()->HairTargetTransform());
+    EXPECT_EQ(hair->localPosition(), Engine::Vector3(0, 0, 0));
+    EXPECT_EQ(hair->localScale(), Engine::Vector3(1, 1, 1));
+    EXPECT_EQ(showcase->CarrierController()->gameObject()->layer(), ShopGameState::kShowcaseLayer);
+
+    showcase->OnExit();
+    EXPECT_EQ(hair->parent(), parent);
+    EXPECT_EQ(hair->localPosition(), position);
+    EXPECT_EQ(hair->localRotation(), rotation);
+    EXPECT_EQ(hair->localScale(), scale);
+    runtime_.Step();
+    EXPECT_EQ(showcaseRef.get(), nullptr);
 }
