@@ -354,7 +354,8 @@ TEST_F(HalvixBootEndToEnd, WithTheMediationStartOrTheAdLoadsFailingTheGameStillP
         for (const Json& record : TraceRecords(trace)) {
             const std::string call = FullName(record);
             EXPECT_NE(call, "mediation.interstitial.show") << fault;
-            EXPECT_NE(call, "mediation.rewarded.show") << fault;
+            // The first level's chest asks for a rewarded video, which still loads when only interstitials fail.
+            if (fault != "mediation.interstitial.load=fail") EXPECT_NE(call, "mediation.rewarded.show") << fault;
         }
     }
 }
