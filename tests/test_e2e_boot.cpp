@@ -355,6 +355,7 @@ TEST_F(HalvixBootEndToEnd, WithTheMediationStartOrTheAdLoadsFailingTheGameStillP
         const bool startUp = fault.rfind("mediation.initialize", 0) == 0;
         for (const Json& record : TraceRecords(trace)) {
             const std::string call = FullName(record);
+            // The first level's chest asks for a rewarded video, which still loads when only interstitials fail.
             if (startUp || fault.find(".interstitial.") != std::string::npos) EXPECT_NE(call, "mediation.interstitial.show") << fault;
             if (startUp || fault.find(".rewarded.") != std::string::npos) EXPECT_NE(call, "mediation.rewarded.show") << fault;
         }
