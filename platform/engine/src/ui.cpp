@@ -2,6 +2,7 @@
 
 #include "engine/ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/application.h"
@@ -178,6 +179,27 @@ bool Toggle::Click() {
 
 void Toggle::Describe(TypeBuilder<Toggle>& t) {
     t.Name("Engine.UI.Toggle").Field("isOn", &Toggle::isOn_).Field("interactable", &Toggle::interactable_);
+}
+
+int Dropdown::Clamped(int index) const {
+    if (options_.empty()) return 0;
+    return std::clamp(index, 0, static_cast<int>(options_.size()) - 1);
+}
+
+void Dropdown::SetOptions(std::vector<std::string> options) {
+    options_ = std::move(options);
+    value_ = Clamped(value_);
+}
+
+void Dropdown::SetValue(int index) {
+    const int next = Clamped(index);
+    if (next == value()) return;
+    value_ = next;
+    onValueChanged_.Raise(next);
+}
+
+void Dropdown::Describe(TypeBuilder<Dropdown>& t) {
+    t.Name("Engine.UI.Dropdown").Field("options", &Dropdown::options_).Field("value", &Dropdown::value_);
 }
 
 }  // namespace Engine
