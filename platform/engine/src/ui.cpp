@@ -151,7 +151,13 @@ bool Button::Click() {
 bool TapButton(std::string_view objectName) {
     for (Button* button : FindObjectsOfType<Button>()) {
         if (button->gameObject()->name() != objectName) continue;
-        if (!button->Click()) continue;
+        if (!button->interactable() || !button->isActiveAndEnabled()) continue;
+        // Through the event system, so every handler on the object (sounds, haptics, toggles) hears the
+        // press, release and click a finger would make.
+        bool clicked = false;
+        const ScopedConnection watch = button->onClick().Connect([&clicked] { clicked = true; });
+        EventSystem::Tap(button->gameObject());
+        if (!clicked) return false;
         ButtonTapped().Raise(objectName);
         return true;
     }

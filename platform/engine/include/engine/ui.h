@@ -199,8 +199,9 @@ private:
 };
 
 /// Taps by name, for scripts and tests (there is no pointer hit-testing): the first button, in scene order,
-/// on an object named objectName that is active, enabled and interactable is clicked. Returns whether one
-/// was; ButtonTapped() is raised with the name after a tap.
+/// on an object named objectName that is active, enabled and interactable gets a press, a release and a
+/// click through EventSystem::Tap, so every pointer handler on its object runs as for a finger. Returns
+/// whether the button clicked; ButtonTapped() is raised with the name after a tap.
 bool TapButton(std::string_view objectName);
 /// Raised after every TapButton that clicked a button (recorders write these taps). Subscribe freely.
 Event<std::string_view>& ButtonTapped();
