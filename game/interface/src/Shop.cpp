@@ -535,6 +535,10 @@ void ShopGameState::Describe(Engine::TypeBuilder<ShopGameState>& t) {
 
 void ShopPanelController::Awake() { Initialize(); }
 
+void ShopPanelController::Start() {
+    if (ShopButtonController* shopButton = _shopButtonController.get()) shopButton->SetNotificationActive();
+}
+
 void ShopPanelController::Initialize() {
     if (_initialized) return;
     _initialized = true;

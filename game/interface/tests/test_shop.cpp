@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "foundation/GameManager.h"
 #include "foundation/Halvix.h"
 #include "foundation/SaveService.h"
+#include "framework/HalvixFramework.h"
+#include "framework/HalvixFrameworkSettings.h"
 #include "interface/Shop.h"
 #include "interface_ads_journal.h"
 #include "minigames/CarrierController.h"
@@ -268,10 +271,13 @@ TEST_F(ShopScreen, TheRunnerWearsWhatTheShopLastChose) {
 
 TEST_F(ShopScreen, TheShopOpensOnceAndClosesOnce) {
     Catalogue({{"Pink", ShopType::Good, 200}}, {});
+    Money()->SetCurrency(200, false);
     Shop();
     std::vector<bool> changes;
     shop_->OpenChanged().Subscribe([&changes](bool open) { changes.push_back(open); });
     EXPECT_EQ(Engine::Find("ShopContent"), nullptr) << "closed at start";
+    const Engine::Image* badge = Engine::Find("ShopBadge")->GetComponent<Engine::Image>();
+    EXPECT_TRUE(badge->enabled()) << "the colour is affordable";
 
     Tap("ShopButton");
     shop_->ActivateShop();
@@ -284,11 +290,13 @@ TEST_F(ShopScreen, TheShopOpensOnceAndClosesOnce) {
     ASSERT_EQ(shop_->ActiveBaseShopController()->Tabs().size(), 2u);
     EXPECT_EQ(shop_->ActiveBaseShopController()->Tabs().front().get(), firstTab);
 
+    Tap("RandomBuyButton");  // the last affordable item
     Tap("ShopBackButton");
     shop_->DeactivateShop();
     EXPECT_FALSE(shop_->IsOpen());
     EXPECT_EQ(Engine::Find("ShopContent"), nullptr);
     EXPECT_NE(Engine::Find("ShopButton"), nullptr);
+    EXPECT_FALSE(badge->enabled()) << "nothing left to afford once the shop closed";
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 
@@ -325,4 +333,21 @@ TEST_F(ShopScreen, TheShowcaseBorrowsTheRunnersHairAndHandsItBackExactly) {
     EXPECT_EQ(hair->localScale(), scale);
     runtime_.Step();
     EXPECT_EQ(showcaseRef.get(), nullptr);
+}
+
+TEST_F(ShopScreen, ABadRemoteAdvertisementPriceKeeps1000) {
+    HalvixFrameworkSettings& settings = Framework::HalvixFramework::Settings();
+    const Engine::TypeInfo* info = Engine::Registry::TypeOf<HalvixFrameworkSettings>();
+    float& price = *static_cast<float*>(info->FindField("colorItemAdPrice")->Address(info->Cast(settings)));
+    struct Case {
+        float remote;
+        float used;
+    };
+    for (const Case c : {Case{250.0f, 250.0f}, Case{0.0f, 0.0f}, Case{-5.0f, 1000.0f},
+                         Case{std::numeric_limits<float>::quiet_NaN(), 1000.0f}, Case{std::numeric_limits<float>::infinity(), 1000.0f}}) {
+        SCOPED_TRACE(c.remote);
+        price = c.remote;
+        EXPECT_EQ(ShopPanelController::AdPrice(ShopPart::Color), c.used);
+    }
+    price = 1000.0f;
 }

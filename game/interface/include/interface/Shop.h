@@ -325,6 +325,8 @@ public:
 
     /// Wires the pages and the buttons.
     void Awake() override;
+    /// Shows the shop button's badge as the stored cosmetics and money stand when the scene starts.
+    void Start() override;
     void Initialize();
     /// Opens the shop (the shop button): content, background and back button shown, the listed objects
     /// hidden, the first page opened, a showcase made, the badge refreshed. Nothing when already open.
