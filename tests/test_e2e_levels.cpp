@@ -106,12 +106,12 @@ TEST_F(LevelsEndToEnd, ThreeLevelsInARowThenASecondRunContinuesWithTheMoneyKept)
 namespace {
 
 // A finger script that taps play, then (once the level has been failed) the fail menu's retry, then play on
-// the home menu of the retried level and, once that level is won, the won menu's plain reward.
+// the home menu of the retried level and, once that level is won (its chest stop included), the won menu's plain reward.
 void WriteRetryScript(const fs::path& file) {
     std::ofstream(file) << R"({"frame":43,"tap":"PlayButton"})" "\n"
                         << R"({"frame":480,"tap":"RetryButton"})" "\n"
                         << R"({"frame":600,"tap":"PlayButton"})" "\n"
-                        << R"({"frame":2520,"tap":"NormalGetButton"})" "\n";
+                        << R"({"frame":2900,"tap":"NormalGetButton"})" "\n";
 }
 
 }  // namespace

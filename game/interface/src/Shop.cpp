@@ -348,8 +348,13 @@ void ShopButtonController::Initialize(std::function<void()> buttonClickAction) {
 }
 
 void ShopButtonController::SetNotificationActive() {
-    const CharacterUpgradeService* service = Halvix::GetService<CharacterUpgradeService>();
-    if (Engine::Image* badge = _infoIndicatorImage.get()) badge->SetEnabled(service != nullptr && service->NotificationActiveControl());
+    Engine::Image* badge = _infoIndicatorImage.get();
+    if (badge == nullptr) return;
+    // Without money nothing is affordable: the badge stays off without asking every item.
+    const CurrencyService* currencies = Halvix::HasService<CurrencyService>() ? Halvix::GetService<CurrencyService>() : nullptr;
+    const bool hasMoney = currencies != nullptr && currencies->GetCurrency(kMoneyKey) != nullptr;
+    const CharacterUpgradeService* service = hasMoney && Halvix::HasService<CharacterUpgradeService>() ? Halvix::GetService<CharacterUpgradeService>() : nullptr;
+    badge->SetEnabled(service != nullptr && service->NotificationActiveControl());
 }
 
 void ShopButtonController::Describe(Engine::TypeBuilder<ShopButtonController>& t) {
