@@ -30,14 +30,6 @@ protected:
         for (std::string text; std::getline(lines, text);) n += std::regex_match(text, line) ? 1 : 0;
         return n;
     }
-    // The account without its wall-clock figures.
-    static std::string Account(const std::string& output) {
-        std::string out;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("wall") == std::string::npos) out += line + "\n";
-        return out;
-    }
 
     HalvixGames::TestSupport::TempFolder folder_{"hx-e2e-long-run"};
     const fs::path dir_ = folder_.path();
@@ -59,7 +51,7 @@ TEST_F(LongRunEndToEnd, TwoRunsOfTwentyLevelsPrintTheSameAccount) {
     ASSERT_EQ(first.exitCode, 0) << first.output;
     ASSERT_EQ(other.exitCode, 0) << other.output;
     EXPECT_EQ(LevelsEnded(first.output), 20) << first.output;
-    EXPECT_EQ(Account(first.output), Account(other.output));
+    EXPECT_EQ(e2e::WithoutWallClock(first.output), e2e::WithoutWallClock(other.output));
 }
 
 }  // namespace
