@@ -39,15 +39,6 @@ std::vector<LevelLine> LevelLines(const std::string& output) {
     return out;
 }
 
-// The output without the wall-clock part of the summary line.
-std::string Deterministic(const std::string& output) {
-    std::string out;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("wall") == std::string::npos) out += line + "\n";
-    return out;
-}
-
 std::vector<std::string> TraceLines(const fs::path& trace) {
     std::vector<std::string> out;
     std::ifstream in(trace);
@@ -93,8 +84,8 @@ TEST_F(LevelsEndToEnd, ThreeLevelsInARowThenASecondRunContinuesWithTheMoneyKept)
     // Same inputs, same game: a fresh folder gives the first run's output again.
     const e2e::RunResult again = Play("E", {"--levels", "3", "--autopilot"}, "3");
     ASSERT_EQ(again.exitCode, 0) << again.output;
-    std::string expected = Deterministic(first.output);
-    std::string actual = Deterministic(again.output);
+    std::string expected = e2e::WithoutWallClock(first.output);
+    std::string actual = e2e::WithoutWallClock(again.output);
     // The data folder's name is the one thing the runs differ in.
     for (std::string* text : {&expected, &actual})
         for (std::size_t at; (at = text->find(dir_.string())) != std::string::npos;) text->replace(at, dir_.string().size() + 2, "<dir>");

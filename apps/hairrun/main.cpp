@@ -28,6 +28,7 @@
 #include "interface_reporter.h"
 #include "level_loop.h"
 #include "level_reporter.h"
+#include "long_run_report.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
 #include "minigames/PersonControllers.h"  // and the track sections demo these
 #include "menu_driver.h"
@@ -263,6 +264,8 @@ int Play(const HairRun::PlayOptions& options) {
     long long stopAt = frames;
 
     const auto wallStart = std::chrono::steady_clock::now();
+    // The wall time and resident memory of each level of a --levels run, summed up at the end.
+    HairRun::LongRunReport longRun;
     long long ran = 0;
     std::size_t nextTap = 0;
     // --background: the device takes the game away at one second and gives it back at another.
@@ -314,6 +317,12 @@ int Play(const HairRun::PlayOptions& options) {
         const bool levelEnded = levelReporter.ended();
         if (options.levelsGiven) {
             levelLoop.AfterFrame();
+            if (longRun.levels() < levelLoop.completed()) {
+                // The SDK call log only feeds --trace; without one it is emptied after each level, or a
+                // long run would hold every call it ever made.
+                if (options.trace.empty()) Sdk::CallLog::Current().Clear();
+                while (longRun.levels() < levelLoop.completed()) longRun.LevelEnded();
+            }
             if (levelLoop.done()) stopAt = ran + 1;
         } else if (!options.seconds && (driver.reachedEnd() || levelEnded) && stopAt == frames) {
             stopAt = ran + 1 + options.fps;
@@ -335,6 +344,7 @@ int Play(const HairRun::PlayOptions& options) {
 
     std::printf("hairrun: %lld frames, %.3f simulated seconds, %.1f ms wall time\n", ran,
                 runtime.frameTime().unscaledTime, wall.count());
+    if (options.levelsGiven) longRun.Print(stdout);
     return 0;
 }
 
