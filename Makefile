@@ -1,8 +1,8 @@
 # The two everyday commands: `make play` and `make test`. Both install what is missing and build first.
-ARGS ?=
+ARGS ?= --levels 3 --autopilot
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps play test bench fuzz build-dev build-release build-fuzz clean
+.PHONY: all deps play test bench fuzz soak build-dev build-release build-fuzz clean
 
 all: build-release
 
@@ -20,7 +20,7 @@ build-release: deps
 build-fuzz:
 	@bash scripts/install-deps --fuzz
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
 
 play: build-release
 	./build/release/apps/hairrun/hairrun play $(ARGS)
@@ -32,10 +32,17 @@ bench: build-release
 	cmake --build --preset release -j $(JOBS) --target benchmarks
 	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
 
-# make fuzz SECONDS=N: every fuzz target for N seconds (default 20), built with clang and its sanitizers.
+# make fuzz SECONDS=N [PARALLEL=K]: every fuzz target for N seconds (default 20), K side by side (default
+# 1), built with clang and its sanitizers.
 SECONDS ?= 20
+PARALLEL ?= 1
 fuzz: build-fuzz
-	bash scripts/fuzz $(SECONDS)
+	bash scripts/fuzz $(SECONDS) $(PARALLEL)
+
+# make soak [LEVELS=N]: N levels in a row on the autopilot (default 1000); fails when memory or time per level grows.
+LEVELS ?= 1000
+soak: build-release
+	bash scripts/soak $(LEVELS)
 
 clean:
 	rm -rf build

@@ -35,13 +35,7 @@ const std::filesystem::path& ScratchFolder(std::string_view target) {
     return folders.emplace(std::string(target), path).first->second;
 }
 
-void QuietEngine() {
-    static const bool once = [] {
-        Engine::Debug::SetConsoleEnabled(false);
-        return true;
-    }();
-    (void)once;
-}
+void QuietEngine() { Engine::Debug::SetConsoleEnabled(false); }
 
 void Broken(std::string_view what) {
     std::fprintf(stderr, "fuzz check failed: %.*s\n", static_cast<int>(what.size()), what.data());

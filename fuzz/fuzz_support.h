@@ -18,7 +18,8 @@ inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
 /// A folder for this process and target, empty on first use, removed at exit.
 const std::filesystem::path& ScratchFolder(std::string_view target);
 
-/// Silences the engine's console once (the fuzzer prints its own progress).
+/// Silences the engine's console of the current runtime, or of the process without one (the fuzzer prints
+/// its own progress, and writing every log line would slow it down many times).
 void QuietEngine();
 
 /// Aborts with the message when a promise of the code under test is broken.

@@ -30,6 +30,15 @@ struct RunResult {
     std::string output;  // stdout and stderr together
 };
 
+// The output without its wall-clock lines: every line that names wall time changes from run to run.
+inline std::string WithoutWallClock(const std::string& output) {
+    std::string out;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("wall") == std::string::npos) out += line + "\n";
+    return out;
+}
+
 // Runs hairrun with these arguments (no shell in between) and collects what it printed.
 inline RunResult RunHairrun(const std::vector<std::string>& args, const fs::path& outputFile) {
     std::vector<std::string> argvText = {HX_HAIRRUN_PATH};

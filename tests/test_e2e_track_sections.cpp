@@ -32,14 +32,6 @@ protected:
         }
         return out;
     }
-    // The account without the wall-clock part of the summary line.
-    static std::string Account(const std::string& output) {
-        std::string out;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("wall") == std::string::npos) out += line + "\n";
-        return out;
-    }
 
     HalvixGames::TestSupport::TempFolder folder_{"hx-e2e-sections"};
     const fs::path dir_ = folder_.path();
@@ -70,7 +62,7 @@ TEST_F(TrackSectionsEndToEnd, TheAutopilotPassesEverySectionInTurnTheSameWayTwic
 
     const e2e::RunResult second = Play("2");
     ASSERT_EQ(second.exitCode, 0) << second.output;
-    EXPECT_EQ(Account(first.output), Account(second.output));
+    EXPECT_EQ(e2e::WithoutWallClock(first.output), e2e::WithoutWallClock(second.output));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)registered;
     Engine::Runtime runtime;
+    Fuzz::QuietEngine();  // each runtime has a console of its own
     Engine::Content::Install();
     try {
         (void)Engine::Content::LoadSceneJson(Fuzz::Text(data, size), "fuzz.json");

@@ -11,6 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::QuietEngine();
     Engine::Runtime runtime;
+    Fuzz::QuietEngine();  // each runtime has a console of its own
     const auto script = Touch::ScriptSource::FromText(Fuzz::Text(data, size), "fuzz");
     Fuzz::Check(script->loaded(), "script text did not load");
     for (const Touch::ScriptedEvent& e : script->events()) {

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using HalvixGames::Framework::Common::TextResourceExtension;
     Fuzz::QuietEngine();
     Engine::Runtime runtime;
+    Fuzz::QuietEngine();  // each runtime has a console of its own
     const std::string_view text = Fuzz::Text(data, size);
     const auto matrix = TextResourceExtension::CreateCsvMatrix(text);
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace HalvixGames;
     Fuzz::QuietEngine();
     Engine::Runtime runtime;
+    Fuzz::QuietEngine();  // each runtime has a console of its own
     std::vector<Engine::Ref<BaseLevel>> pool;
     auto* fallback = Engine::ScriptableObject::CreateInstance<LevelSet>();
     fallback->Data().SetID("fallback");

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fuzz::QuietEngine();
     if (size == 0) return 0;
     Engine::Runtime runtime;
+    Fuzz::QuietEngine();  // each runtime has a console of its own
     const auto& keys = Extension::GetConfigDictionary();
     if (keys.empty()) return 0;
     const auto& [key, fields] = keys[data[0] % keys.size()];

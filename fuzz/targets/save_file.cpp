@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     facts.persistentDataPath = dir.string();
     Engine::ScopedAppFacts scope(facts);
     Engine::Runtime runtime;
+    Fuzz::QuietEngine();  // each runtime has a console of its own
     HalvixGames::GameStartup::ResetForNewRun();
     SaveService::Read();
 

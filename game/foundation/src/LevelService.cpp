@@ -170,6 +170,11 @@ void LevelService::Initialize() {
 
 void LevelService::DeInitialize() {
     Tasks::StopAllRoutines(Tasks::Owner(this));
+    // The private copy of the setup lives in the asset store until destroyed; a service per game-scene load
+    // would otherwise leave one copy (with its generated set and level dictionary) behind for each level.
+    currentLevelSet_ = nullptr;  // may point into the copy
+    if (DynamicLevelSetup* copy = dynamicLevelSetupInstance_.get()) Engine::Destroy(copy);
+    dynamicLevelSetupInstance_ = nullptr;
     BaseService<LevelService>::DeInitialize();
 }
 

@@ -70,9 +70,16 @@ void EngineAccess::DestroyScene(detail::World& w, Scene* s) {
         for (GameObject* go : roots)
             if (go->alive()) DestroyGameObjectNow(w, go);
     }
-    if (s->rootCount() > 0)
+    if (s->rootCount() > 0) {
         Debug::LogError("Scene \"" + s->name_ + "\": objects keep being created while it is destroyed; " +
                         std::to_string(s->rootCount()) + " left.");
+        return;
+    }
+    // The emptied scene stays (Scene* stays valid) but gives back its lists' room: a scene loaded per level
+    // would otherwise keep a few kilobytes for every level played.
+    std::vector<GameObject*>().swap(s->roots_);
+    s->rootHoles_ = 0;
+    if (s->objects_.empty()) std::vector<std::unique_ptr<GameObject>>().swap(s->objects_);
 }
 
 static bool UnloadSceneNow(detail::World& w, Scene* s);
