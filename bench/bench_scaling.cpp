@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -15,8 +16,11 @@
 #include "bench_support.h"
 #include "engine/engine.h"
 #include "level_reporter.h"
+#include "menu_driver.h"
 #include "physics/physics.h"
 #include "run_driver.h"
+#include "scene_reporter.h"
+#include "section_reporter.h"
 #include "tween/tweening.h"
 
 namespace {
@@ -114,7 +118,10 @@ void BM_ReloadGameScene(benchmark::State& state) {
 // Reloads 1 to 20, and reloads 50 to 69 after 49 unmeasured ones.
 BENCHMARK(BM_ReloadGameScene)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void DemoFrames(benchmark::State& state, bool reporting) {
+// The frames of one demo run, each timed twice: the engine step alone, and the step with every per-frame
+// watcher of `hairrun play --verbose` after it (none of them taps or starts anything here). Both figures come
+// from the same frames, so the ratio does not depend on how the run or the machine differs between two runs.
+void BM_DemoFrameReporting(benchmark::State& state) {
     Demo demo;
     if (!demo.ready()) {
         state.SkipWithError("the demo did not reach the game scene");
@@ -123,19 +130,30 @@ void DemoFrames(benchmark::State& state, bool reporting) {
     std::FILE* sink = std::fopen("/dev/null", "w");
     HairRun::RunDriver driver(false, true, sink);
     HairRun::LevelReporter reporter(sink);
+    HairRun::MenuDriver menus(false, true, sink);
+    HairRun::SectionReporter sections(true, sink);
+    HairRun::GameSceneReporter scenes(true, sink);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration stepping{}, reporting{};
     for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
         demo.runtime().Step(kFrame);
-        if (reporting) {
-            driver.AfterFrame();
-            reporter.AfterFrame();
-        }
+        const Clock::time_point t1 = Clock::now();
+        driver.AfterFrame();
+        reporter.AfterFrame();
+        menus.AfterFrame();
+        sections.AfterFrame();
+        scenes.AfterFrame();
+        reporting += Clock::now() - t1;
+        stepping += t1 - t0;
     }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["quiet_us"] = std::chrono::duration<double, std::micro>(stepping).count() / frames;
+    state.counters["reporting_us"] =
+        std::chrono::duration<double, std::micro>(stepping + reporting).count() / frames;
     state.counters["roots"] = Engine::SceneManager::GetActiveScene()->rootCount();
     if (sink) std::fclose(sink);
 }
-void BM_DemoFrameQuiet(benchmark::State& state) { DemoFrames(state, false); }
-void BM_DemoFrameReporting(benchmark::State& state) { DemoFrames(state, true); }
-BENCHMARK(BM_DemoFrameQuiet)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_DemoFrameReporting)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
@@ -149,5 +167,6 @@ int main(int argc, char** argv) {
           "BM_DestroyTenthOfColliders/10000/iterations:5", 12.0},
          {"tear down a scene 100k / 10k", "BM_TearDownScene/100000/iterations:5", "BM_TearDownScene/10000/iterations:5", 12.0},
          {"game scene reload: 50th on / 1st on", "BM_ReloadGameScene/50/iterations:20", "BM_ReloadGameScene/1/iterations:20", 1.5},
-         {"demo frame reporting / quiet", "BM_DemoFrameReporting/iterations:3000", "BM_DemoFrameQuiet/iterations:3000", 1.10}});
+         {"demo frame reporting / quiet", "BM_DemoFrameReporting/iterations:3000:reporting_us",
+          "BM_DemoFrameReporting/iterations:3000:quiet_us", 1.10}});
 }

@@ -10,13 +10,18 @@
 
 namespace bench {
 
-/// The console output, plus each run's mean wall time per iteration, kept for the ratios.
+/// The console output, plus each run's mean CPU time per iteration, kept for the ratios. CPU time, not wall
+/// time: every benchmark here is single-threaded, and on a shared machine wall time also counts the time the
+/// program waited for a processor, which is noise in a ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+            if (r.iterations > 0 && !r.error_occurred) {
+                seconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+                // Counters too ("name:counter"), for ratios of two figures taken in one run.
+                for (const auto& [counter, value] : r.counters) seconds[r.benchmark_name() + ":" + counter] = value.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;

@@ -98,7 +98,7 @@ class MiniGameReporter {
 public:
     void AfterFrame() {
         if (hooked_) return;
-        auto* handler = Engine::FindObjectOfType<HalvixGames::MiniGameLevelHandler>();
+        auto* handler = Engine::FindAnyObjectOfType<HalvixGames::MiniGameLevelHandler>();
         if (handler == nullptr) return;
         hooked_ = true;
         auto say = [](const std::string& text) {

@@ -39,7 +39,7 @@ void MenuDriver::Line(const std::string& text) {
 
 void MenuDriver::AfterFrame() {
     if (!game_) {
-        if (auto* game = Engine::FindObjectOfType<HalvixGames::GameService>()) {
+        if (auto* game = Engine::FindAnyObjectOfType<HalvixGames::GameService>()) {
             game_ = game;
             connections_.push_back(game->OnGameStateChanged.Connect([this](HalvixGames::GameState state) {
                 if (state == HalvixGames::GameState::Playing) levelStarted_ = true;
@@ -51,7 +51,7 @@ void MenuDriver::AfterFrame() {
         }
     }
     if (!menus_) {
-        if (auto* menus = Engine::FindObjectOfType<HalvixGames::MenuService>()) {
+        if (auto* menus = Engine::FindAnyObjectOfType<HalvixGames::MenuService>()) {
             menus_ = menus;
             connections_.push_back(menus->OnMenuStateChanged.Connect([this](HalvixGames::IMenu* menu) {
                 auto* component = dynamic_cast<Engine::Component*>(menu);
@@ -77,7 +77,7 @@ void MenuDriver::AfterFrame() {
 }
 
 void MenuDriver::WatchPopups() {
-    auto* popups = Engine::FindObjectOfType<HalvixGames::PopupService>();
+    auto* popups = Engine::FindAnyObjectOfType<HalvixGames::PopupService>();
     if (popups == nullptr) return;
     for (HalvixGames::IPopup* popup : popups->Popups()) {
         if (!static_cast<HalvixGames::IPanel*>(popup)->IsVisible()) continue;

@@ -155,9 +155,12 @@ void RunDriver::AudioLines() {
 void RunDriver::HintLines() {
     if (!verbose_ || !HalvixGames::Halvix::HasService<HalvixGames::PanelService>()) return;
     const HalvixGames::PanelService* panels = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
-    for (HalvixGames::BasePanel* panel : panels->GetAll<HalvixGames::BasePanel>()) {
+    for (HalvixGames::IPanel* entry : panels->GetAll<HalvixGames::IPanel>()) {
+        // Few panels are appearing at a time: that check first, the casts only for those.
+        auto* panel = entry->IsAppearing() ? dynamic_cast<HalvixGames::BasePanel*>(entry) : nullptr;
+        if (panel == nullptr) continue;
         const bool hint = dynamic_cast<HalvixGames::IHandTutorial*>(panel) || dynamic_cast<HalvixGames::IFeedback*>(panel);
-        if (!hint || !panel->IsAppearing() || std::count(hintsSeen_.begin(), hintsSeen_.end(), panel->GetInstanceID())) continue;
+        if (!hint || std::count(hintsSeen_.begin(), hintsSeen_.end(), panel->GetInstanceID())) continue;
         hintsSeen_.push_back(panel->GetInstanceID());
         std::string text;
         if (auto* t = dynamic_cast<HalvixGames::BaseHandTutorial*>(panel)) text = t->Text();
@@ -170,7 +173,7 @@ void RunDriver::HintLines() {
 void RunDriver::WatchGame() {
     if (manager_) return;
     // Only once the manager's start ran: a start of play before it would go unheard.
-    auto* manager = Engine::FindObjectOfType<HalvixGames::GameManager>();
+    auto* manager = Engine::FindAnyObjectOfType<HalvixGames::GameManager>();
     HalvixGames::GameService* game = manager && manager->IsFollowingGameState() ? manager->GameService() : nullptr;
     if (game == nullptr) return;
     manager_ = manager;
@@ -187,7 +190,7 @@ void RunDriver::WatchGame() {
 
 void RunDriver::WatchBrush() {
     if (brushWatched_) return;
-    auto* brush = Engine::FindObjectOfType<HalvixGames::BrushPlayer>();
+    auto* brush = Engine::FindAnyObjectOfType<HalvixGames::BrushPlayer>();
     if (brush == nullptr) return;
     brushWatched_ = true;
     brush_ = brush;
@@ -253,11 +256,16 @@ void RunDriver::AfterFrame() {
     if (const HalvixGames::PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr) {
         if (HalvixGames::BaseHairController* worn = hair->CurrentIHairOperation()) {
             const HalvixGames::HairData& data = worn->GetHairData();
-            std::string look = "hair " + std::string(HalvixGames::HairTypeName(data.HairType())) + ", " +
-                               std::string(HalvixGames::ColorTypeName(data.ColorType())) + (data.IsDirty() ? ", dirty" : "");
-            if (look != hairLook_) {
-                Line(look);
-                hairLook_ = std::move(look);
+            const long key = (static_cast<long>(data.HairType()) * 1024 + static_cast<long>(data.ColorType())) * 2 +
+                             (data.IsDirty() ? 1 : 0);
+            if (key != hairKey_) {
+                hairKey_ = key;
+                std::string look = "hair " + std::string(HalvixGames::HairTypeName(data.HairType())) + ", " +
+                                   std::string(HalvixGames::ColorTypeName(data.ColorType())) + (data.IsDirty() ? ", dirty" : "");
+                if (look != hairLook_) {
+                    Line(look);
+                    hairLook_ = std::move(look);
+                }
             }
         }
     }

@@ -109,6 +109,7 @@ private:
     bool brushWatched_ = false;
     /// The hair look last reported (type, colour, dirty), to report each change once.
     std::string hairLook_;
+    long hairKey_ = -1;  // the same look as numbers, compared first (no text built each frame)
     Engine::Ref<HalvixGames::GameManager> manager_;
     Engine::Ref<HalvixGames::BrushPlayer> brush_;
     bool reachedEnd_ = false;

@@ -26,7 +26,7 @@ void GameSceneReporter::AfterFrame() {
     if (!verbose_) return;
     if (!service_) {
         loaded_.Disconnect();
-        if (auto* service = Engine::FindObjectOfType<HalvixGames::SceneService>()) {
+        if (auto* service = Engine::FindAnyObjectOfType<HalvixGames::SceneService>()) {
             service_ = service;
             loaded_ = service->OnSceneLoaded.Connect([this](Engine::Scene& scene) {
                 HalvixGames::SceneService* s = service_.get();
@@ -40,14 +40,15 @@ void GameSceneReporter::AfterFrame() {
         }
     }
 
-    const HalvixGames::LoadingPanel* panel = HalvixGames::PanelLoadingCover::Panel();
+    if (!panel_) panel_ = HalvixGames::PanelLoadingCover::Panel();
+    const HalvixGames::LoadingPanel* panel = panel_.get();
     const bool visible = panel != nullptr && static_cast<const HalvixGames::IPanel*>(panel)->IsVisible();
     if (visible != panelVisible_) {
         panelVisible_ = visible;
         Line(visible ? "loading panel shown" : "loading panel hidden");
     }
 
-    auto* optimization = Engine::FindObjectOfType<HalvixGames::OptimizationService>();
+    auto* optimization = Engine::FindAnyObjectOfType<HalvixGames::OptimizationService>();
     if (optimization != nullptr && optimization->IsInitialized()) {
         const int level = Engine::QualitySettings::GetQualityLevel();
         if (!quality_ || *quality_ != level) {

@@ -11,6 +11,7 @@
 #include "engine/object.h"
 
 namespace HalvixGames {
+class LoadingPanel;
 class SceneService;
 }
 
@@ -34,6 +35,7 @@ private:
     Engine::Ref<HalvixGames::SceneService> service_;
     Engine::Connection loaded_;
     bool panelVisible_ = false;
+    Engine::Ref<HalvixGames::LoadingPanel> panel_;  // the loading panel, found once (its search casts every panel)
     std::optional<int> quality_;
 };
 

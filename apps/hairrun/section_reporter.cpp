@@ -14,7 +14,7 @@ SectionReporter::~SectionReporter() { connection_.Disconnect(); }
 
 void SectionReporter::AfterFrame() {
     if (!verbose_ || runner_.get() != nullptr) return;
-    HalvixGames::PlayerController* runner = Engine::FindObjectOfType<HalvixGames::PlayerController>();
+    HalvixGames::PlayerController* runner = Engine::FindAnyObjectOfType<HalvixGames::PlayerController>();
     if (runner == nullptr) return;
     runner_ = runner;
     connection_.Disconnect();

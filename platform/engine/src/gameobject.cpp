@@ -183,9 +183,16 @@ void EngineAccess::DestroyGameObjectNow(detail::World& w, GameObject* go) {
     CollectSubtree(go, all);
     for (GameObject* o : all) o->destroying_ = true;
 
-    // Disable first, then destroy hooks, both in hierarchy pre-order and component order.
+    // Disable first, then destroy hooks, both in hierarchy pre-order and component order. Each object's
+    // components are copied first (a hook may add some); one buffer serves every object.
+    std::vector<Component*> components;
+    auto snapshot = [&](const GameObject* o) -> const std::vector<Component*>& {
+        components.clear();
+        for (const auto& c : o->components_) components.push_back(c.get());
+        return components;
+    };
     for (GameObject* o : all)
-        for (Component* c : ComponentsSnapshot(o))
+        for (Component* c : snapshot(o))
             if (c->activeEnabled_ && !c->destroying_) {
                 c->activeEnabled_ = false;
                 ListRemove(w, detail::ListKind::Start, c);
@@ -193,7 +200,7 @@ void EngineAccess::DestroyGameObjectNow(detail::World& w, GameObject* go) {
                 detail::Guarded([&] { c->OnDisable(); });
             }
     for (GameObject* o : all)
-        for (Component* c : ComponentsSnapshot(o)) {
+        for (Component* c : snapshot(o)) {
             if (c->destroying_) continue;
             c->destroying_ = true;
             c->activeEnabled_ = false;
@@ -383,7 +390,9 @@ Component::~Component() { EngineAccess::Unindex(this); }
 
 void EngineAccess::Index(detail::World& w, Component* c) {
     if (c->typeGroup_ != nullptr) return;
-    std::vector<Component*>& group = w.componentIndex.groups[std::type_index(typeid(*c))];
+    auto [it, added] = w.componentIndex.groups.try_emplace(std::type_index(typeid(*c)));
+    std::vector<Component*>& group = it->second;
+    if (added) w.componentIndex.order.push_back(&group);
     c->typeGroup_ = &group;
     c->typeSlot_ = group.size();
     group.push_back(c);
@@ -403,16 +412,32 @@ void EngineAccess::Forget(detail::ComponentIndex& index) {
     for (auto& [type, group] : index.groups)
         for (Component* c : group) c->typeGroup_ = nullptr;
     index.groups.clear();
+    index.order.clear();
 }
 
 namespace detail {
 ComponentIndex::~ComponentIndex() { EngineAccess::Forget(*this); }
 
-void ForEachComponentGroup(const std::function<bool(std::span<Component* const>)>& fn) {
+std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, bool (*is)(const Component&)) {
     World* w = CurrentWorld();
-    if (w == nullptr) return;
-    for (const auto& [type, group] : w->componentIndex.groups)
-        if (!group.empty() && fn(std::span<Component* const>(group))) return;
+    if (w == nullptr) return {};
+    const std::vector<std::vector<Component*>*>& order = w->componentIndex.order;
+    if (m.world != w->serial) {
+        m.world = w->serial;
+        m.seen = 0;
+        m.groups.clear();
+        m.unknown.clear();
+    }
+    // Groups are never removed while the world lives (an emptied one stays), so their addresses hold.
+    auto examine = [&](const std::vector<Component*>* group) {
+        if (group->empty()) return false;
+        if (is(*group->front())) m.groups.push_back(group);  // one dynamic type per group
+        return true;
+    };
+    std::erase_if(m.unknown, examine);
+    for (; m.seen < order.size(); ++m.seen)
+        if (!examine(order[m.seen])) m.unknown.push_back(order[m.seen]);
+    return m.groups;
 }
 }  // namespace detail
 

@@ -119,6 +119,11 @@ void ForEachWokenComponent(Fn&& fn) {
 
 }  // namespace
 
+detail::World::World() {
+    static std::atomic<std::uint64_t> next{0};
+    serial = ++next;
+}
+
 detail::World* detail::CurrentWorld() {
     Runtime* rt = g_current.load(std::memory_order_acquire);
     return rt ? &rt->world() : nullptr;

@@ -77,6 +77,7 @@ struct SceneOperation {
 /// walk the scenes. A component leaves its group when destroyed (or freed); swap-remove keeps it O(1).
 struct ComponentIndex {
     std::unordered_map<std::type_index, std::vector<Component*>> groups;
+    std::vector<std::vector<Component*>*> order;  // the groups in the order they were made
     ComponentIndex() = default;
     ComponentIndex(const ComponentIndex&) = delete;
     ComponentIndex& operator=(const ComponentIndex&) = delete;
@@ -84,7 +85,9 @@ struct ComponentIndex {
 };
 
 struct World {
+    World();
     ComponentIndex componentIndex;  // first: outlives every object the world frees
+    std::uint64_t serial;           // unique in the process (look-up caches tell worlds apart by it)
     Runtime* runtime = nullptr;
     int nextInstanceId = 1;
     FrameTime time;

@@ -115,6 +115,20 @@ TEST_F(Hierarchy, FindAnyByTypeUsesTheIndexAndFollowsLifetimeAndActivity) {
     EXPECT_EQ(FindAnyObjectOfType<probes::IMarker>(true), nullptr);
 }
 
+TEST_F(Hierarchy, FindAnyByTypeAnswersForTheCurrentRuntimeOnly) {
+    auto* counter = a->AddComponent<probes::Counter>();
+    EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(), counter);
+    {
+        Runtime inner;  // current while it lives: its own, empty index
+        EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(), nullptr);
+        EXPECT_EQ(FindAnyObjectOfType<probes::IMarker>(), nullptr);
+        auto* there = GameObject::Create("there")->AddComponent<probes::Counter>();
+        EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(), there);
+    }
+    EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(), counter) << "the first runtime again";
+    EXPECT_NE(FindAnyObjectOfType<probes::IMarker>(), nullptr);
+}
+
 TEST_F(Hierarchy, RemovedRootsKeepTheOrderOfTheRest) {
     Scene* scene = SceneManager::GetActiveScene();
     std::vector<GameObject*> made;

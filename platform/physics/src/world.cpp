@@ -135,6 +135,18 @@ struct World::Impl {
         bool trigger = false;
         bool valid = false;
     };
+    struct Pair {
+        Collider* a = nullptr;  // lower instance id
+        Collider* b = nullptr;
+        std::uint32_t proxyA = 0, proxyB = 0;
+        std::uint64_t generation = 0;
+        std::uint64_t seenStep = 0;
+        std::uint64_t enterStep = 0;
+        bool delivered = false;
+    };
+    using PairMap = std::map<std::uint64_t, Pair>;
+    using PairRef = PairMap::iterator;  // stays valid until that pair is erased
+
     struct ColliderEntry {
         Collider* collider = nullptr;
         const Engine::Transform* transform = nullptr;
@@ -153,17 +165,9 @@ struct World::Impl {
         // dynamic_cast per component per event is the costly part of delivery otherwise.
         std::vector<std::pair<const Engine::Component*, int>> seenComponents;
         std::vector<Listener> listeners;
-        // Keys of the pairs this collider is in, so removing it costs its own pairs, not all of them.
-        std::vector<std::uint64_t> pairKeys;
-    };
-    struct Pair {
-        Collider* a = nullptr;  // lower instance id
-        Collider* b = nullptr;
-        std::uint32_t proxyA = 0, proxyB = 0;
-        std::uint64_t generation = 0;
-        std::uint64_t seenStep = 0;
-        std::uint64_t enterStep = 0;
-        bool delivered = false;
+        // The pairs this collider is in, so removing it costs its own pairs, not all of them (nor a search
+        // of the pair map for each).
+        std::vector<PairRef> pairRefs;
     };
     // Colliders of events made in this step are live raw pointers (memory of destroyed objects stays until
     // the end of the frame, and delivery checks alive() before every call).
@@ -185,7 +189,7 @@ struct World::Impl {
     std::vector<Rigidbody*> bodies;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
     std::vector<std::uint32_t> oversized;
-    std::map<std::uint64_t, Pair> pairs;
+    PairMap pairs;
     std::uint64_t nextGeneration = 1;
     std::uint64_t queryStamp = 0;
     std::array<std::uint32_t, kLayerCount> layerMatrix{};
@@ -219,21 +223,21 @@ struct World::Impl {
     }
 
     // --- pairs ---
-    void LinkPair(std::uint64_t key, const Pair& p) {
-        Entry(*p.a).pairKeys.push_back(key);
-        Entry(*p.b).pairKeys.push_back(key);
+    void LinkPair(PairRef pair) {
+        Entry(*pair->second.a).pairRefs.push_back(pair);
+        Entry(*pair->second.b).pairRefs.push_back(pair);
     }
-    void UnlinkFrom(Collider& c, std::uint64_t key) {
+    void UnlinkFrom(Collider& c, PairRef pair) {
         if (c.slot_ < 0) return;
-        auto& keys = Entry(c).pairKeys;
-        if (auto it = std::find(keys.begin(), keys.end(), key); it != keys.end()) {
-            *it = keys.back();
-            keys.pop_back();
+        auto& refs = Entry(c).pairRefs;
+        if (auto it = std::find(refs.begin(), refs.end(), pair); it != refs.end()) {
+            *it = refs.back();
+            refs.pop_back();
         }
     }
-    void UnlinkPair(std::uint64_t key, const Pair& p) {
-        UnlinkFrom(*p.a, key);
-        UnlinkFrom(*p.b, key);
+    void UnlinkPair(PairRef pair) {
+        UnlinkFrom(*pair->second.a, pair);
+        UnlinkFrom(*pair->second.b, pair);
     }
 
     // --- grid ---
@@ -484,15 +488,13 @@ void World::RemoveCollider(Collider& c) {
     Impl::ColliderEntry& e = im.Entry(c);
     im.GridRemove(e);
     // In key order, as the pair map is, so pending exits come out the same whichever way they were made.
-    std::vector<std::uint64_t> keys = std::move(e.pairKeys);
-    e.pairKeys.clear();
-    std::sort(keys.begin(), keys.end());
-    for (const std::uint64_t key : keys) {
-        auto it = im.pairs.find(key);
-        if (it == im.pairs.end()) continue;
+    std::vector<Impl::PairRef> refs = std::move(e.pairRefs);
+    e.pairRefs.clear();
+    std::sort(refs.begin(), refs.end(), [](Impl::PairRef x, Impl::PairRef y) { return x->first < y->first; });
+    for (const Impl::PairRef it : refs) {
         Impl::Pair& p = it->second;
         if (p.delivered) im.pendingExits.push_back({Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)});
-        im.UnlinkFrom(p.a == &c ? *p.b : *p.a, key);
+        im.UnlinkFrom(p.a == &c ? *p.b : *p.a, it);
         im.pairs.erase(it);
     }
     im.proxies[e.proxy] = Impl::Proxy{};
@@ -684,7 +686,7 @@ void World::Simulate(float dt) {
                 p.proxyB = mFirst ? cid : mid;
                 p.generation = im.nextGeneration++;
                 p.enterStep = step;
-                im.LinkPair(key, p);
+                im.LinkPair(it);
             }
             it->second.seenStep = step;
         }
@@ -705,7 +707,7 @@ void World::Simulate(float dt) {
         } else {
             ev.kind = EventKind::Exit;
             if (p.delivered) im.exits.push_back(std::move(ev));
-            im.UnlinkPair(it->first, p);
+            im.UnlinkPair(it);
             it = im.pairs.erase(it);
         }
     }

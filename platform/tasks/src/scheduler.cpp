@@ -91,10 +91,20 @@ void LogRoutineFailure(const std::exception_ptr& error) noexcept {
     }
 }
 
-PromiseBase* Fire(WaitNode& n) noexcept {
+// Takes a node out of the list or scheduler array that holds it.
+void Leave(WaitNode& n) noexcept {
     n.Unlink();
-    if (n.partner) n.partner->Unlink();
+    if (n.place != WaitPlace::None) n.frame->scheduler->Unschedule(n);
+}
+
+PromiseBase* Fire(WaitNode& n) noexcept {
+    Leave(n);
+    if (n.partner) Leave(*n.partner);
     return n.frame;
+}
+
+bool Earlier(const WaitNode* a, const WaitNode* b) noexcept {
+    return a->due < b->due || (a->due == b->due && a->order < b->order);
 }
 
 // Last check before a parked frame runs again: nothing resumes into a gone (or, for routines, inactive)
@@ -254,62 +264,188 @@ void Scheduler::SweepRoutines() {
     }
 }
 
+// --- parked waits ---
+
+void Scheduler::ScheduleTime(WaitNode& n) noexcept {
+    if (std::isnan(n.due)) n.due = HUGE_VAL;  // never due (and keeps the heap ordered)
+    const WaitPlace place = n.clock == DelayType::Scaled ? WaitPlace::ScaledHeap : WaitPlace::UnscaledHeap;
+    HeapPush(HeapOf(place), place, n);
+}
+
+void Scheduler::Unschedule(WaitNode& n) noexcept {
+    switch (n.place) {
+        case WaitPlace::None: return;
+        case WaitPlace::Array0:
+        case WaitPlace::Array1:
+        case WaitPlace::Array2:
+        case WaitPlace::Array3:
+            arrays_[static_cast<std::size_t>(n.place) - static_cast<std::size_t>(WaitPlace::Array0)][n.slot] = nullptr;
+            break;
+        case WaitPlace::Due: due_[n.slot] = nullptr; break;
+        case WaitPlace::ScaledHeap:
+        case WaitPlace::UnscaledHeap: HeapRemove(HeapOf(n.place), n.slot); break;
+    }
+    n.place = WaitPlace::None;
+}
+
+std::size_t Scheduler::ScheduledCount() const noexcept {
+    std::size_t n = scaledTimes_.size() + unscaledTimes_.size();
+    auto live = [](const std::vector<WaitNode*>& v) {
+        return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](const WaitNode* w) { return w != nullptr; }));
+    };
+    for (const auto& v : arrays_) n += live(v);
+    return n + live(due_);
+}
+
+void Scheduler::HeapPush(Heap& h, WaitPlace place, WaitNode& n) noexcept {
+    Place(h, place, n);
+    if (n.place != WaitPlace::None) SiftUp(h, n.slot);
+}
+
+void Scheduler::HeapRemove(Heap& h, std::uint32_t slot) noexcept {
+    h[slot]->place = WaitPlace::None;
+    WaitNode* last = h.back();
+    h.pop_back();
+    if (slot == h.size()) return;
+    h[slot] = last;
+    last->slot = slot;
+    SiftUp(h, slot);
+    SiftDown(h, last->slot);
+}
+
+void Scheduler::SiftUp(Heap& h, std::uint32_t slot) noexcept {
+    WaitNode* n = h[slot];
+    while (slot > 0) {
+        const std::uint32_t parent = (slot - 1) / 2;
+        if (!Earlier(n, h[parent])) break;
+        h[slot] = h[parent];
+        h[slot]->slot = slot;
+        slot = parent;
+    }
+    h[slot] = n;
+    n->slot = slot;
+}
+
+void Scheduler::SiftDown(Heap& h, std::uint32_t slot) noexcept {
+    WaitNode* n = h[slot];
+    const auto size = static_cast<std::uint32_t>(h.size());
+    for (;;) {
+        std::uint32_t child = 2 * slot + 1;
+        if (child >= size) break;
+        if (child + 1 < size && Earlier(h[child + 1], h[child])) ++child;
+        if (!Earlier(h[child], n)) break;
+        h[slot] = h[child];
+        h[slot]->slot = slot;
+        slot = child;
+    }
+    h[slot] = n;
+    n->slot = slot;
+}
+
+void Scheduler::TakeDue(Heap& h, double now, int frame, std::vector<WaitNode*>& out) {
+    if (h.empty() || !(h.front()->due <= now)) return;
+    const WaitPlace place = h.front()->place;
+    later_.clear();
+    while (!h.empty() && h.front()->due <= now) {
+        WaitNode* n = h.front();
+        HeapRemove(h, 0);
+        (n->registeredFrame >= frame ? later_ : out).push_back(n);
+    }
+    for (WaitNode* n : later_) HeapPush(h, place, *n);
+}
+
 void Scheduler::UpdatePass() {
     SweepRoutines();
-    if (updateWaits.empty()) return;
-    const Engine::FrameTime& ft = runtime->frameTime();
-    // Waits made during this pass land in updateWaits and are first looked at next frame.
-    List pending;
-    pending.AppendAll(updateWaits);
-    List kept;
-    while (!pending.empty()) {
-        auto* n = static_cast<WaitNode*>(pending.front());
-        n->Unlink();
-        if (n->registeredFrame >= ft.frameCount) {
-            kept.PushBack(n);
-            continue;
-        }
+    const Engine::FrameTime& ft = *frameTime;
+    const int frame = ft.frameCount;
+    due_.clear();
+    TakeDue(scaledTimes_, ft.time, frame, due_);
+    TakeDue(unscaledTimes_, ft.unscaledTime, frame, due_);
+    if (arrays_[kept_].empty() && arrays_[incoming_].empty() && due_.empty()) return;
+    std::sort(due_.begin(), due_.end(), [](const WaitNode* a, const WaitNode* b) { return a->order < b->order; });
+    for (std::size_t i = 0; i < due_.size(); ++i) {
+        due_[i]->place = WaitPlace::Due;
+        due_[i]->slot = static_cast<std::uint32_t>(i);
+    }
+    // The kept and incoming arrays become the passing pair; the pass fills the two emptied ones. Waits made
+    // during the pass land in the new incoming array and are first looked at next frame.
+    std::swap(kept_, passingKept_);
+    std::swap(incoming_, passingIncoming_);
+    arrays_[kept_].clear();
+    arrays_[incoming_].clear();
+    std::size_t d = 0;
+    // Looks at one wait: resumes it, keeps it, or (a predicate that stopped its frame) lets it go.
+    auto visit = [&](WaitNode* n, std::vector<WaitNode*>& from, std::size_t i) {
+        from[i] = nullptr;
         bool ready = true;
-        switch (n->kind) {
-            case WaitKind::Frame:
-                ready = ft.frameCount >= n->targetFrame;
-                break;
-            case WaitKind::Time:
-                ready = Now(ft, n->clock) >= n->due;
-                if (ready && n->partner) n->timedOut = true;
-                break;
-            case WaitKind::Predicate: {
-                PromiseBase& p = *n->frame;
-                p.suspended = false;  // a cancel raised by the predicate waits until the check is over
-                bool matched = true;
-                try {
-                    matched = (*n->predicate)() == n->untilValue;
-                } catch (...) {
-                    n->error = std::current_exception();
+        if (n->registeredFrame >= frame) {
+            ready = false;
+        } else {
+            switch (n->kind) {
+                case WaitKind::Frame:
+                    ready = frame >= n->targetFrame;
+                    break;
+                case WaitKind::Time:  // due: taken from its heap
+                    if (n->partner) n->timedOut = true;
+                    break;
+                case WaitKind::Predicate: {
+                    PromiseBase& p = *n->frame;
+                    p.suspended = false;  // a cancel raised by the predicate waits until the check is over
+                    bool matched = true;
+                    try {
+                        matched = (*n->predicate)() == n->untilValue;
+                    } catch (...) {
+                        n->error = std::current_exception();
+                    }
+                    p.suspended = true;
+                    if (p.cancelRequested) {
+                        n->place = WaitPlace::None;
+                        CancelFrame(p, p.cancelReason ? p.cancelReason : kStopped);
+                        return;
+                    }
+                    ready = matched;
+                    if (!ready && n->limited && Now(ft, n->clock) >= n->due) {
+                        ready = true;
+                        n->timedOut = true;
+                    }
+                    break;
                 }
-                p.suspended = true;
-                if (p.cancelRequested) {
-                    CancelFrame(p, p.cancelReason ? p.cancelReason : kStopped);
-                    continue;
-                }
-                ready = matched;
-                if (!ready && n->limited && Now(ft, n->clock) >= n->due) {
-                    ready = true;
-                    n->timedOut = true;
-                }
-                break;
+                default:
+                    break;
             }
-            default:
-                break;
         }
         if (!ready) {
-            kept.PushBack(n);
-            continue;
+            Place(arrays_[kept_], ArrayPlace(kept_), *n);
+            return;
         }
-        PromiseBase* p = Fire(*n);
+        n->place = WaitPlace::None;  // fired (it is in no list)
+        if (n->partner) Leave(*n->partner);
+        PromiseBase* p = n->frame;
         if (PrepareResume(*p, false)) Drive(p->handle);
+    };
+    // Registration order: the passing kept waits, then the passing incoming ones, with the due time waits
+    // merged in by order. A wait that leaves during the pass leaves a null behind.
+    auto dueBefore = [&](std::uint64_t order) {
+        for (; d < due_.size(); ++d) {
+            WaitNode* t = due_[d];
+            if (t == nullptr) continue;
+            if (t->order > order) return;
+            visit(t, due_, d);
+        }
+    };
+    for (const int array : {passingKept_, passingIncoming_}) {
+        std::vector<WaitNode*>& v = arrays_[static_cast<std::size_t>(array)];
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            WaitNode* n = v[i];
+            if (n == nullptr) continue;
+            if (d < due_.size()) dueBefore(n->order);
+            if (v[i] == n) visit(n, v, i);  // a due wait resumed just now may have stopped this one
+        }
     }
-    updateWaits.PrependAll(kept);
+    dueBefore(UINT64_MAX);
+    arrays_[passingKept_].clear();
+    arrays_[passingIncoming_].clear();
+    due_.clear();
 }
 
 void Scheduler::EndOfFramePass() {
@@ -353,6 +489,16 @@ void Scheduler::OnSceneUnloading(Engine::Scene& scene) {
 void Scheduler::Shutdown() {
     if (shuttingDown) return;
     shuttingDown = true;
+    // Nothing parked is resumed any more: let go of every node first (the frames are destroyed below).
+    auto release = [](std::vector<WaitNode*>& v) {
+        for (WaitNode* n : v)
+            if (n != nullptr) n->place = WaitPlace::None;
+        v.clear();
+    };
+    for (auto& v : arrays_) release(v);
+    release(due_);
+    release(scaledTimes_);
+    release(unscaledTimes_);
     ++tl_silent;
     while (!allFrames.empty()) {
         auto* link = static_cast<FrameLink*>(allFrames.front());
@@ -363,7 +509,6 @@ void Scheduler::Shutdown() {
         CancelFrame(p, kShutdown);
     }
     --tl_silent;
-    updateWaits.Clear();
     endWaits.Clear();
     routineFrames.Clear();
     objectOwners.clear();
@@ -381,8 +526,8 @@ PromiseBase::PromiseBase() noexcept {
 }
 
 PromiseBase::~PromiseBase() {
-    wait.Unlink();
-    aux.Unlink();
+    Leave(wait);
+    Leave(aux);
     ownerLink.Unlink();
     routineLink.Unlink();
     allLink.Unlink();
@@ -521,18 +666,16 @@ void ThrowOutcome(TaskStateBase& s) {
     throw TaskError("The task succeeded; there is no error to throw.");
 }
 
-void AfterWait(PromiseBase* p) {
-    if (p && p->wait.error) std::rethrow_exception(std::exchange(p->wait.error, nullptr));
-}
+void ThrowWaitError(PromiseBase* p) { std::rethrow_exception(std::exchange(p->wait.error, nullptr)); }
 
 bool WaitFrames(PromiseBase& p, int frames) noexcept {
     if (ApplyPendingCancel(p)) return true;
     Scheduler* s = SchedulerOf(p);
     if (!s) return Refuse(p, "A frame wait");
-    const Engine::FrameTime& ft = s->runtime->frameTime();
+    const Engine::FrameTime& ft = *s->frameTime;
     Arm(p.wait, WaitKind::Frame, ft);
     p.wait.targetFrame = static_cast<long long>(ft.frameCount) + frames;
-    s->updateWaits.PushBack(&p.wait);
+    s->Schedule(p.wait);
     p.suspended = true;
     return true;
 }
@@ -541,11 +684,11 @@ bool WaitTime(PromiseBase& p, double seconds, DelayType clock) noexcept {
     if (ApplyPendingCancel(p)) return true;
     Scheduler* s = SchedulerOf(p);
     if (!s) return Refuse(p, "A time wait");
-    const Engine::FrameTime& ft = s->runtime->frameTime();
+    const Engine::FrameTime& ft = *s->frameTime;
     Arm(p.wait, WaitKind::Time, ft);
     p.wait.clock = clock;
     p.wait.due = Now(ft, clock) + seconds;
-    s->updateWaits.PushBack(&p.wait);
+    s->Schedule(p.wait);
     p.suspended = true;
     return true;
 }
@@ -559,14 +702,14 @@ bool WaitPredicate(PromiseBase& p, const std::function<bool()>* predicate, bool 
         p.wait.timedOut = true;
         return false;
     }
-    const Engine::FrameTime& ft = s->runtime->frameTime();
+    const Engine::FrameTime& ft = *s->frameTime;
     Arm(p.wait, WaitKind::Predicate, ft);
     p.wait.predicate = predicate;
     p.wait.untilValue = untilValue;
     p.wait.limited = limited;
     p.wait.clock = clock;
     p.wait.due = limited ? Now(ft, clock) + limitSeconds : 0.0;
-    s->updateWaits.PushBack(&p.wait);
+    s->Schedule(p.wait);
     p.suspended = true;
     return true;
 }
@@ -575,7 +718,7 @@ bool WaitEndOfFrame(PromiseBase& p) noexcept {
     if (ApplyPendingCancel(p)) return true;
     Scheduler* s = SchedulerOf(p);
     if (!s) return Refuse(p, "An end-of-frame wait");
-    Arm(p.wait, WaitKind::EndOfFrame, s->runtime->frameTime());
+    Arm(p.wait, WaitKind::EndOfFrame, *s->frameTime);
     s->endWaits.PushBack(&p.wait);
     p.suspended = true;
     return true;
@@ -597,7 +740,7 @@ bool WaitRace(PromiseBase& p, TaskStateBase& st, double seconds, DelayType clock
     if (st.done()) return false;
     Scheduler* s = SchedulerOf(p);
     if (!s) return Refuse(p, "A time limit");
-    const Engine::FrameTime& ft = s->runtime->frameTime();
+    const Engine::FrameTime& ft = *s->frameTime;
     Arm(p.wait, WaitKind::Time, ft);
     p.wait.clock = clock;
     p.wait.due = Now(ft, clock) + seconds;
@@ -605,7 +748,7 @@ bool WaitRace(PromiseBase& p, TaskStateBase& st, double seconds, DelayType clock
     p.aux.kind = WaitKind::Task;
     p.aux.partner = &p.wait;
     p.aux.timedOut = false;
-    s->updateWaits.PushBack(&p.wait);
+    s->Schedule(p.wait);
     st.waiters.PushBack(&p.aux);
     p.suspended = true;
     return true;
@@ -696,7 +839,7 @@ int Diagnostics::LiveFrames() {
 
 int Diagnostics::ScheduledWaits() {
     detail::Scheduler* s = detail::Scheduler::Existing();
-    return s ? static_cast<int>(s->updateWaits.size() + s->endWaits.size()) : 0;
+    return s ? static_cast<int>(s->ScheduledCount() + s->endWaits.size()) : 0;
 }
 
 }  // namespace Tasks

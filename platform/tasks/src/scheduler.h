@@ -1,8 +1,12 @@
 #pragma once
-// The per-runtime scheduler: resumption lists driven by phase hooks, the frame registry and owner lists.
+// The per-runtime scheduler: resumption arrays and heaps driven by phase hooks, the frame registry and owner
+// lists.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/runtime.h"
 #include "tasks/detail/core.h"
@@ -21,7 +25,7 @@ inline constexpr const char* kShutdown = "the frame loop shut down";
 
 class Scheduler {
 public:
-    explicit Scheduler(Engine::Runtime* rt) : runtime(rt) {}
+    explicit Scheduler(Engine::Runtime* rt) : runtime(rt), frameTime(&rt->frameTime()) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -38,8 +42,20 @@ public:
     /// Destroys every frame without resuming anything (runtime teardown).
     void Shutdown();
 
+    /// Parks n for the update phase: frame and predicate waits in the incoming array, time waits (and race
+    /// deadlines) in the heap of their clock.
+    void Schedule(WaitNode& n) noexcept {
+        n.order = nextOrder_++;
+        if (n.kind == WaitKind::Time) ScheduleTime(n);
+        else Place(arrays_[incoming_], ArrayPlace(incoming_), n);
+    }
+    /// Takes n out of whichever array or heap holds it (no-op when none).
+    void Unschedule(WaitNode& n) noexcept;
+    /// Frame, time and predicate waits parked now.
+    std::size_t ScheduledCount() const noexcept;
+
     Engine::Runtime* runtime;
-    List updateWaits;    // frame, time, predicate and race-deadline nodes
+    const Engine::FrameTime* frameTime;  // the runtime's, read at every wait
     List endWaits;       // end-of-frame nodes
     List allFrames;      // every live registered frame
     List routineFrames;  // routines bound to objects (deactivation sweep)
@@ -49,6 +65,43 @@ public:
 
 private:
     void SweepRoutines();
+    /// Time waits are kept in a binary min-heap on (due, order): a pass looks only at the due ones.
+    using Heap = std::vector<WaitNode*>;
+    Heap& HeapOf(WaitPlace place) noexcept { return place == WaitPlace::ScaledHeap ? scaledTimes_ : unscaledTimes_; }
+    void HeapPush(Heap& h, WaitPlace place, WaitNode& n) noexcept;
+    void HeapRemove(Heap& h, std::uint32_t slot) noexcept;
+    void SiftUp(Heap& h, std::uint32_t slot) noexcept;
+    void SiftDown(Heap& h, std::uint32_t slot) noexcept;
+    /// Moves the due time waits of one clock (made before this frame) into `out`.
+    void TakeDue(Heap& h, double now, int frame, std::vector<WaitNode*>& out);
+    void ScheduleTime(WaitNode& n) noexcept;
+    /// Appends n to v (out of memory: n stays parked where nothing resumes it, as a wait that never ends).
+    static void Place(std::vector<WaitNode*>& v, WaitPlace place, WaitNode& n) noexcept {
+        try {
+            v.push_back(&n);
+        } catch (...) {
+            n.place = WaitPlace::None;
+            return;
+        }
+        n.place = place;
+        n.slot = static_cast<std::uint32_t>(v.size() - 1);
+    }
+
+    static WaitPlace ArrayPlace(int array) noexcept {
+        return static_cast<WaitPlace>(static_cast<int>(WaitPlace::Array0) + array);
+    }
+
+    // Contiguous arrays of node pointers; a node that leaves one leaves a null behind. Frame and predicate
+    // waits sit in two arrays, `kept_` (older, still waiting after a pass) and `incoming_` (made since the
+    // last pass began); both are in registration order and every kept wait is older than every incoming
+    // one. A pass walks those two (they become the passing pair) and fills the other two: roles swap, nodes
+    // are not touched for it.
+    std::array<std::vector<WaitNode*>, 4> arrays_;
+    int kept_ = 0, incoming_ = 1, passingKept_ = 2, passingIncoming_ = 3;
+    std::vector<WaitNode*> due_;    // the due time waits of the running pass, in registration order
+    std::vector<WaitNode*> later_;  // scratch: due time waits made in this frame (back to their heap)
+    Heap scaledTimes_, unscaledTimes_;
+    std::uint64_t nextOrder_ = 1;
 };
 
 /// True while nothing may be resumed (scheduler shutdown, runtime teardown).

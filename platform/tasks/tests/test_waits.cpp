@@ -114,6 +114,32 @@ TEST_F(TasksFixture, ResumptionFollowsRegistrationOrder) {
     EXPECT_THAT(j, ElementsAre("a@1", "b@1", "c@1"));
 }
 
+Task<void> NoteAfter(Journal* j, std::string name, double seconds) {
+    co_await Delay(seconds);
+    j->push_back(At(name));
+}
+
+// Time waits are kept by due time, frame waits in a list: one pass still resumes in registration order, a
+// stopped wait never resumes, and the rest come out as they fall due.
+TEST_F(TasksFixture, TimeAndFrameWaitsDueInOnePassResumeInRegistrationOrder) {
+    Host* owner = MakeHost();
+    auto a = NoteAfter(&j, "a", 0.05);
+    auto b = Note(&j, "b");
+    auto stopped = NoteAfter(&j, "stopped", 0.01);
+    stopped.BindTo(Owner(owner));
+    auto c = NoteAfter(&j, "c", 0.01);
+    auto late = NoteAfter(&j, "late", 0.35);
+    auto middle = NoteAfter(&j, "middle", 0.15);
+    auto d = Note(&j, "d");
+    EXPECT_EQ(Diagnostics::ScheduledWaits(), 7);
+    Engine::DestroyImmediate(owner->gameObject());
+    EXPECT_TRUE(stopped.IsCancelled());
+    EXPECT_EQ(Diagnostics::ScheduledWaits(), 6);
+    for (int i = 0; i < 4; ++i) rt.Step(0.1f);
+    EXPECT_THAT(j, ElementsAre("a@1", "b@1", "c@1", "d@1", "middle@2", "late@4"));
+    EXPECT_EQ(Diagnostics::ScheduledWaits(), 0);
+}
+
 TEST_F(TasksFixture, DelayFrameCountsFramesExactly) {
     rt.RunFrames(5);  // start from a frame other than 0
     for (int n : {0, 1, 2, 10}) {

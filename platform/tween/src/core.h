@@ -2,6 +2,7 @@
 // Internal state of the tween library: tween records, value plugins and the manager that owns them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,7 +82,6 @@ struct alignas(64) Core {
     ~Core() { DestroyPlugin(); }
 
     // --- line 1: hot state ---
-    std::uint32_t serial = 0;  // 0 = free slot
     std::uint32_t moves = 0;   // bumped on every move; lets a move notice that a callback moved the tween
     float time = 0.0f;         // position on the timeline, delay included
     float delay = 0.0f;
@@ -102,18 +102,20 @@ struct alignas(64) Core {
     bool started = false;     // start values read
     bool startFired = false;  // OnStart fired
     bool complete = false;
-    bool nested = false;
     bool unscaled = false;
     bool autoKill = true;
-    bool hasTarget = false;
     bool snapping = false;
+    bool floatValue = false;  // the plugin is a float getter / setter one (applied by a direct call)
 
     // --- lines 2-3: the plugin, in place ---
     static constexpr std::size_t kInlinePlugin = 128;
     alignas(16) unsigned char pluginStorage[kInlinePlugin];
 
     // --- cold ---
+    std::uint32_t serial = 0;  // 0 = free slot
     std::uint32_t index = 0;
+    bool nested = false;
+    bool hasTarget = false;
     bool relative = false;
     bool fromApplied = false;
     bool speedBased = false;
@@ -164,6 +166,7 @@ struct alignas(64) Core {
         return p;
     }
     void DestroyPlugin() {
+        floatValue = false;
         if (!plugin) return;
         if (pluginInline) plugin->~Plugin();
         else delete plugin;
@@ -173,6 +176,11 @@ struct alignas(64) Core {
     /// Back to a free slot (keeps the index).
     void Reset();
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(Core, pluginStorage) == 64, "the hot state of a tween fills one cache line");
+#pragma GCC diagnostic pop
 
 /// Owns every tween; runs the passes. One per process, following the current runtime.
 class Manager {
@@ -231,6 +239,7 @@ private:
     };
     static LoopPos At(Core& c, float t);
     bool Goto(Core& c, float to, bool fire);
+    bool MoveWithinLoop(Core& c, float step);
     bool Startup(Core& c);
     void Advance(Core& c, int loop, float pos, bool fire);
     void ApplyTweener(Core& c, int loop, float pos);

@@ -1,6 +1,8 @@
 // The tween pass, timelines, sequences and the link to the runtime.
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -8,7 +10,9 @@
 #include <string>
 
 #include "core.h"
+#include "ease_eval.h"
 #include "engine/log.h"
+#include "plugins.h"
 
 namespace Tweening::detail {
 namespace {
@@ -18,6 +22,12 @@ namespace {
 constexpr int kMaxLoopsPerMove = 64;
 
 bool Finite(float v) { return std::isfinite(v); }
+
+// a when pick, else b, without a branch.
+inline float Select(bool pick, float a, float b) {
+    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(pick);
+    return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
+}
 
 void SetMaskBit(Core& c, CallbackSlot slot) {
     const auto bit = static_cast<std::uint8_t>(1u << slot);
@@ -419,13 +429,13 @@ float Manager::TotalTime(const Core& c) {
     return c.delay + c.duration * static_cast<float>(c.loops);
 }
 
-float Manager::EaseValue(const Core& c, float t) const {
+[[gnu::always_inline]] inline float Manager::EaseValue(const Core& c, float t) const {
     switch (c.easeMode) {
         case EaseMode::Builtin:
             // Only Elastic and Back read parameters (kept off the hot cache line).
             if (c.ease >= Ease::InElastic && c.ease <= Ease::InOutBack)
-                return Evaluate(c.ease, t, c.overshoot, c.amplitude, c.period);
-            return Evaluate(c.ease, t);
+                return EvaluateBuiltin(c.ease, t, c.overshoot, c.amplitude, c.period);
+            return EvaluateBuiltin(c.ease, t, kDefaultOvershoot, kDefaultAmplitude, 0.0f);
         case EaseMode::Curve: return c.curve->Evaluate(std::clamp(t, 0.0f, 1.0f) * c.curveLength);
         case EaseMode::Function: return c.easeFn(std::clamp(t, 0.0f, 1.0f));
     }
@@ -471,11 +481,14 @@ bool Manager::Startup(Core& c) {
     return true;
 }
 
-void Manager::ApplyTweener(Core& c, int loop, float pos) {
-    float t = c.duration > 0.0f ? pos / c.duration : 1.0f;
-    if (c.loopType == LoopType::Yoyo && (loop & 1)) t = 1.0f - t;
-    const float e = EaseValue(c, t);
-    c.plugin->Apply(c, e, c.loopType == LoopType::Incremental ? loop : 0);
+[[gnu::always_inline]] inline void Manager::ApplyTweener(Core& c, int loop, float pos) {
+    const float t = c.duration > 0.0f ? pos / c.duration : 1.0f;
+    // Yoyo loops alternate per tween in no pattern a branch predictor could follow: select, do not branch.
+    const bool back = c.loopType == LoopType::Yoyo && (loop & 1);
+    const float e = EaseValue(c, Select(back, 1.0f - t, t));
+    const int offsetLoops = c.loopType == LoopType::Incremental ? loop : 0;
+    if (c.floatValue) static_cast<ValuePlugin<float>*>(c.plugin)->Apply(c, e, offsetLoops);  // final: direct
+    else c.plugin->Apply(c, e, offsetLoops);
 }
 
 float Manager::MapSequence(const Core& c, int loop, float pos) const {
@@ -489,6 +502,21 @@ float Manager::MapSequence(const Core& c, int loop, float pos) const {
 void Manager::Advance(Core& c, int loop, float pos, bool fire) {
     if (c.kind == Kind::Sequence) MoveChildren(c, MapSequence(c, loop, pos), fire);
     else ApplyTweener(c, loop, pos);
+}
+
+// The common move, inline: a running tweener without callbacks that stays inside the loop it is in. Does
+// what Goto does for it (no loop end, no completion, nothing to fire); false = not such a move, use Goto.
+[[gnu::always_inline]] inline bool Manager::MoveWithinLoop(Core& c, float step) {
+    if (c.kind != Kind::Tweener || !c.started || !c.startFired || c.callbackMask != 0 || !(step >= 0.0f)) return false;
+    const float from = c.time - c.delay;
+    const float to = c.time + step;
+    const float t1 = to - c.delay;
+    if (!(from >= c.loopStart) || !(t1 < c.loopEnd)) return false;
+    if (c.loops >= 0 && !(to < TotalTime(c))) return false;
+    ++c.moves;
+    c.time = to;
+    ApplyTweener(c, c.loop, t1 - c.loopStart);
+    return true;
 }
 
 // Moves c to timeline time `to` (delay included), applying values and firing callbacks when `fire`.
@@ -765,6 +793,7 @@ void Manager::Update(float dt, float unscaledDt) {
         if (!c || !c->alive || !c->playing || c->complete) continue;
         const float step = c->unscaled ? unscaledDt : dt;
         try {
+            if (MoveWithinLoop(*c, step)) continue;
             if (Goto(*c, c->time + step, true) && c->complete && c->autoKill) KillCore(*c, true);
         } catch (const std::exception& e) {
             Engine::Debug::LogException(e);

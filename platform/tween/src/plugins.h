@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "core.h"
@@ -63,7 +64,7 @@ template <class T>
 class ValuePlugin final : public Plugin {
 public:
     ValuePlugin(std::function<T()> get, std::function<void(T)> set, T end)
-        : get_(std::move(get)), set_(std::move(set)), param_(end) {}
+        : set_(std::move(set)), param_(end), get_(std::move(get)) {}
 
     bool Startup(Core& c) override {
         if (!c.fromApplied) {
@@ -87,11 +88,12 @@ public:
     float Distance() const override { return detail::Distance(start_, end_); }
 
 private:
-    std::function<T()> get_;
+    // What Apply reads first: with the vtable pointer they share the record's second cache line (floats).
     std::function<void(T)> set_;
-    T param_;
     T start_{};
     T end_{};
+    T param_;
+    std::function<T()> get_;
 };
 
 /// A new tweener record (a bad duration is logged and read as 0).
@@ -102,6 +104,7 @@ template <class P, class... A>
 Tween MakeTweener(float duration, const char* what, A&&... args) {
     Core* c = CreateTweener(duration, what);
     c->EmplacePlugin<P>(std::forward<A>(args)...);
+    c->floatValue = std::is_same_v<P, ValuePlugin<float>>;
     return Manager::Get().HandleOf(*c);
 }
 

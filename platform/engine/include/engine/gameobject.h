@@ -2,6 +2,7 @@
 // GameObject: a named node in a scene with a Transform and an ordered list of components; plus the global
 // object look-ups (Find, FindWithTag, FindObjectsOfType).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -226,31 +227,36 @@ T* FindObjectOfType(bool includeInactive = false) {
     return found;
 }
 namespace detail {
-/// Calls fn with each group of live components of one dynamic type (Transforms excepted) of the current
-/// runtime; stops when fn returns true. Costs the number of types, not of objects. fn must not add or
-/// destroy components.
-void ForEachComponentGroup(const std::function<bool(std::span<Component* const>)>& fn);
+/// The groups of the runtime's index of components by type (one per dynamic type, Transforms excepted) whose
+/// type is a T, for one look-up type T. MatchingGroups keeps it up to date: each new type is tested once, so
+/// a look-up costs the matching groups, not every type. Empty groups are re-tested until they hold one.
+struct TypeMatches {
+    std::uint64_t world = 0;  // serial of the runtime these groups belong to (0: none yet)
+    std::size_t seen = 0;     // groups of that runtime examined so far
+    std::vector<const std::vector<Component*>*> groups;   // of a type that is a T
+    std::vector<const std::vector<Component*>*> unknown;  // were empty when examined
+};
+/// Brings m up to date with the current runtime (nothing without one); `is` tells whether a component is a T.
+std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, bool (*is)(const Component&));
 }  // namespace detail
 
 /// A component that is a T (interfaces work) on an active object of a loaded scene (any object of one
 /// when includeInactive), or nullptr. Which one, when there are several, is unspecified: use it for
-/// things a scene holds once. Looks in an index by type: costs the number of component types, not of
-/// objects, so it may be called every frame.
+/// things a scene holds once. Looks in an index by type: costs the types that are a T, not every object
+/// (nor every type), so it may be called every frame.
 template <class T>
 T* FindAnyObjectOfType(bool includeInactive = false) {
-    T* found = nullptr;
-    detail::ForEachComponentGroup([&](std::span<Component* const> group) {
-        if (dynamic_cast<T*>(group.front()) == nullptr) return false;  // one dynamic type per group
-        for (Component* c : group) {
+    static detail::TypeMatches matches;  // one per T (main thread only, as every look-up)
+    const auto is = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    for (const std::vector<Component*>* group : detail::MatchingGroups(matches, is)) {
+        for (Component* c : *group) {
             const GameObject* go = c->gameObject();
             if (!c->alive() || go == nullptr || go->scene() == nullptr || !go->scene()->isLoaded()) continue;
             if (!includeInactive && !go->activeInHierarchy()) continue;
-            found = dynamic_cast<T*>(c);
-            return true;
+            return dynamic_cast<T*>(c);
         }
-        return false;
-    });
-    return found;
+    }
+    return nullptr;
 }
 
 /// Every component that is a T, in look-up order.

@@ -111,9 +111,18 @@ struct FrameLink : Link {
 
 enum class WaitKind : std::uint8_t { None, Frame, Time, Predicate, EndOfFrame, Task };
 
-/// One registration of a waiting frame. Lives in the frame's promise.
+/// Where a wait node sits in its scheduler, apart from lists: none, one of the scheduler's arrays of frame
+/// and predicate waits (which array plays which role changes each update pass), the due time waits of the
+/// pass, or a time-wait heap.
+enum class WaitPlace : std::uint8_t { None, Array0, Array1, Array2, Array3, Due, ScaledHeap, UnscaledHeap };
+
+/// One registration of a waiting frame. Lives in the frame's promise. It sits in a list (end-of-frame waits,
+/// a state's awaiters) through its link, or in one of its scheduler's arrays at `slot` (see WaitPlace).
 struct WaitNode : Link {
     PromiseBase* frame = nullptr;
+    WaitPlace place = WaitPlace::None;
+    std::uint32_t slot = 0;
+    std::uint64_t order = 0;  // registration order: waits resumed in one pass go in this order
     WaitNode* partner = nullptr;  // the other half of a race; unlinked when this one fires
     WaitKind kind = WaitKind::None;
     DelayType clock = DelayType::Scaled;
@@ -230,8 +239,12 @@ bool CompleteState(TaskStateBase& s, TaskStatus status, std::exception_ptr error
 void ForgetState(TaskStateBase& s) noexcept;
 /// Throws the state's failure (or TaskError when it is still pending); marks it observed.
 [[noreturn]] void ThrowOutcome(TaskStateBase& s);
-/// Rethrows an error parked on the wait node after a resume (refused wait, throwing predicate).
-void AfterWait(PromiseBase* p);
+/// Rethrows an error parked on the wait node (refused wait, throwing predicate).
+[[noreturn]] void ThrowWaitError(PromiseBase* p);
+/// After a resume: rethrows an error parked on the wait node, if any (inline: most waits have none).
+inline void AfterWait(PromiseBase* p) {
+    if (p && p->wait.error) ThrowWaitError(p);
+}
 
 // await_suspend bodies: true = parked (or destroyed), false = go on at once.
 bool WaitFrames(PromiseBase& p, int frames) noexcept;
