@@ -351,10 +351,13 @@ TEST_F(HalvixBootEndToEnd, WithTheMediationStartOrTheAdLoadsFailingTheGameStillP
         const RunResult r = Play({"--levels", "3", "--autopilot", "--sdk-fault", fault, "--trace", trace.string()});
         ExpectGameLoaded(r);
         EXPECT_NE(r.output.find("hairrun: level demo_01"), std::string::npos) << fault << "\n" << r.output;
+        // No ad of a format that never loaded shows (none at all when the start-up failed); the other format
+        // still plays its part in the levels' menus.
+        const bool startUp = fault.rfind("mediation.initialize", 0) == 0;
         for (const Json& record : TraceRecords(trace)) {
             const std::string call = FullName(record);
-            EXPECT_NE(call, "mediation.interstitial.show") << fault;
-            EXPECT_NE(call, "mediation.rewarded.show") << fault;
+            if (startUp || fault.find(".interstitial.") != std::string::npos) EXPECT_NE(call, "mediation.interstitial.show") << fault;
+            if (startUp || fault.find(".rewarded.") != std::string::npos) EXPECT_NE(call, "mediation.rewarded.show") << fault;
         }
     }
 }
