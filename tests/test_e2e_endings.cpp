@@ -64,6 +64,7 @@ TEST_F(EndingsEndToEnd, EachEndingWinsItsLevelAndPaysItsScoreTheSameWayTwice) {
         SCOPED_TRACE(c.remote);
         const e2e::RunResult first = Play(c.remote, std::string("a") + c.remote);
         ASSERT_EQ(first.exitCode, 0) << first.output;
+        EXPECT_EQ(first.output.find("[Error]"), std::string::npos) << first.output;
         const std::vector<std::string> finishes = Lines(first.output, "finish ");
         ASSERT_EQ(finishes.size(), 1u) << first.output;
         EXPECT_EQ(finishes[0].rfind(c.finish, 0), 0u) << finishes[0];
@@ -75,6 +76,24 @@ TEST_F(EndingsEndToEnd, EachEndingWinsItsLevelAndPaysItsScoreTheSameWayTwice) {
         const e2e::RunResult second = Play(c.remote, std::string("b") + c.remote);
         EXPECT_EQ(Account(first.output), Account(second.output));
     }
+}
+
+TEST_F(EndingsEndToEnd, TheLevelsLoopReachesEveryEndingAndPaysItsScore) {
+    const auto play = [this](const std::string& tag) {
+        return e2e::RunHairrun({"play", "--data-dir", (dir_ / ("loop" + tag)).string(), "--levels", "6", "--autopilot", "--verbose"},
+                               dir_ / ("loop" + tag + ".txt"));
+    };
+    const e2e::RunResult first = play("1");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    std::vector<std::string> endings;
+    for (const std::string& line : Lines(first.output, "finish ")) endings.push_back(line.substr(0, line.find(" won")));
+    EXPECT_EQ(endings, (std::vector<std::string>{"finish default", "finish default", "finish default", "finish VIP", "finish slap",
+                                                  "finish painting"}));
+    std::size_t paid = 0;
+    for (std::size_t at = first.output.find(": won, score "); at != std::string::npos; at = first.output.find(": won, score ", at + 1)) ++paid;
+    EXPECT_EQ(paid, 6u) << first.output;
+    const e2e::RunResult second = play("2");
+    EXPECT_EQ(Account(first.output), Account(second.output));
 }
 
 TEST_F(EndingsEndToEnd, TheTapRateDecidesTheSlapBonus) {
