@@ -24,25 +24,8 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return e2e::RunHairrun(args, dir_ / ("out" + tag + ".txt"));
     }
-    // The lines of the account that contain the text, without their times.
-    static std::vector<std::string> Lines(const std::string& output, const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            const std::size_t space = line.find(' ');
-            if (line.rfind("t=", 0) == 0 && line.find(text) != std::string::npos && space != std::string::npos)
-                out.push_back(line.substr(space + 1));
-        }
-        return out;
-    }
-    // The account without the wall-clock part of the summary line.
-    static std::string Account(const std::string& output) {
-        std::string out;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("wall") == std::string::npos) out += line + "\n";
-        return out;
-    }
+    static std::vector<std::string> Lines(const std::string& output, const std::string& text) { return e2e::AccountLines(output, text); }
+    static std::string Account(const std::string& output) { return e2e::AccountWithoutWallClock(output); }
 
     HalvixGames::TestSupport::TempFolder folder_{"hx-e2e-endings"};
     const fs::path dir_ = folder_.path();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../runner/tests/hair_runner_support.h"
 #include "../../runner/tests/hair_test_support.h"
 #include "../../runner/tests/runner_test_support.h"
 #include "effects/animator.h"
@@ -84,18 +85,10 @@ protected:
         runner_ = runnerGo->AddComponent<PlayerController>();
         runner_->SetCharacterSettings(settings);
         runner_->SetBaseCharacterStateList(RunnerTest::StandardStateAssets());
-        GameObject* hairParent = GameObject::Create("HairParent", runnerGo->transform());
-        porch_ = HairTest::MakeLineHair<PorchHairController>(15, "Porch");
-        porch_->transform()->SetParent(hairParent->transform(), false);
-        porch_->SetHairData(HairTest::Data(step, 0.0f));
-        hair_ = runnerGo->AddComponent<PlayerHairController>();
-        hair_->SetHairParent(hairParent);
-        hair_->SetBaseHairControllerList({porch_});
-        GameObject* labelGo = GameObject::Create("HairLengthLabel");
-        label_ = labelGo->AddComponent<ProgressBarController>();
-        label_->SetSettings(bar_);
-        label_->SetHairLengthText(GameObject::Create("Text", labelGo->transform())->AddComponent<Effects::TextMesh3D>());
-        hair_->SetProgressBar(label_);
+        const RunnerTest::HairAndLabel worn = RunnerTest::AddPorchHairAndLabel(runnerGo, step, bar_);
+        porch_ = worn.porch;
+        hair_ = worn.hair;
+        label_ = worn.label;
         runnerGo->SetActive(true);
         label_->SetCurrentProgressBarValue(10.0f + 5.0f * static_cast<float>(step));
     }
