@@ -32,6 +32,7 @@
 #include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"
+#include "cosmetics_reporter.h"
 #include "section_reporter.h"
 #include "scene_reporter.h"
 #include "tools.h"
@@ -242,6 +243,7 @@ int Play(const HairRun::PlayOptions& options) {
     // The autopilot's finger also taps play on the home menu; --verbose says which menu shows.
     HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
     HairRun::SectionReporter sectionReporter(options.verbose, stdout);
+    HairRun::CosmeticsReporter cosmeticsReporter(options.verbose, stdout);
     std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
@@ -299,6 +301,7 @@ int Play(const HairRun::PlayOptions& options) {
         levelReporter.AfterFrame();
         menuDriver.AfterFrame();
         sectionReporter.AfterFrame();
+        cosmeticsReporter.AfterFrame();
         sceneReporter.AfterFrame();
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();

@@ -24,6 +24,7 @@
 #include "runner/RunnerSettingsSource.h"
 #include "test_support/game_state.h"
 #include "test_support/temp_folder.h"
+#include "economy_levels.h"
 
 using namespace HalvixGames;
 
@@ -60,30 +61,7 @@ protected:
     }
 
     /// A level service whose only level is a scene level with its own hair of hairType.
-    static void MakeLevel(HairType hairType, bool vipHair) {
-        auto* hair = Engine::ScriptableObject::CreateInstance<HairDataSO>();
-        HairData data;
-        data.SetHairType(hairType);
-        ASSERT_TRUE(Engine::Registry::TypeOf<HairDataSO>()->FindField("_hairData")->Set(*hair, nlohmann::json{
-            {"_hairType", std::string(HairTypeName(hairType))}}));
-        ASSERT_EQ(hair->HairData().HairType(), hairType);
-        auto* level = Engine::ScriptableObject::CreateInstance<SceneLevel>();
-        const Engine::TypeInfo* info = Engine::Registry::TypeOf<SceneLevel>();
-        ASSERT_TRUE(info->FindField("id")->Set(*level, "L1"));
-        ASSERT_TRUE(info->FindField("vipHair")->Set(*level, vipHair));
-        const Engine::FieldInfo* hairField = info->FindField("hairDataSO");
-        hairField->valueType().SetRef(hairField->Address(info->Cast(*level)), hair);
-        auto* set = Engine::ScriptableObject::CreateInstance<LevelSet>();
-        set->AddLevel(level);
-        auto* setup = Engine::ScriptableObject::CreateInstance<DynamicLevelSetup>();
-        setup->SetLevelPool({level});
-        setup->SetFallbackList(set);
-        Engine::GameObject* go = Engine::GameObject::Create("LevelService");
-        go->SetActive(false);
-        go->AddComponent<LevelService>()->SetDynamicLevelSetup(setup);
-        go->SetActive(true);
-        ASSERT_NE(Halvix::GetService<LevelService>()->CurrentLevel(), nullptr);
-    }
+    static void MakeLevel(HairType hairType, bool vipHair) { TestSupport::MakeLevelService(hairType, vipHair); }
 
     static void SetProgressSystem(bool on) {
         HalvixFrameworkSettings* settings = RunnerSettingsSource();

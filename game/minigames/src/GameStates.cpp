@@ -24,7 +24,6 @@
 
 namespace HalvixGames {
 
-void ChestGameState::Describe(Engine::TypeBuilder<ChestGameState>& t) { t.Name(std::string(kTypeName)).Base<BaseGameState>(); }
 namespace {
 
 // The follower's offset and rotation offset to `offset` and `rotation` in `duration` (default ease), bound to

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/text.h"
 #include "engine/transform.h"
 #include "runner/BasePlayerController.h"
 #include "tween/shortcuts.h"
@@ -37,7 +39,10 @@ void VipEndGamePlatform::TriggerEnter(BasePlayerController* runner) {
 }
 
 void VipEndGamePlatform::Describe(Engine::TypeBuilder<VipEndGamePlatform>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseEndGamePlatform>().Field("moneytList", &VipEndGamePlatform::moneytList);
+    t.Name(std::string(kTypeName))
+        .Base<BaseEndGamePlatform>()
+        .Field("chest", &VipEndGamePlatform::chest)
+        .Field("moneytList", &VipEndGamePlatform::moneytList);
 }
 
 // --- VipFinishGameState ---
@@ -47,7 +52,12 @@ void VipFinishGameState::OnWalkStarting() {
 }
 
 void VipFinishGameState::OnLastPlatformReached(BaseEndGamePlatform* platform) {
-    (void)platform;
+    auto* vip = dynamic_cast<VipEndGamePlatform*>(platform);
+    if (vip == nullptr) return;
+    if (EndGameChest* chest = vip->Chest())
+        chest->OpenChest();
+    else
+        Engine::Debug::LogWarning(Engine::Format("{0}: the last VIP platform {1} has no chest to open", name(), vip->name()));
 }
 
 int VipFinishGameState::Score() const { return ScoreFor(MoneyOf(BasePlayerController())); }

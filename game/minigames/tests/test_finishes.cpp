@@ -16,6 +16,7 @@
 #include "effects/text_mesh.h"
 #include "engine/engine.h"
 #include "foundation/Halvix.h"
+#include "economy/Chests.h"
 #include "minigames/CarrierController.h"
 #include "minigames/EndGame.h"
 #include "minigames/EnemyController.h"
@@ -344,6 +345,12 @@ protected:
             }
             platform->SetMoneyList(std::move(pieces));
         }
+        VipEndGamePlatform* last = At(platforms - 1);
+        GameObject* chestGo = GameObject::Create("Chest", last->transform());
+        chestLid_ = GameObject::Create("Lid", chestGo->transform());
+        chest_ = chestGo->AddComponent<EndGameChest>();
+        SetRef(*chest_, "chestTop", chestLid_);
+        SetRef(*last, "chest", chest_);
         GameObject* go = GameObject::Create("VipFinish");
         go->AddComponent<Physics::BoxCollider>()->SetIsTrigger(true);
         state_ = go->AddComponent<VipFinishGameState>();
@@ -356,7 +363,14 @@ protected:
     }
     VipEndGamePlatform* At(int i) const { return static_cast<VipEndGamePlatform*>(row_->EndGamePlatforms()[static_cast<std::size_t>(i)].get()); }
 
+    /// True once the chest's lid has opened (turned to -90 about x).
+    bool ChestOpened() const {
+        return Engine::Quaternion::Angle(chestLid_->transform()->localRotation(), Engine::Quaternion::Euler(-90, 0, 0)) < 1.0f;
+    }
+
     EndGamePlatformGenerator* row_ = nullptr;
+    EndGameChest* chest_ = nullptr;
+    GameObject* chestLid_ = nullptr;
     VipFinishGameState* state_ = nullptr;
     CarrierController* finish_ = nullptr;
 };
@@ -406,18 +420,21 @@ TEST_F(HalvixVipFinish, TheScoreIsTheMoneyCollectedTruncated) {
         EXPECT_EQ(state_->CurrentSelectedEndGamePlatform(), At(1));
         EXPECT_TRUE(At(0)->SelectedEndGamePlatform());
         EXPECT_TRUE(row_->ContactedEndGamePlatforms().empty()) << "VIP platforms do not join the contacted list";
+        EXPECT_FALSE(ChestOpened()) << "no chest opens away from the last platform";
         Reload();
     }
 }
 
-TEST_F(HalvixVipFinish, TheLastPlatformSelectsOnlyTheOneBeforeItAndOpensNoKneeling) {
+TEST_F(HalvixVipFinish, TheLastPlatformSelectsOnlyTheOneBeforeItAndOpensItsChest) {
     Build(6, 4, 1.0f);  // hair 40: the last platform
     runner_->ChangeBaseGameState(state_);
     StepUntil([this] { return state_->CurrentSelectedEndGamePlatform() != nullptr; }, 3.0f);
     EXPECT_EQ(state_->CurrentSelectedEndGamePlatform(), At(3));
     EXPECT_FALSE(At(1)->SelectedEndGamePlatform()) << "no selection two before the last";
     EXPECT_TRUE(At(2)->SelectedEndGamePlatform());
+    EXPECT_FALSE(ChestOpened());
     StepUntil([this] { return !scores_.empty(); }, 15.0f);
+    EXPECT_TRUE(ChestOpened()) << "the chest opens on arrival, 3 s before the win";
     EXPECT_EQ(scores_, std::vector<int>{0});
 }
 

@@ -222,16 +222,19 @@ TEST_F(HalvixGates, ColourGatesDealTheUnlockedColoursGoodFirstAndRecolourTheHair
     auto* service = Halvix::GetService<CharacterUpgradeService>();
     ASSERT_NE(service, nullptr);
     auto colourItem = [](Engine::Color colour, ColorType type, ShopType tier, bool unlocked) {
-        auto* item = Engine::ScriptableObject::CreateInstance<UpgradeableColorObject>();
-        item->SetColorData(ColorData(colour, type));
-        item->SetShopType(tier);
-        item->SetDefaultUnlock(unlocked);
+        UpgradeableColorObject item;
+        item.SetObjectID(std::string(ColorTypeName(type)));
+        item.SetColorData(ColorData(colour, type));
+        item.SetShopType(tier);
+        item.SetDefaultUnlock(unlocked);
         return item;
     };
-    service->SetColorItems({colourItem(Engine::Color(1, 0, 0, 1), ColorType::Red, ShopType::Epic, true),
-                            colourItem(Engine::Color(0, 1, 0, 1), ColorType::Green, ShopType::Good, true),
-                            colourItem(Engine::Color(0, 0, 1, 1), ColorType::Blue, ShopType::Good, false),
-                            colourItem(Engine::Color(1, 1, 0, 1), ColorType::Yellow, ShopType::Good, true)});
+    auto* colours = Engine::ScriptableObject::CreateInstance<UpgradeableColorObjectData>();
+    colours->SetUpgradeableColorObjectList({colourItem(Engine::Color(1, 0, 0, 1), ColorType::Red, ShopType::Epic, true),
+                                            colourItem(Engine::Color(0, 1, 0, 1), ColorType::Green, ShopType::Good, true),
+                                            colourItem(Engine::Color(0, 0, 1, 1), ColorType::Blue, ShopType::Good, false),
+                                            colourItem(Engine::Color(1, 1, 0, 1), ColorType::Yellow, ShopType::Good, true)});
+    service->SetUpgradeableColorObjectDataList({colours});
 
     Engine::GameObject* managerObject = Engine::GameObject::Create("ColourGates");
     managerObject->transform()->SetPosition(Engine::Vector3(0, 0, -50));

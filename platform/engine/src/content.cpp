@@ -181,10 +181,9 @@ public:
         switch (s.kind) {
             case RefForm::Kind::Bad: Error(BadRefMessage(form)); return;
             case RefForm::Kind::Asset:
-                ResolveFileReference(s, type, value, [this](const std::string& m) { Error(m); });
-                return;
             case RefForm::Kind::Template:
-                // After the file's own template is cached, so a template may reference itself.
+                // After the file's own template is cached, so a template may reference itself, also through
+                // an asset that references it back.
                 if (hasObjects_) {
                     pending_.push_back({Pointer(), s, &type, value});
                     return;
@@ -223,7 +222,7 @@ public:
     /// Sets every reference to an object of this file.
     void ResolvePending() {
         for (const Pending& p : pending_) {
-            if (p.form.kind == RefForm::Kind::Template) {
+            if (p.form.kind == RefForm::Kind::Template || p.form.kind == RefForm::Kind::Asset) {
                 ResolveFileReference(p.form, *p.type, p.value, [&](const std::string& m) { ErrorAt(p.pointer, m); });
                 continue;
             }

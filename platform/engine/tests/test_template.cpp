@@ -269,6 +269,13 @@ TEST_F(Templates, NestedInstancesSelfReferencesAndCycles) {
     GameObject* spawned = Instantiate(spawner);
     EXPECT_EQ(spawned->GetComponent<AllKinds>()->tmpl.get(), spawner);
 
+    // A template whose asset references the template back: the asset waits until the template is cached.
+    Template* worn = Assets::LoadTemplate("templates/Worn.json");
+    ASSERT_NE(worn, nullptr);
+    EXPECT_TRUE(Errors().empty()) << AllErrors();
+    ASSERT_NE(worn->GetComponent<AllKinds>()->asset.get(), nullptr);
+    EXPECT_EQ(worn->GetComponent<AllKinds>()->asset->prefab.get(), worn);
+
     log.Clear();
     Template* self = Assets::LoadTemplate("templates/Self.json");
     ASSERT_NE(self, nullptr) << "a template containing itself loads without the inner copy";

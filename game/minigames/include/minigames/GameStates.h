@@ -24,6 +24,9 @@
 
 namespace HalvixGames {
 
+class ChestBase;
+class CharacterUpgradeService;
+
 /// Slap duel: a ring with an opponent. Without a carried character (or without the opponent's hair) the
 /// runner is pushed back and runs on; otherwise the longer hair wins (a tie is the opponent's): the loser
 /// falls as a ragdoll and 2 to 4 hair pieces fly. Pieces of a runner's win become collectable after 1 s;
@@ -117,11 +120,54 @@ private:
     std::vector<Engine::Ref<Engine::GameObject>> _pieces;
 };
 
-/// Chest stop.
+/// Chest stop: 0.45 s after the level starts it places this level's chest (the chest of the offered
+/// accessory, or the money chest when none is left to offer). The runner stops at it, is pushed back and the
+/// chest makes its rewarded offer; when the chest calls EndMiniGame the chest goes and, 300 ms later, the
+/// runner runs on and the stop shrinks away (it stays in the runner's slot until the next changer). Without
+/// a chest the runner does not stop. The spawn wait and the end are routines owned by the state.
 class ChestGameState : public BaseGameState {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.ChestGameState";
+    static constexpr float kSpawnDelay = 0.45f;
+    static constexpr int kRunOnDelayMs = 300;
+
+    /// Starts the spawn wait when active and enabled.
+    void Start() override;
+    /// The stop (see the class note).
+    void OnEnter() override;
+    /// The base exit, then the runner's hair grows by itself again.
+    void OnExit() override;
+    /// Called by the chest when its offer is over: after delay ms the chest disappears, 300 ms later the
+    /// runner runs on, the stop disappears and exits. Returns at once; a second call is ignored.
+    void EndMiniGame(int delay);
+    /// Places this level's chest now (the spawn wait's step; callable from tests). Nothing when a chest is
+    /// placed already; logged when there is no template for it.
+    void SpawnChest();
+
+    /// The placed chest (null before the spawn or once it is gone).
+    ChestBase* GetChestBase() const { return chestBase.get(); }
+    Engine::Transform* ChestSpawnTarget() const { return chestSpawnTarget.get(); }
+    void SetChestSpawnTarget(Engine::Transform* value) { chestSpawnTarget = value; }
+    Engine::Template* MoneyChestTemplate() const { return moneyChestTemplate.get(); }
+    void SetMoneyChestTemplate(Engine::Template* value) { moneyChestTemplate = value; }
+    /// The cosmetics service, looked up on first use and cached (null when there is none).
+    ::HalvixGames::CharacterUpgradeService* CharacterUpgradeService();
+    /// True once EndMiniGame was called.
+    bool IsEnding() const { return _ending; }
+    std::string SectionOutcome() const override;
+
     static void Describe(Engine::TypeBuilder<ChestGameState>& t);
+
+private:
+    Tasks::Routine SpawnAfterDelay();
+    Tasks::Routine EndAfter(int delay);
+
+    Engine::Ref<::HalvixGames::CharacterUpgradeService> _characterUpgradeService;
+    Engine::Ref<Engine::Transform> chestSpawnTarget;
+    Engine::Ref<Engine::Template> moneyChestTemplate;
+    Engine::Ref<ChestBase> chestBase;
+    std::string _outcome;
+    bool _ending = false;
 };
 
 /// Shower: a booth with an entry and an exit curtain. A runner carrying a character walks through at half

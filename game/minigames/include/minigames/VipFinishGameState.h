@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "economy/Chests.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "minigames/EndGame.h"
@@ -34,10 +35,12 @@ public:
     void TriggerEnter(BasePlayerController* basePlayerController) override;
 
     const std::vector<Engine::Ref<Engine::GameObject>>& MoneyList() const { return moneytList; }
+    EndGameChest* Chest() const { return chest.get(); }
     void SetMoneyList(std::vector<Engine::Ref<Engine::GameObject>> pieces) { moneytList = std::move(pieces); }
     static void Describe(Engine::TypeBuilder<VipEndGamePlatform>& t);
 
 private:
+    Engine::Ref<EndGameChest> chest;
     std::vector<Engine::Ref<Engine::GameObject>> moneytList;
 };
 
@@ -55,6 +58,7 @@ protected:
     float WalkSpeed() const override { return kVipWalkSpeed; }
     void OnWalkStarting() override;
     bool KneelsOnArrival() const override { return false; }
+    /// A VIP last platform opens its chest (logged when it has none).
     void OnLastPlatformReached(BaseEndGamePlatform* platform) override;
     /// The money collected, truncated.
     int Score() const override;

@@ -1,0 +1,39 @@
+#pragma once
+// The account of the runner's cosmetics (--verbose): what the runner wears when a level's cosmetics service
+// has dressed it, and again after every change (a shop choice, a chest's accessory).
+
+#include <cstdio>
+#include <string>
+
+#include "engine/event.h"
+#include "engine/object.h"
+
+namespace HalvixGames {
+class CharacterUpgradeService;
+}
+
+namespace HairRun {
+
+class CosmeticsReporter {
+public:
+    CosmeticsReporter(bool verbose, std::FILE* out) : verbose_(verbose), out_(out) {}
+    ~CosmeticsReporter();
+    CosmeticsReporter(const CosmeticsReporter&) = delete;
+    CosmeticsReporter& operator=(const CosmeticsReporter&) = delete;
+
+    /// Once per frame: follows the cosmetics service of the loaded level (again after a reload).
+    void AfterFrame();
+    /// The last account line's text ("" before the first).
+    const std::string& last() const { return last_; }
+
+private:
+    void Report(const HalvixGames::CharacterUpgradeService& service);
+
+    bool verbose_;
+    std::FILE* out_;
+    Engine::Ref<HalvixGames::CharacterUpgradeService> service_;
+    Engine::Connection connection_;
+    std::string last_;
+};
+
+}  // namespace HairRun
