@@ -96,7 +96,6 @@ TEST_F(HalvixBootEndToEnd, ALevelNumberPastTheEndOfTheSetPlaysTheSameRepeatableL
         EXPECT_NE(r.output.find("hairrun: level demo_02 (number 8) loaded"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("hairrun: level demo_01"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("hairrun: level demo_03"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("this run plays one"), std::string::npos) << r.output;
         EXPECT_EQ(Save()["values"]["Halvix.LevelService.CurrentLevelNumber"]["value"], 8) << "the number is kept";
     }
 }

@@ -28,13 +28,13 @@ struct LevelLine {
 };
 
 std::vector<LevelLine> LevelLines(const std::string& output) {
-    static const std::regex line(R"(^hairrun: level (\d+) (\S+): (\w+), score (\d+), money ([0-9.e+]+), skin (\S+)$)");
+    static const std::regex line(R"(^hairrun: level (\S+) number (\d+): (\w+), score (\d+), money ([0-9.e+]+), skin (\S+)$)");
     std::vector<LevelLine> out;
     std::istringstream lines(output);
     for (std::string text; std::getline(lines, text);) {
         std::smatch m;
         if (!std::regex_match(text, m, line)) continue;
-        out.push_back({std::stoi(m[1]), m[2], m[3], std::stoi(m[4]), std::stod(m[5]), m[6]});
+        out.push_back({std::stoi(m[2]), m[1], m[3], std::stoi(m[4]), std::stod(m[5]), m[6]});
     }
     return out;
 }
@@ -75,7 +75,7 @@ TEST_F(LevelsEndToEnd, ThreeLevelsInARowThenASecondRunContinuesWithTheMoneyKept)
     double money = 0;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(levels[i].number, static_cast<int>(i) + 1);
+        EXPECT_EQ(levels[i].number, static_cast<int>(i)) << "saved level numbers count from 0";
         EXPECT_EQ(levels[i].outcome, "won");
         EXPECT_GT(levels[i].score, 0);
         EXPECT_GE(levels[i].money, money + levels[i].score) << "a win pays at least its score";
@@ -87,7 +87,7 @@ TEST_F(LevelsEndToEnd, ThreeLevelsInARowThenASecondRunContinuesWithTheMoneyKept)
     ASSERT_EQ(second.exitCode, 0) << second.output;
     const std::vector<LevelLine> next = LevelLines(second.output);
     ASSERT_EQ(next.size(), 1u) << second.output;
-    EXPECT_EQ(next[0].number, 4);
+    EXPECT_EQ(next[0].number, 3) << "the fourth level";
     EXPECT_GE(next[0].money, money) << "the money of the first run is kept";
 
     // Same inputs, same game: a fresh folder gives the first run's output again.

@@ -23,6 +23,7 @@
 #include "interface/GameEndMenus.h"
 #include "interface/MenuService.h"
 #include "runner/RunnerSettingsSource.h"
+#include "test_support/game_ads.h"
 #include "test_support/game_state.h"
 #include "test_support/temp_folder.h"
 
@@ -30,21 +31,7 @@ using namespace HalvixGames;
 
 namespace {
 
-// Notes every advertisement request and answers it with the scripted result (at once, as a stand-in may).
-class AdJournal : public IGameAds {
-public:
-    std::vector<std::string> requests;
-    bool answer = true;
-    void ShowRewardedVideo(std::string_view placement, Completion onComplete) override {
-        requests.push_back("rewarded " + std::string(placement));
-        if (onComplete) onComplete(answer);
-    }
-    void ShowInterstitial(std::string_view placement, Completion onComplete, bool) override {
-        requests.push_back("interstitial " + std::string(placement));
-        if (onComplete) onComplete(answer);
-    }
-    void TrackEvent(std::string_view, const Parameters&) override {}
-};
+using TestSupport::AdJournal;
 
 using Range = GameWonMenu::MultiplierRange;
 
@@ -103,7 +90,7 @@ protected:
         for (int i = 0; i < 120 && !won_->IsArrowSwinging(); ++i) runtime_.Step();
         ASSERT_TRUE(won_->IsArrowSwinging());
     }
-    // Notes where each payment flies from and lets it land at once.
+    // Notes where each payment flies from and lets it land at once (the receiver added last gets the flows).
     void WatchPayments() {
         money_->AddFlowReceiver([this](double delta, Engine::Vector2 from, FlowCallback done, std::uint32_t) {
             paid_.push_back(delta);
@@ -161,7 +148,8 @@ TEST_F(HalvixEndMenus, InitShowsThePlainRewardAndTheArrowStartsHalfASecondAfterT
     game_->WinGame();
     won_->Init(37);
     EXPECT_EQ(won_->NormalGetText()->text(), "37");
-    EXPECT_FALSE(Engine::Find("HairSkinProgress")->activeSelf()) << "progress off: no skin widget";
+    ASSERT_NE(won_->HairSkinUI(), nullptr);
+    EXPECT_FALSE(won_->HairSkinUI()->gameObject()->activeSelf()) << "progress off: no skin widget";
     runtime_.RunFor(0.45f);
     EXPECT_FALSE(won_->IsArrowSwinging()) << "not before 500 ms";
     runtime_.RunFor(0.1f);
@@ -177,9 +165,9 @@ TEST_F(HalvixEndMenus, InitShowsThePlainRewardAndTheArrowStartsHalfASecondAfterT
 
 TEST_F(HalvixEndMenus, TheMultipliedRewardPaysWhatTheLabelShowedOnTheStoppedArrowThenReloads) {
     ASSERT_NE(won_, nullptr);
-    WatchPayments();
     Win(20);
     UntilTheArrowSwings();
+    WatchPayments();  // after the counter's own receiver, which came with the menu
     runtime_.RunFor(0.37f);
     Engine::TapButton("RewardedGetButton");
     const float stopped = won_->CurrentArrowAngle();
@@ -187,9 +175,9 @@ TEST_F(HalvixEndMenus, TheMultipliedRewardPaysWhatTheLabelShowedOnTheStoppedArro
     Engine::TapButton("RewardedGetButton");  // acts once
     runtime_.RunFor(0.2f);
     EXPECT_EQ(won_->CurrentArrowAngle(), stopped) << "the arrow waits for the answer";
-    EXPECT_TRUE(ads_.requests.empty()) << "asked 0.3 s after the tap";
+    EXPECT_TRUE(ads_.Requests().empty()) << "asked 0.3 s after the tap";
     runtime_.RunFor(0.2f);
-    ASSERT_EQ(ads_.requests, std::vector<std::string>{"rewarded gamewonmenuget_rewarded"});
+    ASSERT_EQ(ads_.Requests(), std::vector<std::string>{"rewarded gamewonmenuget_rewarded"});
     ASSERT_EQ(paid_.size(), 1u);
     EXPECT_EQ(std::to_string(static_cast<int>(paid_[0])), shown);
     EXPECT_EQ(paid_[0], 20.0 * GameWonMenu::LabelMultiplier(won_->Multipliers(), stopped));
@@ -203,10 +191,10 @@ TEST_F(HalvixEndMenus, TheMultipliedRewardPaysWhatTheLabelShowedOnTheStoppedArro
 
 TEST_F(HalvixEndMenus, ARewardedVideoNotWatchedLetsTheArrowSwingOnAndBothButtonsWorkAgain) {
     ASSERT_NE(won_, nullptr);
-    WatchPayments();
     ads_.answer = false;
     Win(20);
     UntilTheArrowSwings();
+    WatchPayments();
     Engine::TapButton("RewardedGetButton");
     runtime_.RunFor(0.4f);
     EXPECT_FALSE(won_->IsClicked());
@@ -218,7 +206,7 @@ TEST_F(HalvixEndMenus, ARewardedVideoNotWatchedLetsTheArrowSwingOnAndBothButtons
     Engine::TapButton("NormalGetButton");
     ASSERT_EQ(paid_, std::vector<double>{20.0}) << "the plain reward, once";
     EXPECT_EQ(from_[0], Engine::Vector2(0, -640));
-    EXPECT_EQ(ads_.requests, (std::vector<std::string>{"rewarded gamewonmenuget_rewarded", "interstitial game_won_normal_button_interstitial"}));
+    EXPECT_EQ(ads_.Requests(), (std::vector<std::string>{"rewarded gamewonmenuget_rewarded", "interstitial game_won_normal_button_interstitial rating"}));
     EXPECT_EQ(reloads_.size(), 1u);
 }
 
@@ -243,7 +231,7 @@ TEST_F(HalvixEndMenus, TheWinThatCompletesASkinOffersItAndLoseItKeepsItUnlocked)
     porch->SetHairData(porchHair);
     auto* braid = Engine::ScriptableObject::CreateInstance<HairSkinOrderItem>();
     HairData braidHair;
-    ASSERT_TRUE(Engine::Registry::TypeOf<HairData>()->FindField("_hairType")->Set(braidHair, "Braid"));
+    braidHair.SetHairType(HairType::Braid);
     braid->SetHairData(braidHair);
     ASSERT_TRUE(Engine::Registry::TypeOf<HairSkinOrderItem>()->FindField("numberOfPlaysToUnlock")->Set(*braid, 2));
     auto* order = Engine::ScriptableObject::CreateInstance<HairSkinOrder>();
@@ -270,7 +258,7 @@ TEST_F(HalvixEndMenus, TheWinThatCompletesASkinOffersItAndLoseItKeepsItUnlocked)
     EXPECT_TRUE(Up("NormalGetButton"));
     EXPECT_TRUE(won_->IsArrowSwinging());
     EXPECT_TRUE(braid->IsUnlocked()) << "lose-it leaves the unlocked skin";
-    EXPECT_TRUE(ads_.requests.empty());
+    EXPECT_TRUE(ads_.Requests().empty());
 }
 
 TEST_F(HalvixEndMenus, TheFailMenuRetriesTheSameLevelAndSkipsOnlyAfterAWatchedVideo) {
@@ -286,7 +274,7 @@ TEST_F(HalvixEndMenus, TheFailMenuRetriesTheSameLevelAndSkipsOnlyAfterAWatchedVi
 
     Engine::TapButton("RetryButton");
     Engine::TapButton("RetryButton");
-    EXPECT_EQ(ads_.requests, (std::vector<std::string>{"rewarded gamefailmenuskip_rewarded", "interstitial game_fail_retry_interstitial"}));
+    EXPECT_EQ(ads_.Requests(), (std::vector<std::string>{"rewarded gamefailmenuskip_rewarded", "interstitial game_fail_retry_interstitial rating"}));
     EXPECT_EQ(reloads_.size(), 1u) << "the scene reloads whatever the interstitial did, once";
     EXPECT_EQ(game_->CurrentGameState(), GameState::Failed) << "the same level again";
 }
@@ -296,7 +284,7 @@ TEST_F(HalvixEndMenus, AWatchedSkipSkipsTheLevelAndReloads) {
     game_->FailGame();
     runtime_.RunFor(1.0f);
     Engine::TapButton("SkipButton");
-    EXPECT_EQ(ads_.requests, std::vector<std::string>{"rewarded gamefailmenuskip_rewarded"});
+    EXPECT_EQ(ads_.Requests(), std::vector<std::string>{"rewarded gamefailmenuskip_rewarded"});
     EXPECT_EQ(game_->CurrentGameState(), GameState::Skipped);
     EXPECT_EQ(reloads_.size(), 1u);
     Engine::TapButton("RetryButton");
