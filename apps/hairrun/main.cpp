@@ -28,7 +28,6 @@
 #include "level_reporter.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
 #include "minigames/PersonControllers.h"  // and the track sections demo these
-#include "minigames/PaintingFinishGameState.h"  // the painting level's finish
 #include "menu_driver.h"
 #include "play_options.h"
 #include "run_driver.h"

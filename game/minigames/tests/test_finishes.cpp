@@ -345,7 +345,8 @@ protected:
             }
             platform->SetMoneyList(std::move(pieces));
         }
-        VipEndGamePlatform* last = At(platforms - 1);
+        (void)platforms;
+        VipEndGamePlatform* last = row_->gameObject()->GetComponentsInChildren<VipEndGamePlatform>().back();
         GameObject* chestGo = GameObject::Create("Chest", last->transform());
         chestLid_ = GameObject::Create("Lid", chestGo->transform());
         chest_ = chestGo->AddComponent<EndGameChest>();
