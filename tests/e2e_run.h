@@ -65,4 +65,17 @@ inline RunResult RunHairrun(const std::vector<std::string>& args, const fs::path
     return result;
 }
 
+// The account lines ("t=1.25s text") that contain the text, without their times, in order.
+inline std::vector<std::string> AccountLines(const std::string& output, const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t space = line.find(' ');
+        if (line.rfind("t=", 0) == 0 && space != std::string::npos && line.find(text, space) != std::string::npos)
+            out.push_back(line.substr(space + 1));
+    }
+    return out;
+}
+
+
 }  // namespace e2e

@@ -102,7 +102,7 @@ void WriteRetryScript(const fs::path& file) {
     std::ofstream(file) << R"({"frame":43,"tap":"PlayButton"})" "\n"
                         << R"({"frame":480,"tap":"RetryButton"})" "\n"
                         << R"({"frame":600,"tap":"PlayButton"})" "\n"
-                        << R"({"frame":2900,"tap":"NormalGetButton"})" "\n";
+                        << R"({"frame":3000,"tap":"NormalGetButton"})" "\n";  // after the chest stop and the finish
 }
 
 }  // namespace

@@ -23,15 +23,8 @@ protected:
                                dir_ / ("out" + tag + ".txt"));
     }
     // The section lines of the account, without their times.
-    static std::vector<std::string> Sections(const std::string& output) {
-        std::vector<std::string> out;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            const std::size_t at = line.find(" section ");
-            if (line.rfind("t=", 0) == 0 && at != std::string::npos) out.push_back(line.substr(at + 1));
-        }
-        return out;
-    }
+    static std::vector<std::string> Sections(const std::string& output) { return e2e::AccountLines(output, " section "); }
+    static std::string Account(const std::string& output) { return e2e::WithoutWallClock(output); }
 
     HalvixGames::TestSupport::TempFolder folder_{"hx-e2e-sections"};
     const fs::path dir_ = folder_.path();

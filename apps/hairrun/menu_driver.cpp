@@ -8,6 +8,7 @@
 #include "interface/MenuService.h"
 #include "interface/Menus.h"
 #include "interface/PopupService.h"
+#include "interface/VipOffers.h"
 #include "run_driver.h"
 
 namespace HairRun {
@@ -62,6 +63,7 @@ void MenuDriver::AfterFrame() {
         }
     }
     WatchPopups();
+    if (tapPlay_) AcceptVipOffer();
 
     // The autopilot's finger taps play once the home menu is on screen (once per home menu).
     HalvixGames::MenuService* menus = menus_.get();
@@ -88,6 +90,18 @@ void MenuDriver::WatchPopups() {
         auto* component = dynamic_cast<Engine::Component*>(popup);
         Line("popup " + (component ? DisplayName(component->name()) : std::string("(popup)")) + " shows");
     }
+}
+
+void MenuDriver::AcceptVipOffer() {
+    auto* popups = Engine::FindObjectOfType<HalvixGames::PopupService>();
+    auto* offer = popups ? popups->Get<HalvixGames::VipOfferPopUp>() : nullptr;
+    if (offer == nullptr || !static_cast<HalvixGames::IPanel*>(offer)->IsVisible() || offer->IsClicked() || offer->IsDone()) return;
+    const double now = Engine::Time::timeAsDouble();
+    if (now < nextOfferTap_ || offer->OpenNowButton() == nullptr) return;
+    nextOfferTap_ = now + 1.0;
+    const std::string name = offer->OpenNowButton()->gameObject()->name();
+    Line("tap " + name);
+    Engine::TapButton(name);
 }
 
 void MenuDriver::Finish() {

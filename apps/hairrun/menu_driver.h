@@ -21,7 +21,8 @@ namespace HairRun {
 
 class MenuDriver {
 public:
-    /// tapPlay: tap the play button of each home menu once it shows (the autopilot's finger).
+    /// tapPlay: tap the play button of each home menu once it shows, and the open-now button of a VIP offer
+    /// (again each second while the video is refused) (the autopilot's finger).
     MenuDriver(bool tapPlay, bool verbose, std::FILE* out);
     ~MenuDriver();
     MenuDriver(const MenuDriver&) = delete;
@@ -40,6 +41,7 @@ public:
 private:
     void Line(const std::string& text);
     void WatchPopups();
+    void AcceptVipOffer();
 
     bool tapPlay_;
     bool verbose_;
@@ -52,6 +54,7 @@ private:
     std::vector<std::string> menusShown_;
     std::string lastState_;
     bool levelStarted_ = false;
+    double nextOfferTap_ = 0.0;  ///< game time of the next tap on a VIP offer
 };
 
 /// Strips the copy suffix from an object name ("NoInternetPopup(Clone)" -> "NoInternetPopup").

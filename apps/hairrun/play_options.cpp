@@ -48,6 +48,7 @@ std::string PlayUsage() {
            "  --reachability none|carrier|wifi  the network the device reports (default wifi)\n"
            "  --reachability-at S=none|carrier|wifi  the device reports that network from second S on (repeatable)\n"
            "  --autopilot      a steering program drives the finger along the track\n"
+           "  --tap-rate N     taps a second of the autopilot on a tap meter (default 10; 0: none)\n"
            "  --input FILE     play a finger script (one JSON event per line; {\"frame\":N,\"tap\":\"Name\"} taps a button)\n"
            "  --record FILE    write every finger event of the run as a finger script\n"
            "  --tap NAME@S     tap the active interface object NAME at S simulated seconds (repeatable)\n"
@@ -114,6 +115,14 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
             o.verbose = true;
         } else if (arg == "--autopilot") {
             o.autopilot = true;
+        } else if (arg == "--tap-rate") {
+            if (!value(text)) return result;
+            double rate = 0;
+            if (!ParseDouble(text, rate) || rate < 0 || rate > 60) {
+                result.error = "--tap-rate needs a number of taps a second from 0 to 60, got \"" + text + "\"";
+                return result;
+            }
+            o.tapRate = static_cast<float>(rate);
         } else if (arg == "--input") {
             if (!value(o.input)) return result;
         } else if (arg == "--record") {

@@ -36,6 +36,7 @@ struct PlayOptions {
     };
     std::vector<ReachabilityChange> reachabilityChanges;  ///< in the order given
     bool autopilot = false;       ///< a steering program drives the finger
+    float tapRate = 10.0f;        ///< the autopilot's taps a second on a tap meter
     std::string input;            ///< finger script to play (touch script format); empty: none
     std::string record;           ///< file that receives every finger event fed in the run; empty: none
     /// Interface objects to tap by name at a simulated time ("--tap NAME@S"), in the order given.

@@ -15,6 +15,8 @@
 #include "interface/PanelService.h"
 #include "foundation/GameManager.h"
 #include "foundation/GameService.h"
+#include "minigames/FinishSlapGameState.h"
+#include "minigames/VipFinishGameState.h"
 #include "runner/BaseCharacterState.h"
 #include "runner/BasePlayerController.h"
 #include "runner/CharacterSettings.h"
@@ -50,6 +52,39 @@ void Autopilot::CollectTargets() {
     std::sort(targets_.begin(), targets_.end(), [](const Target& a, const Target& b) { return a.percent < b.percent; });
 }
 
+bool Autopilot::AtFinish(PlayerController* runner, std::optional<Engine::Vector2>& finger) {
+    HalvixGames::BaseGameState* state = runner ? runner->CurrentGameState() : nullptr;
+    const float width = static_cast<float>(Engine::Screen::width());
+    if (auto* slap = dynamic_cast<HalvixGames::FinishSlapGameState*>(state)) {
+        finger.reset();
+        if (!slap->IsTapToSlapActive() || tapRate_ <= 0.0f) return true;
+        // One tap (a frame down, then up) each 1 / rate seconds of game time.
+        tapClock_ += Engine::Time::deltaTime();
+        if (tapClock_ + 1e-4f >= 1.0f / tapRate_) {
+            tapClock_ = 0.0f;
+            finger = Engine::Vector2(width * 0.5f, kFingerY);
+        }
+        return true;
+    }
+    if (dynamic_cast<HalvixGames::VipFinishGameState*>(state) != nullptr) {
+        if (runner->CurrentState() == nullptr || runner->CurrentState()->name() != HalvixGames::VipFinishGameState::kSteeringState) {
+            finger.reset();
+            sweepFrames_ = 0;
+            return true;
+        }
+        // Side to side over the money grid: a slow triangle wave of the finger.
+        const int period = 120;
+        const int phase = sweepFrames_++ % period;
+        const float t = static_cast<float>(phase < period / 2 ? phase : period - phase) / static_cast<float>(period / 2);
+        finger = Engine::Vector2(std::round(width * (0.3f + 0.4f * t)), kFingerY);
+        return true;
+    }
+    // The default finish needs no finger.
+    if (dynamic_cast<HalvixGames::FinishGameState*>(state) == nullptr) return false;
+    finger.reset();
+    return true;
+}
+
 std::optional<Engine::Vector2> Autopilot::Steer(int frame) {
     (void)frame;
     PlayerController* runner = runner_.get();
@@ -57,6 +92,10 @@ std::optional<Engine::Vector2> Autopilot::Steer(int frame) {
         runner_ = Engine::FindAnyObjectOfType<PlayerController>();
         runner = runner_.get();
         if (runner != nullptr) CollectTargets();
+    }
+    if (std::optional<Engine::Vector2> finger; AtFinish(runner, finger)) {
+        finger_ = finger;
+        return finger;
     }
     const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr;
     const HalvixGames::CharacterSettings* settings = runner ? runner->CharacterSettings() : nullptr;
@@ -107,7 +146,22 @@ std::shared_ptr<Touch::HookSource> Autopilot::MakeSource(std::shared_ptr<Autopil
 // --- RunDriver ---
 
 RunDriver::RunDriver(bool startGame, bool verbose, std::FILE* out)
-    : startGame_(startGame), verbose_(verbose), out_(out) {}
+    : startGame_(startGame), verbose_(verbose), out_(out) {
+    connections_.push_back(HalvixGames::FinishGameState::LevelScored().Connect([this](std::string_view ending, int score) {
+        std::string detail;
+        HalvixGames::BaseGameState* state = runner_ ? runner_->CurrentGameState() : nullptr;
+        if (const auto* slap = dynamic_cast<const HalvixGames::FinishSlapGameState*>(state)) {
+            detail = " (meter " + Engine::ToText(slap->TapValue()) + ", bonus " + std::to_string(slap->Bonus()) +
+                     (slap->LandingPlatformIndex() >= 0 ? ", the enemy flew " + Engine::ToText(slap->FlightTime()) + " s to platform " +
+                                                              std::to_string(slap->LandingPlatformIndex())
+                                                        : ", no platform to fly to") + ")";
+        } else if (const auto* finish = dynamic_cast<const HalvixGames::FinishGameState*>(state)) {
+            if (const HalvixGames::BaseEndGamePlatform* platform = finish->CurrentSelectedEndGamePlatform())
+                detail = " (platform " + std::to_string(platform->Id()) + (platform->IsLastPlatform() ? ", the last" : "") + ")";
+        }
+        Line("finish " + std::string(ending) + " won, score " + std::to_string(score) + detail);
+    }));
+}
 
 RunDriver::~RunDriver() {
     for (Engine::Connection& c : connections_) c.Disconnect();

@@ -31,9 +31,13 @@ void AccountLine(std::FILE* out, const std::string& text);
 /// Steers finger 0 so the runner heads for the pick-ups ahead of it and stays inside its sideways clamp.
 /// It reads the runner each frame (a weak handle; nothing while there is none) and moves the finger by at
 /// most kMaxStepPixels a frame; near a screen edge it lifts the finger and puts it down again in the middle,
-/// as a player re-grips. Deterministic: the same scene gives the same finger path.
+/// as a player re-grips. At a finish it taps a running tap meter at its tap rate (taps a second of game
+/// time) and sweeps the VIP walk from side to side for the money. Deterministic: the same scene gives the
+/// same finger path.
 class Autopilot {
 public:
+    explicit Autopilot(float tapRate = 10.0f) : tapRate_(tapRate) {}
+
     static constexpr float kMaxStepPixels = 60.0f;
     static constexpr float kLookAhead = 30.0f;  ///< world units ahead of the runner that it steers for
     static constexpr float kFingerY = 700.0f;
@@ -53,12 +57,17 @@ private:
         float offset;
     };
     void CollectTargets();
+    /// The finger at a finish (nothing: up); false when the runner is not at a finish that needs it.
+    bool AtFinish(HalvixGames::PlayerController* runner, std::optional<Engine::Vector2>& finger);
 
     Engine::Ref<HalvixGames::PlayerController> runner_;
     std::vector<Target> targets_;
     std::optional<Engine::Vector2> finger_;
     bool regrip_ = false;
     float target_ = 0.0f;
+    float tapRate_ = 10.0f;
+    float tapClock_ = 0.0f;   ///< game seconds since the last tap on the meter
+    int sweepFrames_ = 0;     ///< frames of the VIP walk so far
 };
 
 /// Watches for the game manager and the runner (or the brush), starts the game when asked

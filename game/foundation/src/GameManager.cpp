@@ -13,6 +13,10 @@
 #include "interface/PlayWidgets.h"
 #include "minigames/GameEventSO.h"
 #include "minigames/GameStates.h"
+// The level endings' finishes are authored in level templates: every program that runs a level knows them.
+#include "minigames/FinishSlapGameState.h"
+#include "minigames/PaintingFinishGameState.h"
+#include "minigames/VipFinishGameState.h"
 #include "runner/Balance.h"
 #include "runner/BasePlayerController.h"
 #include "runner/ToolPlayer.h"

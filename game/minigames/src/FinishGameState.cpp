@@ -66,7 +66,7 @@ BaseEndGamePlatform* FinishGameState::GetCalculatedEndGamePlatform(float hairLen
                                                  gameObject()->name(), hairLength, scores[static_cast<std::size_t>(i)]));
     BaseEndGamePlatform* chosen = generator->EndGamePlatforms()[static_cast<std::size_t>(i)].get();
     generator->SelectPlatform(i);
-    if (chosen->IsLastPlatform()) generator->SelectPlatform(i - 2);
+    if (chosen->IsLastPlatform() && SelectsTwoBeforeLast()) generator->SelectPlatform(i - 2);
     generator->SelectPlatform(i - 1);
     return chosen;
 }
@@ -77,10 +77,47 @@ int FinishGameState::ScoreFor(float hairLength) {
     return static_cast<int>(hairLength);
 }
 
-float FinishGameState::HairLength() const {
-    const ::HalvixGames::BasePlayerController* runner = BasePlayerController();
+float FinishGameState::HairLengthOf(const ::HalvixGames::BasePlayerController* runner) {
     const ProgressBarController* bar = runner ? runner->ProgressBarController() : nullptr;
     return bar ? bar->CurrentProgressBarValue() : 0.0f;
+}
+
+float FinishGameState::MoneyOf(const ::HalvixGames::BasePlayerController* runner) {
+    const ProgressBarController* bar = runner ? runner->ProgressBarController() : nullptr;
+    return bar ? bar->CurrentMoneyProgressBarValue() : 0.0f;
+}
+
+float FinishGameState::HairLength() const { return HairLengthOf(BasePlayerController()); }
+
+int FinishGameState::Score() const { return ScoreFor(HairLength()); }
+
+void FinishGameState::HandOverToFinish(::HalvixGames::BasePlayerController* runner, Cameras::VirtualCamera* finishCamera,
+                                       ::HalvixGames::CarrierController* finish, bool levelFinished,
+                                       const Engine::Vector3& eulerAngles, std::string_view owner) {
+    if (runner == nullptr) return;
+    ::HalvixGames::CameraFollower* rig = runner->CameraFollower();
+    if (rig != nullptr && finishCamera != nullptr) rig->SetNewCamera(CamType::Finish, finishCamera);
+    if (ProgressBarController* bar = runner->ProgressBarController()) bar->gameObject()->SetActive(false);
+    ::HalvixGames::PlayerHairController* hair = runner->PlayerHairController();
+    if (hair != nullptr && levelFinished)
+        if (BaseHairController* operation = hair->CurrentIHairOperation()) operation->OnLevelFinished();
+    if (::HalvixGames::CarrierController* carried = runner->CarrierController()) {
+        runner->ChangeState(kIdleStateName);
+        // The hair comes back to the runner before its carrier leaves, so it never goes with it.
+        if (hair != nullptr && hair->HairParent() != nullptr) hair->HairParent()->transform()->SetParent(runner->transform());
+        if (hair != nullptr) hair->RemoveHairBoneCollidersFromHairControllers(&carried->HairColliderList());
+        carried->DropCharacter();
+        runner->SetCarrierController(nullptr);
+        if (hair != nullptr) hair->SetCarrierController(nullptr);
+    }
+    if (finish != nullptr) {
+        runner->SetCarrierController(finish);
+        if (hair != nullptr) hair->AddHairBoneCollidersToHairControllers(&finish->HairColliderList());
+    } else {
+        Engine::Debug::LogError(Engine::Format("{0}: no finish character; the hair stays on the runner", owner));
+    }
+    runner->ChangeState("FinishState");
+    Tweening::Rotate(runner->transform(), eulerAngles, 0.1f).SetEase(Tweening::Ease::OutSine);
 }
 
 void FinishGameState::OnEnter() {
@@ -93,29 +130,8 @@ void FinishGameState::OnEnter() {
         WinGame();
         return;
     }
-    ::HalvixGames::CameraFollower* rig = runner->CameraFollower();
-    if (rig != nullptr && _finishCamera) rig->SetNewCamera(CamType::Finish, _finishCamera.get());
-    if (ProgressBarController* bar = runner->ProgressBarController()) bar->gameObject()->SetActive(false);
-    ::HalvixGames::PlayerHairController* hair = runner->PlayerHairController();
-    if (hair != nullptr)
-        if (BaseHairController* operation = hair->CurrentIHairOperation()) operation->OnLevelFinished();
-    if (::HalvixGames::CarrierController* carried = runner->CarrierController()) {
-        runner->ChangeState(kIdleStateName);
-        // The hair comes back to the runner before its carrier leaves, so it never goes with it.
-        if (hair != nullptr && hair->HairParent() != nullptr) hair->HairParent()->transform()->SetParent(runner->transform());
-        if (hair != nullptr) hair->RemoveHairBoneCollidersFromHairControllers(&carried->HairColliderList());
-        carried->DropCharacter();
-        runner->SetCarrierController(nullptr);
-        if (hair != nullptr) hair->SetCarrierController(nullptr);
-    }
-    if (::HalvixGames::CarrierController* finish = _carrierController.get()) {
-        runner->SetCarrierController(finish);
-        if (hair != nullptr) hair->AddHairBoneCollidersToHairControllers(&finish->HairColliderList());
-    } else {
-        Engine::Debug::LogError(Engine::Format("{0}: no finish character; the hair stays on the runner", gameObject()->name()));
-    }
-    runner->ChangeState("FinishState");
-    Tweening::Rotate(runner->transform(), transform()->eulerAngles(), 0.1f).SetEase(Tweening::Ease::OutSine);
+    HandOverToFinish(runner, _finishCamera.get(), _carrierController.get(), EndsHairOperation(), transform()->eulerAngles(),
+                     gameObject()->name());
     Tasks::StartRoutine(this, EndMiniGame(kEndDelayMs));
     if (Physics::Collider* collider = StateChangeCollider()) collider->SetEnabled(false);
 }
@@ -145,9 +161,9 @@ Tasks::Routine FinishGameState::EndMiniGame(int delayMs) {
     });
 }
 
-void FinishGameState::SeatTheHairToTheCharacter() {
-    ::HalvixGames::BasePlayerController* runner = BasePlayerController();
-    ::HalvixGames::CarrierController* finish = _carrierController.get();
+void FinishGameState::SeatTheHairToTheCharacter() { SeatHair(BasePlayerController(), _carrierController.get()); }
+
+void FinishGameState::SeatHair(::HalvixGames::BasePlayerController* runner, ::HalvixGames::CarrierController* finish) {
     if (runner == nullptr || finish == nullptr) return;
     runner->transform()->SetPosition(finish->transform()->position());
     if (::HalvixGames::PlayerHairController* hair = runner->PlayerHairController()) hair->MoveHairForFinishGame(finish, 1.0f, 0.5f);
@@ -165,7 +181,8 @@ void FinishGameState::WalkTheCharacterToThePlatform() {
         target = (platform->RightPoint()->position() + platform->LeftPoint()->position()) * 0.5f;
     Engine::Ref<::HalvixGames::CarrierController> finish = _carrierController;
     Engine::Ref<FinishGameState> self(this);
-    Tweening::Move(runner->transform(), target, kWalkSpeed)
+    OnWalkStarting();
+    Tweening::Move(runner->transform(), target, WalkSpeed())
         .SetSpeedBased()
         .SetEase(Tweening::Ease::Linear)
         .OnStart([finish] {
@@ -187,8 +204,10 @@ void FinishGameState::OnArrived() {
     auto accepts = [girl] {
         if (girl) girl->ControlAnimation(CharacterAnimType::GirlAccepts);
     };
+    const bool kneels = KneelsOnArrival();
     if (platform != nullptr && platform->IsLastPlatform()) {
-        if (generator != nullptr) generator->SetContactedCarriersAnimation(CharacterAnimType::Kneel);
+        if (generator != nullptr && kneels) generator->SetContactedCarriersAnimation(CharacterAnimType::Kneel);
+        OnLastPlatformReached(currentSelectedEndGamePlatform.get());
         if (Engine::GameObject* camera = finalEndGamePlatformCamera.get()) camera->SetActive(true);
         Tasks::StartRoutine(this, DelayedCall(0.5f, accepts));
         Tasks::StartRoutine(this, DelayedCall(3.0f, [this] { WinGame(); }));
@@ -199,7 +218,7 @@ void FinishGameState::OnArrived() {
         rig->ChangeCamera(CamType::FinalTwo);
         rig->SetCameraFollowAndLookAt(CamType::FinalTwo, runner->transform(), nullptr);
     }
-    if (generator != nullptr) generator->SetContactedCarriersAnimation(CharacterAnimType::Kneel);
+    if (generator != nullptr && kneels) generator->SetContactedCarriersAnimation(CharacterAnimType::Kneel);
     // The turn takes 0.75 s; the win follows 2.5 s after it.
     if (finish != nullptr) Tweening::LocalRotate(finish->transform(), Engine::Vector3(0, 180, 0), 0.75f);
     Tasks::StartRoutine(this, DelayedCall(0.75f + 0.5f, accepts));
@@ -211,11 +230,26 @@ Tasks::Routine FinishGameState::DelayedCall(float seconds, std::function<void()>
     action();
 }
 
+Engine::Event<std::string_view, int>& FinishGameState::LevelScored() {
+    static Engine::Event<std::string_view, int> scored;
+    return scored;
+}
+
+void FinishGameState::WinLevel(std::string_view ending, int score) {
+    WinLevel(ending, [score] { return score; });
+}
+
+void FinishGameState::WinLevel(std::string_view ending, const std::function<int()>& scoreAfterWin) {
+    if (auto* game = Halvix::GetService<GameService>()) game->WinGame();
+    const int score = scoreAfterWin ? scoreAfterWin() : 0;
+    if (const auto& hook = WonMenuHook()) hook(score);
+    LevelScored().Raise(ending, score);
+}
+
 void FinishGameState::WinGame() {
     if (won) return;
     won = true;
-    if (auto* game = Halvix::GetService<GameService>()) game->WinGame();
-    if (const auto& hook = WonMenuHook()) hook(ScoreFor(HairLength()));
+    WinLevel(EndingName(), Score());
 }
 
 void FinishGameState::Describe(Engine::TypeBuilder<FinishGameState>& t) {

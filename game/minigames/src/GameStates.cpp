@@ -10,6 +10,8 @@
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
 #include "interface/CameraFollower.h"
+#include "interface/PopupService.h"
+#include "interface/VipOffers.h"
 #include "minigames/CarrierBooster.h"
 #include "minigames/CarrierController.h"
 #include "spline/spline_follower.h"
@@ -95,8 +97,44 @@ void BalanceGameState::Describe(Engine::TypeBuilder<BalanceGameState>& t) {
     t.Name(std::string(kTypeName)).Base<BaseGameState>();
 }
 
+namespace {
+void SetLayerRecursively(Engine::GameObject* go, int layer) {
+    go->SetLayer(layer);
+    for (Engine::Transform* child : go->transform()->children()) SetLayerRecursively(child->gameObject(), layer);
+}
+}  // namespace
+
+void VipHairGameState::OnEnter() {
+    BaseGameState::OnEnter();
+    if (Engine::GameObject* camera = characterRenderCamera.get()) {
+        camera->SetActive(true);
+        camera->transform()->SetParent(nullptr, true);
+    }
+    if (::HalvixGames::CarrierController* character = carrierController.get()) {
+        character->gameObject()->SetActive(true);
+        SetLayerRecursively(character->gameObject(), kRenderLayer);
+        character->ControlAnimation(CharacterAnimType::ForAccessoryPopup);
+    }
+    PopupService* popups = Halvix::GetService<PopupService>();
+    VipHairPopUp* popup = popups ? popups->Create<VipHairPopUp>() : nullptr;
+    if (popups == nullptr) Engine::Debug::LogError(std::string(kTypeName) + ": no popup service; the VIP hair offer is not shown.");
+    vipHairPopUpPopup = popup;
+    if (popup == nullptr || popup->IsVisible()) return;
+    popup->Appear();
+    popup->Init(this);
+}
+
+void VipHairGameState::OnExit() {
+    if (gameObject()->activeInHierarchy()) gameObject()->SetActive(false);
+}
+
+VipHairPopUp* VipHairGameState::Popup() const { return dynamic_cast<VipHairPopUp*>(vipHairPopUpPopup.get()); }
+
 void VipHairGameState::Describe(Engine::TypeBuilder<VipHairGameState>& t) {
-    t.Name(std::string(kTypeName)).Base<BaseGameState>();
+    t.Name(std::string(kTypeName))
+        .Base<BaseGameState>()
+        .Field("carrierController", &VipHairGameState::carrierController)
+        .Field("characterRenderCamera", &VipHairGameState::characterRenderCamera);
 }
 
 // --- CarrierBooster ---

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../runner/tests/hair_runner_support.h"
 #include "../../runner/tests/hair_test_support.h"
 #include "../../runner/tests/runner_test_support.h"
 #include "effects/animator.h"
@@ -162,18 +163,10 @@ protected:
             states.emplace_back(RunnerTest::MakeStateAsset<CarrierState>(CarrierState::kStateName));
             states.emplace_back(RunnerTest::MakeStateAsset<CarrierDropState>(CarrierDropState::kStateName));
             runner_->SetBaseCharacterStateList(states);
-            GameObject* hairParent = GameObject::Create("HairParent", runnerGo->transform());
-            porch_ = HairTest::MakeLineHair<PorchHairController>(15, "Porch");
-            porch_->transform()->SetParent(hairParent->transform(), false);
-            porch_->SetHairData(HairTest::Data(runnerStep, 0.0f));
-            hair_ = runnerGo->AddComponent<PlayerHairController>();
-            hair_->SetHairParent(hairParent);
-            hair_->SetBaseHairControllerList({porch_});
-            GameObject* labelGo = GameObject::Create("HairLengthLabel");
-            label_ = labelGo->AddComponent<ProgressBarController>();
-            label_->SetSettings(bar_);
-            label_->SetHairLengthText(GameObject::Create("Text", labelGo->transform())->AddComponent<Effects::TextMesh3D>());
-            hair_->SetProgressBar(label_);
+            const RunnerTest::HairAndLabel worn = RunnerTest::AddPorchHairAndLabel(runnerGo, runnerStep, bar_);
+            porch_ = worn.porch;
+            hair_ = worn.hair;
+            label_ = worn.label;
             runnerGo->SetActive(true);
         }
         runtime_.Step();

@@ -275,8 +275,9 @@ void HairTypeCollectableController::Describe(Engine::TypeBuilder<HairTypeCollect
 
 void MoneyCollectable::OnTriggerEnter(Physics::Collider& other) {
     if (CollisionControl) return;
-    Engine::Transform* root = other.transform()->root();
-    auto* runner = root ? root->gameObject()->GetComponent<BasePlayerController>() : nullptr;
+    // The runner is found above the touching collider, not only at its root: in a level made from a
+    // template the runner sits under the level's root object.
+    auto* runner = other.gameObject()->GetComponentInParent<BasePlayerController>();
     if (runner == nullptr) return;
     if (Effects::ParticleSystem* particle = collisionParticle.get()) {
         // Detached so the effect outlives the piece.

@@ -8,7 +8,10 @@
 #include "engine/runtime.h"
 #include "foundation/GameManager.h"
 #include "framework/HalvixFrameworkSettings.h"
+#include "foundation/Halvix.h"
 #include "interface/CameraFollower.h"
+#include "interface/PopupService.h"
+#include "interface/VipOffers.h"
 #include "runner/CharacterSettings.h"
 #include "runner/Extensions.h"
 #include "runner/RunnerSettingsSource.h"
@@ -400,8 +403,15 @@ void BrushPlayer::HairBoneInit() {
 }
 
 void BrushPlayer::GetVipPaintingPopUp() {
-    // The painting offer comes with the popups; until then the level is played without it.
-    Engine::Debug::LogWarning(std::string(kTypeName) + ": no popup service for the painting offer; the level starts without it.");
+    PopupService* popups = Halvix::HasService<PopupService>() || Engine::FindObjectOfType<PopupService>() != nullptr
+                               ? Halvix::GetService<PopupService>()
+                               : nullptr;
+    if (popups == nullptr) {
+        Engine::Debug::LogWarning(std::string(kTypeName) + ": no popup service for the painting offer; the level starts without it.");
+        return;
+    }
+    if (popups->IsVisible<VipPaintingPopUp>()) return;
+    if (VipPaintingPopUp* offer = popups->Create<VipPaintingPopUp>()) static_cast<IPanel*>(offer)->Appear();
 }
 
 float BrushPlayer::RunSpeed() const { return RunSpeedOf(CharacterSettings()); }

@@ -717,6 +717,14 @@ TEST_F(HalvixPlayerHair, MoneyPiecesCountOnceAndOnlyForTheRunner) {
     EXPECT_EQ(piece->skin.get(), nullptr);
     EXPECT_EQ(sparkleGo->transform()->parent(), nullptr);  // outlives the piece
     EXPECT_EQ(Effects::Haptics::CountPlayed(Effects::HapticPreset::LightImpact), 1);
+
+    // A runner under a level's root object (a level made from a template) takes pieces too.
+    runner_->transform()->SetParent(GameObject::Create("Level")->transform(), true);
+    GameObject* secondGo = GameObject::Create("Money2");
+    secondGo->AddComponent<Physics::SphereCollider>()->SetIsTrigger(true);
+    secondGo->AddComponent<MoneyCollectable>()->impactValue = 2.5f;
+    RunThrough(secondGo);
+    EXPECT_EQ(label_->CurrentMoneyProgressBarValue(), 7.5f);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ inline void ResetGameState() {
     HalvixGames::OptimizationService::ResetSharedState();
     Engine::QualitySettings::Reset();
     HalvixGames::FinishGameState::SetWonMenuInit(nullptr);
+    HalvixGames::FinishGameState::LevelScored().Clear();
 }
 
 inline const bool kGameStateRegistered = AddProcessReset(ResetLayer::Game, &ResetGameState);

@@ -271,12 +271,25 @@ private:
     bool _dropped = false;
 };
 
-/// The VIP hair section the game manager creates on VIP hair levels of the afro kind; its offer joins with
-/// the VIP offers.
+class VipHairPopUp;
+
+/// The VIP hair offer's state, made by the game manager on VIP hair levels of the afro kind (never entered
+/// through the runner's slot): it shows its character with the VIP hair to the render camera (layer 7) and
+/// opens the VIP hair popup bound to it. Leaving deactivates its object only.
 class VipHairGameState : public BaseGameState {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.VipHairGameState";
+    static constexpr int kRenderLayer = 7;
+    void OnEnter() override;
+    void OnExit() override;
+    VipHairPopUp* Popup() const;
+    ::HalvixGames::CarrierController* CarrierController() const { return carrierController.get(); }
     static void Describe(Engine::TypeBuilder<VipHairGameState>& t);
+
+private:
+    Engine::Ref<::HalvixGames::CarrierController> carrierController;
+    Engine::Ref<Engine::GameObject> characterRenderCamera;
+    Engine::Ref<Engine::Component> vipHairPopUpPopup;
 };
 
 }  // namespace HalvixGames
