@@ -77,5 +77,4 @@ inline std::vector<std::string> AccountLines(const std::string& output, const st
     return out;
 }
 
-
 }  // namespace e2e
