@@ -12,6 +12,18 @@ if(HX_SANITIZE)
   target_compile_options(hx_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)
   target_link_options(hx_options INTERFACE -fsanitize=address,undefined)
+  # The sanitizers' per-check data makes every test program several hundred megabytes, most of it
+  # relocations and debug sections; packed relocations and compressed debug sections halve that, and a
+  # dozen build folders side by side fit on the disk.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" HX_LINKER_HAS_RELR)
+  if(HX_LINKER_HAS_RELR)
+    target_link_options(hx_options INTERFACE -Wl,-z,pack-relative-relocs)
+  endif()
+  check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" HX_LINKER_HAS_ZDEBUG)
+  if(HX_LINKER_HAS_ZDEBUG)
+    target_link_options(hx_options INTERFACE -Wl,--compress-debug-sections=zlib)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # clang 14 cannot emit the function check around coroutine frames ("Cannot represent a difference
     # across sections"); the other checks stay.

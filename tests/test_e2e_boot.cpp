@@ -257,11 +257,22 @@ TEST_F(HalvixBootEndToEnd, TheAutopilotTapsPlayOnTheHomeMenuAndTheGameplayMenuSh
     EXPECT_LT(tap, playing);
     EXPECT_LT(playing, gameplay);
     EXPECT_EQ(At(r, "no level started"), std::string::npos) << r.output;
+    // The tap is a finger's: the play button sounds its press, release and tap.
+    for (const char* sound : {"sound ButtonDown on Sound", "sound ButtonUp on Sound", "sound ButtonTap on Sound"})
+        EXPECT_LT(tap, At(r, sound)) << sound << "\n" << r.output;
 
     // Nobody taps without a finger: the level waits on the home menu.
     const RunResult idle = Play({"--verbose", "--seconds", "3"});
     EXPECT_NE(At(idle, "menu HomeMenu shows"), std::string::npos) << idle.output;
     EXPECT_NE(At(idle, "account: no level started (game state Ready)"), std::string::npos) << idle.output;
+}
+
+// The settings drawer sits on the home menu of the game scene: its sound toggle, tapped there, is stored.
+TEST_F(HalvixBootEndToEnd, TheHomeMenusSettingsDrawerStoresTheSoundSwitch) {
+    const RunResult r = Play({"--verbose", "--seconds", "2", "--tap", "SettingsButton@1", "--tap", "SoundToggle@1.5"});
+    EXPECT_NE(At(r, "hairrun: tapped SettingsButton"), std::string::npos) << r.output;
+    EXPECT_NE(At(r, "hairrun: tapped SoundToggle"), std::string::npos) << r.output;
+    EXPECT_EQ(Save()["values"]["Halvix.SoundService.IsSoundEnabled"]["value"], false) << ReadText(DataDir() / "Save.dat");
 }
 
 TEST_F(HalvixBootEndToEnd, OfflineFromTheConfiguredLevelOnTheTapShowsTheNoInternetPopupUntilTheNetworkReturns) {

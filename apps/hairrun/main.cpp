@@ -20,6 +20,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "framework/FrameworkTypes.h"
+#include "foundation/DemoScripts.h"
 #include "foundation/GameService.h"
 #include "foundation/GameStartup.h"
 #include "foundation/LevelService.h"
@@ -242,6 +243,9 @@ int Play(const HairRun::PlayOptions& options) {
     HairRun::MenuDriver menuDriver(options.autopilot, options.verbose, stdout);
     HairRun::SectionReporter sectionReporter(options.verbose, stdout);
     HairRun::CosmeticsReporter cosmeticsReporter(options.verbose, stdout);
+    Engine::ScopedConnection demoScriptLines;
+    if (options.verbose)
+        demoScriptLines = HalvixGames::DemoScriptsDriver::Reported().Connect([](const std::string& line) { HairRun::AccountLine(stdout, line); });
     std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);

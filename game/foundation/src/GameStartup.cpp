@@ -5,6 +5,7 @@
 #include "foundation/ApplicationService.h"
 #include "foundation/ApplicationTracker.h"
 #include "foundation/DataService.h"
+#include "foundation/DemoScripts.h"
 #include "foundation/FastlaneRepositioner.h"
 #include "foundation/FPSCounter.h"
 #include "foundation/Halvix.h"
@@ -22,6 +23,7 @@ void BeforeSplash() { SaveService::Initialize(); }
 void BeforeFirstScene() {
     RegisterContentTypes();
     RegisterInterfaceTypes();
+    RegisterDemoScriptTypes();
     ApplicationService::RunTimeInitialize();
     ApplicationTracker::Initialize();
     DebugConsoleInitializer::RunTimeInitialize();

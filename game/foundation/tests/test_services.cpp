@@ -12,7 +12,7 @@
 #include "foundation/BaseService.h"
 #include "foundation/Halvix.h"
 #include "foundation/HalvixSettings.h"
-#include "foundation/IRepositionable.h"
+#include "foundation/FastlaneRepositioner.h"
 #include "foundation/PersistentSingleton.h"
 #include "foundation/SingletonDestroyable.h"
 #include "test_support/temp_folder.h"
@@ -409,7 +409,7 @@ TEST_F(HalvixServicesTest, TheScreenshotUtilityRepositionsEveryLiveRepositionabl
     GameObject* hidden = GameObject::Create("Hidden");
     auto* c = hidden->AddComponent<RepositionProbe>();
     hidden->SetActive(false);
-    EXPECT_EQ(ScreenshotRepositioner::RepositionForSS(), 2);
+    EXPECT_EQ(FastlaneRepositioner::RepositionForSS(), 2);
     EXPECT_EQ(a->calls + b->calls, 2);
     EXPECT_EQ(c->calls, 0);
 }

@@ -9,7 +9,7 @@
 namespace HalvixGames {
 
 void PlayMusicOnStart::Start() {
-    if (MusicService* service = Halvix::GetService<MusicService>()) service->Play(musicName);
+    MusicService::PlayByName(musicName);
 }
 
 void PlayMusicOnStart::Describe(Engine::TypeBuilder<PlayMusicOnStart>& t) {

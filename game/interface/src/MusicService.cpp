@@ -299,6 +299,10 @@ Tasks::Routine MusicService::CRCleanUp() {
     }
 }
 
+void MusicService::PlayByName(std::string_view name) {
+    if (MusicService* service = Halvix::GetService<MusicService>()) service->Play(name);
+}
+
 void MusicService::Describe(Engine::TypeBuilder<MusicService>& t) {
     t.Name(std::string(kTypeName)).Field("musicMixerGroup", &MusicService::musicMixerGroup);
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "effects/audio.h"
 #include "engine/application.h"
+#include "engine/content.h"
 #include "engine/engine.h"
 #include "foundation/DataService.h"
 #include "foundation/GameService.h"
@@ -16,6 +18,7 @@
 #include "foundation/LevelService.h"
 #include "framework/HalvixFramework.h"
 #include "framework/HalvixFrameworkSettings.h"
+#include "interface/Buttons.h"
 #include "interface/MenuService.h"
 #include "interface/Menus.h"
 #include "interface/PanelService.h"
@@ -217,6 +220,34 @@ TEST_F(HalvixMenus, ATapStartsTheLevelOnceAndOnlyFromReady) {
     Tap(late);
     EXPECT_EQ(starts_.started, 1);
     EXPECT_FALSE(late->hasStartedGame());
+}
+
+// A tap by name reaches every handler on the button's object, as a finger does: the menu's button plays its
+// press, release and tap sounds (the authored interface sounds) and the level starts once.
+TEST_F(HalvixMenus, ATapByNameOnTheHomeMenusButtonPlaysItsSoundsAndStartsTheLevel) {
+    ASSERT_TRUE(Engine::Content::Install());
+    ASSERT_TRUE(Engine::Content::LoadSceneJson(R"({"objects": [{"template": "templates/interface/Audio.json"}]})", "audio"));
+    HomeMenu* home = Home(false);
+    home->backgroundButton.get()->gameObject()->AddComponent<DefaultButton>()->SetDescription("PlayButton");
+    Menu<GamePlayMenu>("GamePlayMenu", GameState::Playing);
+    runtime_.Step();
+    Settle();
+    Effects::Audio::ClearRecords();
+
+    ASSERT_TRUE(Engine::TapButton("PlayButton"));
+    std::vector<std::string> clips;
+    for (const Effects::AudioPlay& p : Effects::Audio::plays()) clips.push_back(p.source);
+    EXPECT_EQ(clips, (std::vector<std::string>{"ButtonDown", "ButtonUp", "ButtonTap"}));
+    EXPECT_TRUE(log_.Contains("Button clicked: PlayButton"));
+    EXPECT_EQ(game_->CurrentGameState(), GameState::Playing);
+    EXPECT_EQ(starts_.started, 1);
+
+    // A button that is not interactable is passed over: nothing sounds, nothing starts.
+    Effects::Audio::ClearRecords();
+    home->backgroundButton.get()->SetInteractable(false);
+    EXPECT_FALSE(Engine::TapButton("PlayButton"));
+    EXPECT_TRUE(Effects::Audio::plays().empty());
+    EXPECT_EQ(starts_.started, 1);
 }
 
 TEST_F(HalvixMenus, OfflineFromTheConfiguredLevelOnTheTapWaitsForTheConnection) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "effects/debug_console.h"
 #include "effects/renderer.h"
 #include "effects/text_mesh.h"
 #include "effects/tweens.h"
@@ -334,6 +335,105 @@ void MotionClampTrigger::Describe(Engine::TypeBuilder<MotionClampTrigger>& t) {
     t.Name(std::string(kTypeName))
         .Field("changer", &MotionClampTrigger::changer)
         .Field("changeValue", &MotionClampTrigger::changeValue);
+}
+
+// --- level-design tools ---
+
+namespace {
+using Effects::Debugging::DebugConsole;
+using Effects::Debugging::Option;
+
+// The tool's operations as one console group while it is enabled.
+std::uint64_t OfferOptions(std::vector<Option> options) { return DebugConsole::Instance().AddOptions(std::move(options)); }
+void WithdrawOptions(std::uint64_t& group) {
+    if (group != 0) DebugConsole::Instance().RemoveOptions(group);
+    group = 0;
+}
+}  // namespace
+
+void OffSetManager::SetRelativeDistance() {
+    if (!std::isfinite(distance)) {
+        Engine::Debug::LogError(std::string(kTypeName) + ": " + gameObject()->name() + " has a distance that is not a number; nothing moves.");
+        return;
+    }
+    const Splines::Direction direction = distance > 0.0f ? Splines::Direction::Forward : Splines::Direction::Backward;
+    int moved = 0;
+    for (const Engine::Ref<Splines::SplinePositioner>& item : allItem) {
+        Splines::SplinePositioner* positioner = item.get();
+        const Splines::SplineComputer* path = positioner ? positioner->spline() : nullptr;
+        if (path == nullptr) continue;
+        const double q = path->Travel(positioner->percent(), std::fabs(distance), direction);
+        positioner->SetDistance(path->CalculateLength(0.0, q));
+        positioner->SetEnabled(false);
+        positioner->SetEnabled(true);
+        ++moved;
+    }
+    Engine::Debug::Log(std::string(kTypeName) + ": moved " + Engine::ToText(moved) + " objects by " + Engine::ToText(distance) + " units.");
+}
+
+void OffSetManager::SetRelativeMotionOffset() {
+    for (const Engine::Ref<Splines::SplinePositioner>& item : allItem)
+        if (Splines::SplinePositioner* positioner = item.get()) positioner->SetMotionOffset(positioner->motionOffset() + setMotionOffset);
+}
+
+void OffSetManager::SetMotionOffset() {
+    for (const Engine::Ref<Splines::SplinePositioner>& item : allItem)
+        if (Splines::SplinePositioner* positioner = item.get()) positioner->SetMotionOffset(setMotionOffset);
+}
+
+void OffSetManager::Clear() { allItem.clear(); }
+
+void OffSetManager::OnEnable() {
+    WithdrawOptions(optionGroup_);
+    const Engine::Ref<OffSetManager> self(this);
+    const auto run = [self](void (OffSetManager::*op)()) {
+        return [self, op] {
+            if (OffSetManager* m = self.get()) (m->*op)();
+        };
+    };
+    const std::string category(kOptionCategory);
+    optionGroup_ = OfferOptions({Option::Action("SetRelativeDistance", category, 0, run(&OffSetManager::SetRelativeDistance)),
+                                 Option::Action("SetRelativeMotionOffset", category, 0, run(&OffSetManager::SetRelativeMotionOffset)),
+                                 Option::Action("SetMotionOffset", category, 0, run(&OffSetManager::SetMotionOffset)),
+                                 Option::Action("Clear", category, 0, run(&OffSetManager::Clear))});
+}
+
+void OffSetManager::OnDisable() { WithdrawOptions(optionGroup_); }
+
+void OffSetManager::Describe(Engine::TypeBuilder<OffSetManager>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("allItem", &OffSetManager::allItem)
+        .Field("distance", &OffSetManager::distance)
+        .Field("setMotionOffset", &OffSetManager::setMotionOffset);
+}
+
+void ColliderDeleteManager::DestroyColliders() {
+    Engine::Transform* root = target.get();
+    if (root == nullptr) {
+        Engine::Debug::LogWarning(std::string(kTypeName) + ": " + gameObject()->name() + " has no target; no collider is removed.");
+        return;
+    }
+    childColliders.clear();
+    for (Physics::Collider* collider : root->GetComponentsInChildren<Physics::Collider>(false))
+        if (collider->enabled()) childColliders.emplace_back(collider);
+    for (const Engine::Ref<Physics::Collider>& collider : childColliders)
+        if (Physics::Collider* c = collider.get()) Engine::DestroyImmediate(c);
+    Engine::Debug::Log(std::string(kTypeName) + ": removed " + Engine::ToText(childColliders.size()) + " colliders under " +
+                       root->gameObject()->name() + ".");
+}
+
+void ColliderDeleteManager::OnEnable() {
+    WithdrawOptions(optionGroup_);
+    const Engine::Ref<ColliderDeleteManager> self(this);
+    optionGroup_ = OfferOptions({Option::Action("DestroyColliders", std::string(OffSetManager::kOptionCategory), 0, [self] {
+        if (ColliderDeleteManager* m = self.get()) m->DestroyColliders();
+    })});
+}
+
+void ColliderDeleteManager::OnDisable() { WithdrawOptions(optionGroup_); }
+
+void ColliderDeleteManager::Describe(Engine::TypeBuilder<ColliderDeleteManager>& t) {
+    t.Name(std::string(kTypeName)).Field("target", &ColliderDeleteManager::target);
 }
 
 }  // namespace HalvixGames

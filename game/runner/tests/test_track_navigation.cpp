@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "effects/debug_console.h"
 #include "effects/material.h"
 #include "effects/renderer.h"
 #include "effects/text_mesh.h"
@@ -15,7 +17,9 @@
 #include "engine/log.h"
 #include "runner/TrackNavigation.h"
 #include "runner_test_support.h"
+#include "physics/collider.h"
 #include "spline/node.h"
+#include "spline/spline_positioner.h"
 
 using namespace HalvixGames;
 using RunnerTest::MakeRunner;
@@ -175,4 +179,103 @@ TEST_F(HalvixTrackNavigation, StairTriggersActOnceAndAFadedStairBlocksItsOtherTr
     enter->TriggerEnter(runner);
     EXPECT_EQ(runner->SplineFollower()->spline(), main) << "a transparent stair is not taken";
     EXPECT_FALSE(stair->OnEnter());
+}
+
+TEST_F(HalvixTrackNavigation, OffsetToolMovesEachPlacedObjectAlongItsPathAndSetsOrAddsOffsets) {
+    Splines::SplineComputer* path = RunnerTest::MakeStraightPath(100.0f, "Track");
+    std::vector<Splines::SplinePositioner*> placed;
+    for (double percent : {0.2, 0.5, 0.98}) {
+        auto* positioner = Engine::GameObject::Create("Slot")->AddComponent<Splines::SplinePositioner>();
+        positioner->SetSpline(path);
+        positioner->SetPercent(percent);
+        placed.push_back(positioner);
+    }
+    auto* tool = Engine::GameObject::Create("Tools")->AddComponent<OffSetManager>();
+    tool->AllItem() = {placed[0], placed[1], placed[2], nullptr};  // a missing entry is skipped
+
+    // Forwards by 5 units (the last stops at the path's end), then backwards by 10; objects follow at once.
+    struct Step {
+        float distance;
+        std::vector<float> expected;
+    };
+    for (const Step& step : {Step{5.0f, {25.0f, 55.0f, 100.0f}}, Step{-10.0f, {15.0f, 45.0f, 90.0f}}}) {
+        tool->SetDistance(step.distance);
+        tool->SetRelativeDistance();
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_NEAR(placed[i]->distance(), step.expected[i], 0.05f) << "distance " << step.distance << ", item " << i;
+            EXPECT_NEAR(placed[i]->transform()->position().z, step.expected[i], 0.05f) << "item " << i;
+            EXPECT_TRUE(placed[i]->enabled());
+        }
+    }
+
+    tool->SetMotionOffsetValue(Engine::Vector2(0.5f, 1.0f));
+    tool->SetRelativeMotionOffset();
+    tool->SetRelativeMotionOffset();
+    EXPECT_EQ(placed[1]->motionOffset(), Engine::Vector2(1.0f, 2.0f));
+    tool->SetMotionOffset();
+    EXPECT_EQ(placed[1]->motionOffset(), Engine::Vector2(0.5f, 1.0f));
+
+    tool->SetDistance(std::numeric_limits<float>::quiet_NaN());
+    Engine::LogCapture log;
+    tool->SetRelativeDistance();
+    EXPECT_TRUE(log.Contains("not a number"));
+    EXPECT_NEAR(placed[0]->distance(), 15.0f, 0.05f);
+
+    tool->Clear();
+    EXPECT_TRUE(tool->AllItem().empty());
+}
+
+TEST_F(HalvixTrackNavigation, ColliderToolDestroysTheActiveCollidersUnderItsTargetOnly) {
+    Engine::GameObject* scenery = Engine::GameObject::Create("Scenery");
+    scenery->AddComponent<Physics::BoxCollider>();
+    Engine::GameObject* child = Engine::GameObject::Create("Rock", scenery->transform());
+    child->AddComponent<Physics::SphereCollider>();
+    auto* switchedOff = child->AddComponent<Physics::BoxCollider>();
+    switchedOff->SetEnabled(false);
+    Engine::GameObject* hidden = Engine::GameObject::Create("Hidden", scenery->transform());
+    hidden->AddComponent<Physics::BoxCollider>();
+    hidden->SetActive(false);
+    auto* outside = Engine::GameObject::Create("Outside")->AddComponent<Physics::BoxCollider>();
+
+    auto* tool = Engine::GameObject::Create("Tools")->AddComponent<ColliderDeleteManager>();
+    {
+        Engine::LogCapture log;
+        tool->DestroyColliders();
+        EXPECT_TRUE(log.Contains("has no target"));
+    }
+    tool->SetTarget(scenery->transform());
+    tool->DestroyColliders();
+    EXPECT_EQ(tool->ChildColliders().size(), 2u);
+    EXPECT_EQ(scenery->GetComponent<Physics::Collider>(), nullptr) << "destroyed at once, not at the frame's end";
+    EXPECT_EQ(child->GetComponent<Physics::SphereCollider>(), nullptr);
+    EXPECT_EQ(child->GetComponent<Physics::BoxCollider>(), switchedOff) << "a switched-off collider stays";
+    EXPECT_NE(hidden->GetComponent<Physics::BoxCollider>(), nullptr) << "a collider under an inactive object stays";
+    EXPECT_NE(outside->gameObject(), nullptr);
+}
+
+TEST_F(HalvixTrackNavigation, LevelToolsAreOnTheConsoleWhileEnabled) {
+    auto& console = Effects::Debugging::DebugConsole::Instance();
+    console.Clear();
+    Splines::SplineComputer* path = RunnerTest::MakeStraightPath(100.0f, "Track");
+    auto* positioner = Engine::GameObject::Create("Slot")->AddComponent<Splines::SplinePositioner>();
+    positioner->SetSpline(path);
+    auto* tool = Engine::GameObject::Create("Tools")->AddComponent<OffSetManager>();
+    tool->AllItem() = {positioner};
+    tool->SetDistance(4.0f);
+    Engine::GameObject* scenery = Engine::GameObject::Create("Scenery");
+    scenery->AddComponent<Physics::BoxCollider>();
+    auto* colliders = tool->gameObject()->AddComponent<ColliderDeleteManager>();
+    colliders->SetTarget(scenery->transform());
+
+    EXPECT_TRUE(console.Invoke("LevelTools/SetRelativeDistance"));
+    EXPECT_NEAR(positioner->distance(), 4.0f, 0.05f);
+    EXPECT_TRUE(console.Invoke("DestroyColliders"));
+    EXPECT_EQ(scenery->GetComponent<Physics::Collider>(), nullptr);
+
+    tool->SetEnabled(false);
+    EXPECT_EQ(console.Find("SetRelativeDistance"), nullptr) << "withdrawn when disabled";
+    Engine::Destroy(tool->gameObject());
+    runtime_.Step();
+    EXPECT_EQ(console.Find("DestroyColliders"), nullptr) << "withdrawn when destroyed";
+    console.Clear();
 }

@@ -109,4 +109,14 @@ void Material::Describe(Engine::TypeBuilder<Material>& t) {
         .Property("floats", &Material::floats, &Material::SetFloats);
 }
 
+namespace {
+Engine::Ref<Material>& Skybox() {
+    static Engine::Ref<Material> skybox;
+    return skybox;
+}
+}  // namespace
+
+Material* RenderSettings::skybox() { return Skybox().get(); }
+void RenderSettings::SetSkybox(Material* material) { Skybox() = material; }
+
 }  // namespace Effects

@@ -2,6 +2,7 @@
 
 #include "engine/ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/application.h"
@@ -150,7 +151,13 @@ bool Button::Click() {
 bool TapButton(std::string_view objectName) {
     for (Button* button : FindObjectsOfType<Button>()) {
         if (button->gameObject()->name() != objectName) continue;
-        if (!button->Click()) continue;
+        if (!button->interactable() || !button->isActiveAndEnabled()) continue;
+        // Through the event system, so every handler on the object (sounds, haptics, toggles) hears the
+        // press, release and click a finger would make.
+        bool clicked = false;
+        const ScopedConnection watch = button->onClick().Connect([&clicked] { clicked = true; });
+        EventSystem::Tap(button->gameObject());
+        if (!clicked) return false;
         ButtonTapped().Raise(objectName);
         return true;
     }
@@ -178,6 +185,27 @@ bool Toggle::Click() {
 
 void Toggle::Describe(TypeBuilder<Toggle>& t) {
     t.Name("Engine.UI.Toggle").Field("isOn", &Toggle::isOn_).Field("interactable", &Toggle::interactable_);
+}
+
+int Dropdown::Clamped(int index) const {
+    if (options_.empty()) return 0;
+    return std::clamp(index, 0, static_cast<int>(options_.size()) - 1);
+}
+
+void Dropdown::SetOptions(std::vector<std::string> options) {
+    options_ = std::move(options);
+    value_ = Clamped(value_);
+}
+
+void Dropdown::SetValue(int index) {
+    const int next = Clamped(index);
+    if (next == value()) return;
+    value_ = next;
+    onValueChanged_.Raise(next);
+}
+
+void Dropdown::Describe(TypeBuilder<Dropdown>& t) {
+    t.Name("Engine.UI.Dropdown").Field("options", &Dropdown::options_).Field("value", &Dropdown::value_);
 }
 
 }  // namespace Engine

@@ -157,6 +157,27 @@ TEST_F(Ui, ButtonAndToggleClicksRespectInteractableAndActive) {
     EXPECT_EQ(button->image(), nullptr);
 }
 
+TEST_F(Ui, DropdownSelectionStaysInsideItsListAndNotifiesOnlyOnChange) {
+    auto* dropdown = UiObject("Skyboxes")->AddComponent<Dropdown>();
+    std::vector<int> changes;
+    dropdown->onValueChanged().Subscribe([&changes](int index) { changes.push_back(index); });
+    dropdown->SetValue(3);
+    EXPECT_EQ(dropdown->value(), 0) << "an empty list selects 0";
+    dropdown->SetOptions({"Day", "Dusk", "Night"});
+    struct Case {
+        int set;
+        int expected;
+    };
+    for (const Case& c : {Case{2, 2}, Case{2, 2}, Case{7, 2}, Case{-1, 0}, Case{1, 1}}) {
+        dropdown->SetValue(c.set);
+        EXPECT_EQ(dropdown->value(), c.expected) << c.set;
+    }
+    EXPECT_EQ(changes, (std::vector<int>{2, 0, 1})) << "unchanged selections raise nothing";
+    dropdown->SetOptions({"Day"});
+    EXPECT_EQ(dropdown->value(), 0);
+    EXPECT_EQ(changes.size(), 3u) << "a shorter list clamps without an event";
+}
+
 TEST_F(Ui, UiComponentsAreAuthoredInContent) {
     AppFacts facts;
     facts.screenWidth = 800;
@@ -178,7 +199,7 @@ TEST_F(Ui, UiComponentsAreAuthoredInContent) {
     GameObject* play = Find("Canvas/Play");
     EXPECT_FALSE(play->GetComponent<Button>()->interactable());
     EXPECT_FALSE(play->GetComponent<Toggle>()->isOn());
-    for (const char* n : {"Canvas", "RectTransform", "CanvasGroup", "Image", "TextLabel", "Button", "Toggle"})
+    for (const char* n : {"Canvas", "RectTransform", "CanvasGroup", "Image", "TextLabel", "Button", "Toggle", "Dropdown"})
         EXPECT_NE(Registry::Find(std::string("Engine.UI.") + n), nullptr) << n;
 
     GameObject* copy = Instantiate(canvas);

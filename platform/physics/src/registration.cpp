@@ -1,5 +1,6 @@
 // Authored fields of the physics components. Values go through the setters, which refuse bad ones.
 
+#include "physics/character_controller.h"
 #include "physics/collider.h"
 #include "physics/rigidbody.h"
 
@@ -50,7 +51,16 @@ void Rigidbody::Describe(Engine::TypeBuilder<Rigidbody>& t) {
         .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag)
         .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
         .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
+        .Property("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::SetFreezeRotation)
         .Property("collisionDetectionMode", &Rigidbody::collisionDetectionMode, &Rigidbody::SetCollisionDetectionMode);
+}
+
+void CharacterController::Describe(Engine::TypeBuilder<CharacterController>& t) {
+    t.Name("Physics.CharacterController")
+        .Property("height", &CharacterController::height, &CharacterController::SetHeight)
+        .Property("radius", &CharacterController::radius, &CharacterController::SetRadius)
+        .Property("slopeLimit", &CharacterController::slopeLimit, &CharacterController::SetSlopeLimit)
+        .Property("center", &CharacterController::center, &CharacterController::SetCenter);
 }
 
 }  // namespace Physics

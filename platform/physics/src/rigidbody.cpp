@@ -151,4 +151,9 @@ void Rigidbody::AddExplosionForce(float explosionForce, const Engine::Vector3& e
     AddForce(dir * (explosionForce * falloff), mode);
 }
 
+void Rigidbody::SetFreezeRotation(bool value) {
+    freezeRotation_ = value;
+    if (value) angularVelocity_ = pendingTorque_ = pendingAngularVelocityChange_ = Engine::Vector3(0, 0, 0);
+}
+
 }  // namespace Physics

@@ -616,7 +616,7 @@ void World::Simulate(float dt) {
             Vector3 v = b.velocity_ + accel * dt + b.pendingVelocityChange_;
             v = v * (1.0f / (1.0f + b.drag_ * dt));
             Vector3 w = b.angularVelocity_ + b.pendingTorque_ / b.mass_ * dt + b.pendingAngularVelocityChange_;
-            w = w * (1.0f / (1.0f + b.angularDrag_ * dt));
+            w = b.freezeRotation_ ? Vector3(0, 0, 0) : w * (1.0f / (1.0f + b.angularDrag_ * dt));
             if (Finite(v) && Finite(w)) {
                 b.velocity_ = v;
                 b.angularVelocity_ = w;

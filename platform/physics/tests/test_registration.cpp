@@ -29,7 +29,8 @@ TEST_F(Authoring, EveryComponentIsMadeByNameWithItsFields) {
         {"Physics.SphereCollider", {"isTrigger", "center", "radius"}},
         {"Physics.BoxCollider", {"isTrigger", "center", "size"}},
         {"Physics.CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
-        {"Physics.Rigidbody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "collisionDetectionMode"}},
+        {"Physics.Rigidbody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation", "collisionDetectionMode"}},
+        {"Physics.CharacterController", {"height", "radius", "slopeLimit", "center"}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);

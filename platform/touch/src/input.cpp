@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "engine/application.h"
@@ -56,6 +58,8 @@ public:
     int releasedFrame = -1;
     Engine::Vector2 primaryPosition;
     bool feeding = false;
+    std::map<std::string, float, std::less<>> axes;
+    std::map<std::string, int, std::less<>> heldButtons;  // name -> frame it was pressed in
 
     float ScaleFactor() {
         const float dpi = Engine::Screen::dpi();
@@ -163,6 +167,8 @@ public:
         pending.clear();
         carried_.clear();
         fingers.clear();
+        axes.clear();
+        heldButtons.clear();
         if (primary >= 0) releasedFrame = CurrentFrame();
         primary = -1;
     }
@@ -333,6 +339,40 @@ void Input::Inject(const FingerEvent& event) {
         return;
     }
     Current().pending.push_back(event);
+}
+
+void Input::SetAxis(std::string_view name, float value) {
+    if (!std::isfinite(value)) {
+        Engine::Debug::LogError("Touch.Input: the axis \"" + std::string(name) + "\" cannot take a value that is not a number.");
+        return;
+    }
+    auto& axes = Current().axes;
+    if (auto it = axes.find(name); it != axes.end()) it->second = value;
+    else axes.emplace(std::string(name), value);
+}
+
+float Input::GetAxis(std::string_view name) {
+    const auto& axes = Current().axes;
+    const auto it = axes.find(name);
+    return it != axes.end() ? it->second : 0.0f;
+}
+
+void Input::SetButton(std::string_view name, bool held) {
+    auto& buttons = Current().heldButtons;
+    const auto it = buttons.find(name);
+    if (!held) {
+        if (it != buttons.end()) buttons.erase(it);
+    } else if (it == buttons.end()) {
+        buttons.emplace(std::string(name), Current().CurrentFrame());
+    }
+}
+
+bool Input::GetButton(std::string_view name) { return Current().heldButtons.contains(name); }
+
+bool Input::GetButtonDown(std::string_view name) {
+    const auto& buttons = Current().heldButtons;
+    const auto it = buttons.find(name);
+    return it != buttons.end() && it->second == Current().CurrentFrame();
 }
 
 const std::vector<Finger>& Input::Fingers() { return Current().fingers; }

@@ -4,21 +4,17 @@
 
 #include <string_view>
 
-namespace HalvixGames {
+#include "foundation/IRepositionable.h"
 
-/// Implemented by components that can move themselves into a screenshot layout (the text tutorial).
-class IRepositionable {
-public:
-    virtual ~IRepositionable() = default;
-    virtual void Reposition() = 0;
-};
+namespace HalvixGames {
 
 class FastlaneRepositioner {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.FastlaneRepositioner";
     FastlaneRepositioner() = delete;
-    /// Reposition() on every live IRepositionable of the loaded scenes, in the engine's look-up order.
-    static void RepositionForSS();
+    /// Reposition() on every live IRepositionable of the loaded scenes, in the engine's look-up order;
+    /// returns how many were asked (one destroyed by an earlier one's reposition is skipped).
+    static int RepositionForSS();
 };
 
 /// The debug console's start-up hook (before the first scene); it does nothing.

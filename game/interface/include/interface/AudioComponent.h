@@ -17,6 +17,12 @@
 
 namespace HalvixGames {
 
+/// One entry of the editor's name lists of sounds and music: "Common/ButtonTap" and the name it stands for.
+struct AudioNameEntry {
+    std::string label;
+    std::string value;
+};
+
 /// Text without the white space around it.
 std::string_view TrimName(std::string_view name);
 

@@ -20,11 +20,11 @@
 #include "engine/registry.h"
 #include "foundation/BaseService.h"
 #include "interface/AudioComponent.h"
-#include "interface/SoundService.h"
 #include "tasks/routine.h"
 
 namespace HalvixGames {
 
+/// The names the game's code plays music by (each value is its own name).
 struct MusicType {
     struct Common {
         static constexpr std::string_view Menu = "Menu";
@@ -96,13 +96,16 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.MusicSystem.MusicService";
     static constexpr std::string_view kSaveKeyPrefix = "Halvix.MusicService";
 
+    /// Raised with the new value each time the switch is written.
     Engine::Event<bool> OnMusicStatusChanged;
 
     std::string SaveKeyPrefix() const override { return std::string(kSaveKeyPrefix); }
 
+    /// The stored switch (true when nothing is stored).
     bool IsMusicEnabled() const { return StoredIsMusicEnabled(); }
     /// Stores the switch, raises OnMusicStatusChanged, then UnPauseAll (true) or PauseAll (false).
     void SetIsMusicEnabled(bool value);
+    /// The stored switch, read without a service.
     static bool StoredIsMusicEnabled();
     /// Stores the switch without a service (no event, nothing stopped or paused).
     static void StoreSwitch(bool value);
@@ -115,18 +118,24 @@ public:
     void Add(MusicComponent* track);
     /// A registered track stops over 1 s and is unregistered.
     void Remove(MusicComponent* track);
+    /// The first registered track of that trimmed name; none: "Can't find music: <name>", null.
     MusicComponent* Get(std::string_view name) const;
     bool Has(std::string_view name) const;
-    /// The track's Play(true, 1); an unknown name is logged.
+    /// Get(name), then its Play(true, 1).
     void Play(std::string_view name);
     void PauseAll();
     void UnPauseAll();
     void StopAll();
     void TransitionToSnapshot(Effects::AudioMixerSnapshot* snapshot, float duration);
+
+    /// Plays a track by name through the service the locator finds; nothing when there is none.
+    static void PlayByName(std::string_view name);
+
     /// Starts the clean-up routine unless it runs.
     void CleanUp();
     bool IsCleanUpRunning() const { return cleanUp_.IsRunning(); }
 
+    /// Registered tracks (weak; registration order).
     std::vector<MusicComponent*> MusicList() const;
     std::vector<MusicComponent*> ActiveMusicList() const;
     /// Active-list upkeep for the tracks.

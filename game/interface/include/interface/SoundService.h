@@ -42,12 +42,6 @@ struct SoundType {
     };
 };
 
-/// One entry of the editor's name list: "Common/ButtonTap" and the name it stands for.
-struct AudioNameEntry {
-    std::string label;
-    std::string value;
-};
-
 /// Every name of SoundType, labelled with its table.
 std::vector<AudioNameEntry> GetSoundNames();
 

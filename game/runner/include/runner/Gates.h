@@ -78,6 +78,7 @@ class GateController : public BaseCollectable {
 public:
     static constexpr std::string_view kTypeName = "HalvixGames.GateController";
 
+    using BaseItem::Initialize;
     /// Takes its collider and pick-up, stores the group and applies the manager's record of its editor type
     /// (no manager or no record: one error line, the gate keeps its look).
     void Initialize(GateGroupController* gateGroupController);
@@ -244,6 +245,7 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.PaintGateController";
     static constexpr std::string_view Particle = "Particle";
 
+    using BaseItem::Initialize;
     /// Stores the manager; lists the active renderers and particle systems beneath the gate.
     void Initialize(PaintGateManager* paintGateManager);
     /// Takes the item's colour: the skin's first material and every gate particle's start colour.

@@ -1,7 +1,8 @@
 #pragma once
 // Moving the runner between the paths of a level's track: junction nodes with branch tables
 // (CharacterNodeController, JunctionSwitch), stair and fly triggers (StairColliderController, Stair) and the
-// sideways clamp changed from a text during play (MotionClampChanger). Main thread only.
+// sideways clamp changed from a text during play (MotionClampChanger), and two level-design tools that move
+// path-placed objects (OffSetManager) or strip colliders (ColliderDeleteManager). Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -15,12 +16,14 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "physics/collider.h"
 #include "runner/ITriggerable.h"
 #include "spline/spline_attachment.h"
 #include "spline/node.h"
 #include "spline/spline_computer.h"
 #include "spline/spline_projector.h"
 #include "spline/spline_follower.h"
+#include "spline/spline_positioner.h"
 #include "tasks/routine.h"
 
 namespace HalvixGames {
@@ -187,6 +190,66 @@ private:
     bool used = false;
 };
 
+/// Level-design tool: moves or re-offsets a list of path-placed objects. No game code calls it; its
+/// operations are offered on the debug console under "LevelTools" while it is enabled (the headless
+/// stand-in for an editor button), so a tester can run them with --debug-option.
+class OffSetManager : public Engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.OffSetManager";
+    static constexpr std::string_view kOptionCategory = "LevelTools";
+
+    /// Each positioner, in list order, moves |distance| world units along its path (forwards when
+    /// distance > 0, backwards otherwise, stopping at the path's ends) without path events, then is
+    /// disabled and enabled again so it places its object at once. Destroyed entries are skipped.
+    void SetRelativeDistance();
+    /// Each positioner's motion offset grows by setMotionOffset.
+    void SetRelativeMotionOffset();
+    /// Each positioner's motion offset becomes setMotionOffset.
+    void SetMotionOffset();
+    /// Empties the list.
+    void Clear();
+
+    std::vector<Engine::Ref<Splines::SplinePositioner>>& AllItem() { return allItem; }
+    float Distance() const { return distance; }
+    void SetDistance(float value) { distance = value; }
+    Engine::Vector2 MotionOffset() const { return setMotionOffset; }
+    void SetMotionOffsetValue(Engine::Vector2 value) { setMotionOffset = value; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Describe(Engine::TypeBuilder<OffSetManager>& t);
+
+private:
+    std::vector<Engine::Ref<Splines::SplinePositioner>> allItem;
+    float distance = 0.0f;
+    Engine::Vector2 setMotionOffset;
+    std::uint64_t optionGroup_ = 0;
+};
+
+/// Level-design tool: destroys at once every active collider on a target and under it (meant for editing a
+/// level). Offered on the debug console like OffSetManager.
+class ColliderDeleteManager : public Engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.ColliderDeleteManager";
+
+    /// childColliders becomes the active colliders on target and its children, and each is destroyed
+    /// immediately (the list then reads null entries). No target: one warning line, nothing happens.
+    void DestroyColliders();
+
+    Engine::Transform* Target() const { return target.get(); }
+    void SetTarget(Engine::Transform* value) { target = value; }
+    const std::vector<Engine::Ref<Physics::Collider>>& ChildColliders() const { return childColliders; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Describe(Engine::TypeBuilder<ColliderDeleteManager>& t);
+
+private:
+    Engine::Ref<Engine::Transform> target;
+    std::vector<Engine::Ref<Physics::Collider>> childColliders;
+    std::uint64_t optionGroup_ = 0;
+};
+
 }  // namespace HalvixGames
 
 HX_REGISTER(HalvixGames::CharacterNodeController);
@@ -197,3 +260,5 @@ HX_REGISTER(HalvixGames::Stair);
 HX_REGISTER(HalvixGames::StairColliderController);
 HX_REGISTER(HalvixGames::MotionClampChanger);
 HX_REGISTER(HalvixGames::MotionClampTrigger);
+HX_REGISTER(HalvixGames::OffSetManager);
+HX_REGISTER(HalvixGames::ColliderDeleteManager);

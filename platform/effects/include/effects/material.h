@@ -90,6 +90,13 @@ private:
     std::vector<MaterialFloat> floats_;
 };
 
+/// Scene-wide render settings. The skybox is held weakly: a destroyed material reads as none.
+class RenderSettings {
+public:
+    static Material* skybox();
+    static void SetSkybox(Material* material);
+};
+
 }  // namespace Effects
 
 HX_REGISTER(Effects::MaterialColor);

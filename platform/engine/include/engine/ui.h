@@ -1,6 +1,6 @@
 #pragma once
 // Headless UI basics: canvases, rectangle layout values, group opacity, images, text labels, buttons and
-// toggles. Nothing renders; every value game code reads back is deterministic. All are registered types
+// toggles and drop-down lists. Nothing renders; every value game code reads back is deterministic. All are registered types
 // ("Engine.UI.<Name>", or the short name) so scenes and templates can author them. None of them takes part
 // in the per-frame passes. Every member is main-thread and callback-safe unless noted.
 
@@ -199,8 +199,9 @@ private:
 };
 
 /// Taps by name, for scripts and tests (there is no pointer hit-testing): the first button, in scene order,
-/// on an object named objectName that is active, enabled and interactable is clicked. Returns whether one
-/// was; ButtonTapped() is raised with the name after a tap.
+/// on an object named objectName that is active, enabled and interactable gets a press, a release and a
+/// click through EventSystem::Tap, so every pointer handler on its object runs as for a finger. Returns
+/// whether the button clicked; ButtonTapped() is raised with the name after a tap.
 bool TapButton(std::string_view objectName);
 /// Raised after every TapButton that clicked a button (recorders write these taps). Subscribe freely.
 Event<std::string_view>& ButtonTapped();
@@ -227,6 +228,28 @@ private:
     Event<bool> onValueChanged_;
 };
 
+/// A drop-down list of texts with one selected entry.
+class Dropdown : public Component {
+public:
+    const std::vector<std::string>& options() const { return options_; }
+    /// Replaces the entries; the selection is clamped into the new list (0 for an empty one, no event).
+    void SetOptions(std::vector<std::string> options);
+    /// The selected index, clamped into the list (0 for an empty one).
+    int value() const { return Clamped(value_); }
+    /// Selects an entry (clamped into the list); raises onValueChanged(index) when the selection changed.
+    void SetValue(int index);
+    void SetValueWithoutNotify(int index) { value_ = Clamped(index); }
+    Event<int>& onValueChanged() { return onValueChanged_; }
+    /// Authored as "options" and "value".
+    static void Describe(TypeBuilder<Dropdown>& t);
+
+private:
+    int Clamped(int index) const;
+    std::vector<std::string> options_;
+    int value_ = 0;
+    Event<int> onValueChanged_;
+};
+
 }  // namespace Engine
 
 HX_REGISTER(Engine::Sprite);
@@ -237,3 +260,4 @@ HX_REGISTER(Engine::Image);
 HX_REGISTER(Engine::TextLabel);
 HX_REGISTER(Engine::Button);
 HX_REGISTER(Engine::Toggle);
+HX_REGISTER(Engine::Dropdown);

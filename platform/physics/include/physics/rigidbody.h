@@ -34,7 +34,7 @@ enum class ForceMode {
 enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
 void DescribeEnum(Engine::EnumBuilder<CollisionDetectionMode>& e);
 
-/// Authored as "Physics.Rigidbody" with mass, drag, angularDrag, useGravity, isKinematic,
+/// Authored as "Physics.Rigidbody" with mass, drag, angularDrag, useGravity, isKinematic, freezeRotation,
 /// collisionDetectionMode (values go through the setters, so bad ones are refused with a log line).
 class Rigidbody final : public Engine::Component {
 public:
@@ -45,6 +45,9 @@ public:
     bool isKinematic() const { return isKinematic_; }
     /// Callback-safe; takes effect in the next step.
     void SetIsKinematic(bool value) { isKinematic_ = value; }
+    /// When set, the body keeps its rotation: its angular velocity stays zero and torques are dropped.
+    bool freezeRotation() const { return freezeRotation_; }
+    void SetFreezeRotation(bool value);
     bool useGravity() const { return useGravity_; }
     void SetUseGravity(bool value) { useGravity_ = value; }
     /// Kilograms; default 1.
@@ -103,6 +106,7 @@ private:
     bool Refuse(const char* what) const;
 
     bool isKinematic_ = false;
+    bool freezeRotation_ = false;
     bool useGravity_ = true;
     float mass_ = 1.0f;
     float drag_ = 0.0f;

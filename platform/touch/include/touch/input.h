@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/event.h"
@@ -96,7 +97,18 @@ public:
     /// Screen dpi / reference dpi; 1 when the screen reports no usable dpi (warning once per runtime).
     static float scaleFactor();
 
-    /// Forgets fingers, queued events and sources (subscribers stay). The primary pointer is released.
+    /// Named axes and buttons ("Horizontal", "Jump", ...), set by whatever stands for a keyboard, mouse or
+    /// pad (tests, demo drivers). An axis never set reads 0; a button never pressed reads up. Non-finite
+    /// axis values are refused (error logged, value kept).
+    static void SetAxis(std::string_view name, float value);
+    static float GetAxis(std::string_view name);
+    /// Holds or releases a button; pressing one that is up makes GetButtonDown true for this frame.
+    static void SetButton(std::string_view name, bool held);
+    static bool GetButton(std::string_view name);
+    static bool GetButtonDown(std::string_view name);
+
+    /// Forgets fingers, queued events, sources, axes and buttons (subscribers stay). The primary pointer is
+    /// released.
     static void Reset();
 };
 
