@@ -1,5 +1,5 @@
 # The two everyday commands: `make play` and `make test`. Both install what is missing and build first.
-ARGS ?=
+ARGS ?= --levels 3 --autopilot
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps play test bench fuzz build-dev build-release build-fuzz clean

@@ -96,7 +96,6 @@ TEST_F(HalvixBootEndToEnd, ALevelNumberPastTheEndOfTheSetPlaysTheSameRepeatableL
         EXPECT_NE(r.output.find("hairrun: level demo_02 (number 8) loaded"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("hairrun: level demo_01"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("hairrun: level demo_03"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("this run plays one"), std::string::npos) << r.output;
         EXPECT_EQ(Save()["values"]["Halvix.LevelService.CurrentLevelNumber"]["value"], 8) << "the number is kept";
     }
 }
@@ -362,11 +361,13 @@ TEST_F(HalvixBootEndToEnd, WithTheMediationStartOrTheAdLoadsFailingTheGameStillP
         const RunResult r = Play({"--levels", "3", "--autopilot", "--sdk-fault", fault, "--trace", trace.string()});
         ExpectGameLoaded(r);
         EXPECT_NE(r.output.find("hairrun: level demo_01"), std::string::npos) << fault << "\n" << r.output;
+        // No ad of a format that never loaded shows (none at all when the start-up failed); the other format
+        // still plays its part in the levels' menus.
+        const bool startUp = fault.rfind("mediation.initialize", 0) == 0;
         for (const Json& record : TraceRecords(trace)) {
             const std::string call = FullName(record);
-            EXPECT_NE(call, "mediation.interstitial.show") << fault;
-            // The first level's chest asks for a rewarded video, which still loads when only interstitials fail.
-            if (fault != "mediation.interstitial.load=fail") EXPECT_NE(call, "mediation.rewarded.show") << fault;
+            if (startUp || fault.find(".interstitial.") != std::string::npos) EXPECT_NE(call, "mediation.interstitial.show") << fault;
+            if (startUp || fault.find(".rewarded.") != std::string::npos) EXPECT_NE(call, "mediation.rewarded.show") << fault;
         }
     }
 }

@@ -25,6 +25,7 @@
 #include "foundation/GameStartup.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
+#include "level_loop.h"
 #include "level_reporter.h"
 #include "minigames/MiniGameParts.h"  // the mini-game demo scenes author these types
 #include "minigames/PersonControllers.h"  // and the track sections demo these
@@ -249,12 +250,12 @@ int Play(const HairRun::PlayOptions& options) {
     std::vector<HairRun::PlayOptions::ReachabilityChange> pendingReachability = options.reachabilityChanges;
     DebugOptionRunner debugOptions(options.debugOptions);
     debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
-    // A level cannot end yet, so a run plays only the first of the levels asked for.
-    if (options.levels > 1)
-        std::printf("hairrun: %d levels asked for; a level cannot end yet, so this run plays one\n", options.levels);
+    // --levels N: levels in a row, each through its end menu and the reload of the game scene.
+    HairRun::LevelLoop levelLoop(options.levels, options.autopilot, stdout);
 
     const float dt = 1.0f / static_cast<float>(options.fps);
-    const double seconds = options.seconds.value_or(kDefaultMaxSeconds);
+    const double seconds =
+        options.seconds.value_or(kDefaultMaxSeconds * (options.levelsGiven ? static_cast<double>(options.levels) : 1.0));
     const auto frames = static_cast<long long>(std::ceil(seconds * options.fps - 1e-9));
     // Without a time limit a run that reached the end of its track stops a second later (no finish yet).
     long long stopAt = frames;
@@ -308,8 +309,12 @@ int Play(const HairRun::PlayOptions& options) {
         debugOptions.AfterFrame(runtime.frameTime().unscaledTime);
         if (options.verbose) miniGameReporter.AfterFrame();
         const bool levelEnded = levelReporter.ended();
-        if (!options.seconds && (driver.reachedEnd() || levelEnded) && stopAt == frames)
+        if (options.levelsGiven) {
+            levelLoop.AfterFrame();
+            if (levelLoop.done()) stopAt = ran + 1;
+        } else if (!options.seconds && (driver.reachedEnd() || levelEnded) && stopAt == frames) {
             stopAt = ran + 1 + options.fps;
+        }
     }
     recorder.Stop();
     if (recorder.failed()) {

@@ -35,7 +35,8 @@ std::string PlayUsage() {
            "  --seconds S      simulated seconds to run (default: until the game quits, at most 120)\n"
            "  --fps N          frames per simulated second (default 60)\n"
            "  --seed N         seed of the shared random generator (default 0)\n"
-           "  --levels N       levels to play in a row (default 1; for now a run plays one)\n"
+           "  --levels N       play N levels in a row, each through its won or fail menu and the reload;\n"
+           "                   one line per level (default: one level, stopping a second after it ends)\n"
            "  --offline        the device reports no network; ads come from the offline ad service (none load)\n"
            "  --scene NAME     open this scene instead of the build list's first\n"
            "  --remote-config FILE  remote-configuration values served by the cloud stand-in (JSON object)\n"
@@ -203,6 +204,7 @@ ParseResult ParsePlayOptions(const std::vector<std::string>& args) {
                 result.error = "--levels: not a whole number from 1 to 100000: " + text;
                 return result;
             }
+            o.levelsGiven = true;
         } else if (arg == "--seed") {
             if (!value(text)) return result;
             if (!ParseInt(text, o.seed)) {

@@ -19,7 +19,8 @@ struct PlayOptions {
     std::optional<double> seconds;///< simulated seconds to run; unset: until the game quits, at most 120 s
     int fps = 60;                 ///< frames per simulated second
     int seed = 0;                 ///< shared random generator seed
-    int levels = 1;               ///< levels to play in a row (a run plays one until a level can end)
+    int levels = 1;               ///< levels to play in a row (--levels): each to its menu's choice and the reload
+    bool levelsGiven = false;     ///< --levels was given (without it a run stops a second after its level ends)
     bool offline = false;         ///< device reports no network; the offline ad service replaces the mediation SDK
     std::string scene;            ///< scene to open instead of the build list's first
     std::string remoteConfig;     ///< JSON file of remote-configuration values the cloud stand-in serves

@@ -17,29 +17,13 @@
 #include "runner/BasePlayerController.h"
 #include "runner/CharacterStates.h"
 
+#include "test_support/game_ads.h"
+
 using namespace HalvixGames;
 
 namespace {
 
-// Notes every request and event, and answers each request with a scripted result.
-class AdJournal : public IGameAds {
-public:
-    std::vector<std::string> lines;
-    bool answer = true;
-    void ShowRewardedVideo(std::string_view placement, Completion onComplete) override {
-        lines.push_back("rewarded " + std::string(placement));
-        if (onComplete) onComplete(answer);
-    }
-    void ShowInterstitial(std::string_view placement, Completion onComplete, bool shouldCheckRating) override {
-        lines.push_back("interstitial " + std::string(placement) + (shouldCheckRating ? " rating" : " norating"));
-        if (onComplete) onComplete(answer);
-    }
-    void TrackEvent(std::string_view eventName, const Parameters& parameters) override {
-        std::string line = "event " + std::string(eventName);
-        for (const auto& [name, value] : parameters) line += " " + name + "=" + value.ToText();
-        lines.push_back(line);
-    }
-};
+using TestSupport::AdJournal;
 
 class HalvixGameManager : public ::testing::Test {
 protected:
