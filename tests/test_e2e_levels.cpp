@@ -111,7 +111,7 @@ void WriteRetryScript(const fs::path& file) {
     std::ofstream(file) << R"({"frame":43,"tap":"PlayButton"})" "\n"
                         << R"({"frame":480,"tap":"RetryButton"})" "\n"
                         << R"({"frame":600,"tap":"PlayButton"})" "\n"
-                        << R"({"frame":2520,"tap":"NormalGetButton"})" "\n";
+                        << R"({"frame":2860,"tap":"NormalGetButton"})" "\n";  // the won menu after the chest stop
 }
 
 }  // namespace

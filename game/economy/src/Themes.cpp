@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "effects/render_settings.h"
+#include "effects/render_settings.h"  // the scene component that brings the sky the themes recolour
 #include "engine/gameobject.h"
 #include "engine/log.h"
 #include "engine/text.h"

@@ -9,7 +9,6 @@
 
 #include "economy/Themes.h"
 #include "effects/material.h"
-#include "effects/render_settings.h"
 #include "engine/engine.h"
 #include "foundation/Halvix.h"
 #include "foundation/LevelService.h"
@@ -30,6 +29,9 @@ protected:
         TestSupport::ResetProcessState();
         TestSupport::MakeLevelService(HairType::Porch, false);
         SetOrderIndex(0);
+        // The render settings are scene-wide: each test starts without a sky and with grey fog.
+        Effects::RenderSettings::SetSkybox(nullptr);
+        Effects::RenderSettings::SetFogColor(Engine::Color(0.5f, 0.5f, 0.5f, 1.0f));
     }
     ~HalvixThemes() override {
         SetOrderIndex(0);

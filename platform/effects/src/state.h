@@ -9,8 +9,6 @@
 
 #include "effects/audio.h"
 #include "effects/haptics.h"
-#include "effects/material.h"
-#include "engine/object.h"
 
 namespace Effects {
 class Renderer;
@@ -40,15 +38,9 @@ struct AudioState {
     std::vector<AudioPlay> plays;
 };
 
-struct RenderSettingsState {
-    Engine::Ref<Material> skybox;
-    Engine::Color fogColor = Engine::Color(0.5f, 0.5f, 0.5f, 1.0f);
-};
-
 struct RuntimeState {
     HapticsState haptics;
     AudioState audio;
-    RenderSettingsState renderSettings;
     std::vector<Renderer*> renderers;
 };
 

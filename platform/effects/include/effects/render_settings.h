@@ -1,28 +1,17 @@
 #pragma once
-// The render settings of the loaded scenes: the sky material and the fog colour. Nothing is drawn; the
-// values are only kept, per engine runtime (process-wide without one). A scene brings its own with a
-// SceneRenderSettings component, which installs them when it wakes. Main thread only; callback-safe.
+// A scene's own render settings: the component installs its sky material (when set) and its fog colour into
+// the scene-wide RenderSettings (material.h) when it wakes. Main thread only.
 
 #include <string_view>
 
+#include "effects/material.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/registry.h"
-#include "effects/material.h"
 
 namespace Effects {
 
-struct RenderSettings {
-    /// The sky material (null when none is installed or it was destroyed).
-    static Material* skybox();
-    static void SetSkybox(Material* material);
-    /// The fog colour (grey until set).
-    static Engine::Color fogColor();
-    static void SetFogColor(const Engine::Color& color);
-};
-
-/// Installs its sky material (when set) and fog colour into the render settings when it wakes.
 class SceneRenderSettings : public Engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Effects.SceneRenderSettings";
