@@ -1,6 +1,8 @@
 #include "cosmetics_reporter.h"
 
 #include "economy/CharacterUpgradeService.h"
+#include "economy/Themes.h"
+#include "engine/text.h"
 #include "foundation/Halvix.h"
 #include "run_driver.h"
 
@@ -10,6 +12,7 @@ CosmeticsReporter::~CosmeticsReporter() { connection_.Disconnect(); }
 
 void CosmeticsReporter::AfterFrame() {
     using HalvixGames::CharacterUpgradeService;
+    if (verbose_) ReportTheme();
     if (!verbose_ || service_.get() != nullptr || !HalvixGames::Halvix::HasService<CharacterUpgradeService>()) return;
     CharacterUpgradeService* service = HalvixGames::Halvix::GetService<CharacterUpgradeService>();
     if (service == nullptr || service->UpgradeableObjectControllers().empty()) return;  // no runner dressed yet
@@ -20,6 +23,18 @@ void CosmeticsReporter::AfterFrame() {
         if (const CharacterUpgradeService* s = service_.get()) Report(*s);
     });
     Report(*service);
+}
+
+void CosmeticsReporter::ReportTheme() {
+    using HalvixGames::ThemeService;
+    if (themes_.get() != nullptr || !HalvixGames::Halvix::HasService<ThemeService>()) return;
+    ThemeService* themes = HalvixGames::Halvix::GetService<ThemeService>();
+    const HalvixGames::ThemeOrderItem* theme = themes ? themes->CurrentThemeOrderItem() : nullptr;
+    if (theme == nullptr) return;  // not applied yet
+    themes_ = themes;
+    const HalvixGames::ThemeColorSettingsScriptable* set = themes->CurrentThemeColorSettingsScriptable();
+    AccountLine(out_, Engine::Format("theme {0}, colour set {1} ({2} of {3})", theme->ThemeName(), set ? set->name() : "none",
+                                     themes->Information().currentLevelNumber, themes->Information().totalNumberOfLevels));
 }
 
 void CosmeticsReporter::Report(const HalvixGames::CharacterUpgradeService& service) {

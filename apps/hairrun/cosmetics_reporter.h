@@ -1,6 +1,7 @@
 #pragma once
-// The account of the runner's cosmetics (--verbose): what the runner wears when a level's cosmetics service
-// has dressed it, and again after every change (a shop choice, a chest's accessory).
+// The account of the runner's cosmetics and the level's look (--verbose): what the runner wears when a level's
+// cosmetics service has dressed it, and again after every change (a shop choice, a chest's accessory); the
+// colour theme and colour set the level plays in.
 
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 
 namespace HalvixGames {
 class CharacterUpgradeService;
+class ThemeService;
 }
 
 namespace HairRun {
@@ -28,10 +30,12 @@ public:
 
 private:
     void Report(const HalvixGames::CharacterUpgradeService& service);
+    void ReportTheme();
 
     bool verbose_;
     std::FILE* out_;
     Engine::Ref<HalvixGames::CharacterUpgradeService> service_;
+    Engine::Ref<HalvixGames::ThemeService> themes_;
     Engine::Connection connection_;
     std::string last_;
 };

@@ -18,7 +18,7 @@
 #include "foundation/SaveService.h"
 #include "runner/HairType.h"
 #include "test_support/game_state.h"
-#include "test_support/temp_folder.h"
+#include "test_support/save_folder.h"
 #include "economy_levels.h"
 
 using namespace HalvixGames;
@@ -29,13 +29,9 @@ class HalvixCosmetics : public ::testing::Test {
 protected:
     HalvixCosmetics() {
         TestSupport::ResetProcessState();
-        previousPath_ = Engine::Application::persistentDataPath();
-        Engine::Application::SetPersistentDataPath(dataDir_.string());
-        SaveService::DeleteSave(false);
     }
     ~HalvixCosmetics() override {
         TestSupport::ResetProcessState();
-        Engine::Application::SetPersistentDataPath(previousPath_);
     }
 
     /// A currency service (the game settings' Money) holding amount.
@@ -96,8 +92,7 @@ protected:
 
     Engine::Runtime runtime_;
     Engine::LogCapture log_;
-    TestSupport::TempFolder dataDir_{"halvix-cosmetics"};
-    std::string previousPath_;
+    TestSupport::SaveFolder saveFolder_{"halvix-cosmetics"};
 };
 
 int ErrorCount(const Engine::LogCapture& log, const std::string& text) {

@@ -23,7 +23,7 @@
 #include "framework/HalvixFrameworkSettings.h"
 #include "runner/RunnerSettingsSource.h"
 #include "test_support/game_state.h"
-#include "test_support/temp_folder.h"
+#include "test_support/save_folder.h"
 #include "economy_levels.h"
 
 using namespace HalvixGames;
@@ -32,13 +32,9 @@ class HalvixEconomy : public ::testing::Test {
 protected:
     HalvixEconomy() {
         TestSupport::ResetProcessState();
-        previousPath_ = Engine::Application::persistentDataPath();
-        Engine::Application::SetPersistentDataPath(dataDir_.string());
-        SaveService::DeleteSave(false);
     }
     ~HalvixEconomy() override {
         TestSupport::ResetProcessState();
-        Engine::Application::SetPersistentDataPath(previousPath_);
     }
 
     HairSkinOrderItem* Skin(HairType type, int plays, bool defaultUnlock) {
@@ -70,8 +66,7 @@ protected:
     }
 
     Engine::Runtime runtime_;
-    TestSupport::TempFolder dataDir_{"halvix-economy"};
-    std::string previousPath_;
+    TestSupport::SaveFolder saveFolder_{"halvix-economy"};
 };
 
 TEST_F(HalvixEconomy, RunnerStartRegistersEveryAttachmentPointOnce) {

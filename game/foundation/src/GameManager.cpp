@@ -4,6 +4,7 @@
 
 #include "camera/brain.h"
 #include "engine/gameobject.h"
+#include "economy/Themes.h"
 #include "engine/log.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
@@ -70,6 +71,8 @@ void GameManager::Start() {
         else
             LogMissing("no VIP hair game state template; the VIP hair offer is not shown.");
     }
+
+    if (Halvix::HasService<ThemeService>()) Halvix::GetService<ThemeService>()->Init();
 
     if (::HalvixGames::MotionClampChanger* clamp = motionClampChanger.get()) {
         clamp->SetGameManager(this);

@@ -77,6 +77,17 @@ LevelService* ThemePanelController::LevelService() const { return levelService.g
 
 void ThemePanelController::Initialize() { levelService = Halvix::GetService<::HalvixGames::LevelService>(); }
 
+void ThemePanelController::Awake() {
+    Engine::Ref<ThemePanelController> self = this;
+    ThemeService::SetStripReceiver([self](const ThemeServiceInformationDataToBeTransfer& record) {
+        if (self) self->CreateLevelIndicators(record);
+    });
+    if (Halvix::HasService<ThemeService>()) {
+        const ThemeServiceInformationDataToBeTransfer& record = Halvix::GetService<ThemeService>()->Information();
+        if (record.totalNumberOfLevels > 0) CreateLevelIndicators(record);
+    }
+}
+
 const Engine::Sprite& ThemePanelController::GetLevelIndicatorBackgroundSprite(int index, int totalNumberOfThemes) const {
     const ::HalvixGames::LevelService* levels = levelService.get();
     const int current = CollectionExtensions::WrapIndex(levels != nullptr ? levels->CurrentLevelNumber() : 0, totalNumberOfThemes);

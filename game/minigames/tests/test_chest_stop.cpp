@@ -29,7 +29,7 @@
 #include "runner/PlayerHairController.h"
 #include "test_support/fields.h"
 #include "test_support/game_state.h"
-#include "test_support/temp_folder.h"
+#include "test_support/save_folder.h"
 
 using namespace HalvixGames;
 using Engine::GameObject;
@@ -73,16 +73,12 @@ class HalvixChestStop : public ::testing::Test {
 protected:
     HalvixChestStop() {
         TestSupport::ResetProcessState();
-        previousPath_ = Engine::Application::persistentDataPath();
-        Engine::Application::SetPersistentDataPath(dataDir_.string());
-        SaveService::DeleteSave(false);
         Effects::Haptics::ClearRecords();
         GameManager::SetAds(&ads_);
     }
     ~HalvixChestStop() override {
         GameManager::SetAds(nullptr);
         TestSupport::ResetProcessState();
-        Engine::Application::SetPersistentDataPath(previousPath_);
     }
 
     void Build(const StopSetup& setup) {
@@ -152,8 +148,7 @@ protected:
 
     Engine::Runtime runtime_;
     Engine::LogCapture log_;
-    TestSupport::TempFolder dataDir_{"halvix-chest-stop"};
-    std::string previousPath_;
+    TestSupport::SaveFolder saveFolder_{"halvix-chest-stop"};
     ChestAds ads_;
     UpgradeableObjectData* front_ = nullptr;
     UpgradeableObjectData* top_ = nullptr;

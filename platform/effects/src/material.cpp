@@ -114,9 +114,16 @@ Engine::Ref<Material>& Skybox() {
     static Engine::Ref<Material> skybox;
     return skybox;
 }
+
+Engine::Color& FogColor() {
+    static Engine::Color fog(0.5f, 0.5f, 0.5f, 1.0f);
+    return fog;
+}
 }  // namespace
 
 Material* RenderSettings::skybox() { return Skybox().get(); }
 void RenderSettings::SetSkybox(Material* material) { Skybox() = material; }
+Engine::Color RenderSettings::fogColor() { return FogColor(); }
+void RenderSettings::SetFogColor(const Engine::Color& color) { FogColor() = color; }
 
 }  // namespace Effects

@@ -17,21 +17,12 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/ui.h"
+#include "economy/Themes.h"
 
 namespace HalvixGames {
 
 class BaseLevel;
 class LevelService;
-
-/// What the theme service tells the strip about the current theme.
-struct ThemeServiceInformationDataToBeTransfer {
-    Engine::Sprite firstThemeIcon;
-    Engine::Sprite secondThemeIcon;
-    /// T: the number of levels of the current theme.
-    int totalNumberOfLevels = 0;
-    /// c: the current level's position inside the theme, from 1.
-    int currentLevelNumber = 1;
-};
 
 /// A theme icon of the strip.
 class ThemeIndicatorController : public Engine::Component {
@@ -89,6 +80,10 @@ public:
     void CreateLevelIndicators(const ThemeServiceInformationDataToBeTransfer& record);
     /// levelService = the locator's level service.
     void Initialize();
+    /// Takes the theme service's record from now on (the service hands it over at each game-scene start),
+    /// and builds the strip at once when the service already has one. The receiver holds the strip weakly,
+    /// so a strip destroyed with its scene is simply skipped.
+    void Awake() override;
     /// With k = the saved level number modulo T (non-negative): index k is current, below it completed,
     /// above it ahead.
     const Engine::Sprite& GetLevelIndicatorBackgroundSprite(int index, int totalNumberOfThemes) const;

@@ -90,11 +90,14 @@ private:
     std::vector<MaterialFloat> floats_;
 };
 
-/// Scene-wide render settings. The skybox is held weakly: a destroyed material reads as none.
+/// Scene-wide render settings. The skybox is held weakly: a destroyed material reads as none. The fog colour
+/// is grey until set. A scene brings its own with a SceneRenderSettings component (render_settings.h).
 class RenderSettings {
 public:
     static Material* skybox();
     static void SetSkybox(Material* material);
+    static Engine::Color fogColor();
+    static void SetFogColor(const Engine::Color& color);
 };
 
 }  // namespace Effects
