@@ -68,6 +68,27 @@ void TabData::Describe(Engine::TypeBuilder<TabData>& t) {
         .Field("_shopType", &TabData::_shopType);
 }
 
+void BaseShopItemData::Describe(Engine::TypeBuilder<BaseShopItemData>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("_id", &BaseShopItemData::_id)
+        .Field("_price", &BaseShopItemData::_price)
+        .Field("_activeItemSprite", &BaseShopItemData::_activeItemSprite);
+}
+
+void ShopAccessoryItemData::Describe(Engine::TypeBuilder<ShopAccessoryItemData>& t) {
+    t.Name(std::string(kTypeName)).Base<BaseShopItemData>();
+}
+
+void ShopColorItemData::Describe(Engine::TypeBuilder<ShopColorItemData>& t) {
+    t.Name(std::string(kTypeName)).Base<BaseShopItemData>();
+}
+
+void TabShopItemData::Describe(Engine::TypeBuilder<TabShopItemData>& t) {
+    t.Name(std::string(kTypeName))
+        .Field("_tabId", &TabShopItemData::_tabId)
+        .Field("_shopItemDataList", &TabShopItemData::_shopItemDataList);
+}
+
 void ShopTabData::Describe(Engine::TypeBuilder<ShopTabData>& t) {
     t.Name(std::string(kTypeName))
         .Field("_colorTabDataList", &ShopTabData::_colorTabDataList)

@@ -53,6 +53,51 @@ private:
     ::HalvixGames::ShopType _shopType = ::HalvixGames::ShopType::Good;
 };
 
+/// A shop item as designers list it; kept for authored data, nothing in play reads it.
+class BaseShopItemData {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.ShopSystem.BaseShopItemData";
+    const std::string& Id() const { return _id; }
+    void SetId(std::string value) { _id = std::move(value); }
+    int Price() const { return _price; }
+    void SetPrice(int value) { _price = value; }
+    const Engine::Sprite& ActiveItemSprite() const { return _activeItemSprite; }
+    void SetActiveItemSprite(const Engine::Sprite& value) { _activeItemSprite = value; }
+    static void Describe(Engine::TypeBuilder<BaseShopItemData>& t);
+
+private:
+    std::string _id;
+    int _price = 0;
+    Engine::Sprite _activeItemSprite;
+};
+
+class ShopAccessoryItemData : public BaseShopItemData {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.ShopSystem.ShopAccessoryItemData";
+    static void Describe(Engine::TypeBuilder<ShopAccessoryItemData>& t);
+};
+
+class ShopColorItemData : public BaseShopItemData {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.ShopSystem.ShopColorItemData";
+    static void Describe(Engine::TypeBuilder<ShopColorItemData>& t);
+};
+
+/// A tab's items as designers list them; kept for authored data, nothing in play reads it.
+class TabShopItemData {
+public:
+    static constexpr std::string_view kTypeName = "HalvixGames.ShopSystem.TabShopItemData";
+    const std::string& TabId() const { return _tabId; }
+    void SetTabId(std::string value) { _tabId = std::move(value); }
+    std::vector<BaseShopItemData>& ShopItemDataList() { return _shopItemDataList; }
+    static void Describe(Engine::TypeBuilder<TabShopItemData>& t);
+
+private:
+    void Initialize() {}
+    std::string _tabId;
+    std::vector<BaseShopItemData> _shopItemDataList;
+};
+
 /// The tab lists of both pages, in display order (designer data asset).
 class ShopTabData : public Engine::ScriptableObject {
 public:
@@ -407,6 +452,10 @@ private:
 
 HX_REGISTER(HalvixGames::TabData);
 HX_REGISTER(HalvixGames::ShopTabData);
+HX_REGISTER(HalvixGames::BaseShopItemData);
+HX_REGISTER(HalvixGames::ShopAccessoryItemData);
+HX_REGISTER(HalvixGames::ShopColorItemData);
+HX_REGISTER(HalvixGames::TabShopItemData);
 HX_REGISTER(HalvixGames::BaseButtonController);
 HX_REGISTER(HalvixGames::ShopAccessoryItemButtonController);
 HX_REGISTER(HalvixGames::ShopColorItemButtonController);
