@@ -230,7 +230,7 @@ int Play(const HairRun::PlayOptions& options) {
         }
         Touch::Input::AddSource(std::move(script));
     } else if (options.autopilot) {
-        Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>()));
+        Touch::Input::AddSource(HairRun::Autopilot::MakeSource(std::make_shared<HairRun::Autopilot>(options.tapRate)));
     }
     // In the game scene the home menu starts the level (the autopilot taps play). A scene opened by name has
     // no menus around it, so there the driver starts the game (GameService::StartGame) once the level's game
