@@ -48,7 +48,7 @@ void InterfaceReporter::AfterFrame() {
     if (!verbose_) return;
     // The swipe hint leaves once play starts (each game scene has its own).
     if (swipe_.get() != nullptr) {
-    } else if (auto* swipe = Engine::FindObjectOfType<HalvixGames::SwipeToPlayController>()) {
+    } else if (auto* swipe = Engine::FindAnyObjectOfType<HalvixGames::SwipeToPlayController>()) {
         swipe_ = swipe;
         swipeSeen_ = true;
     } else if (swipeSeen_) {
@@ -57,20 +57,20 @@ void InterfaceReporter::AfterFrame() {
     }
     // The carrier booster: offered while its button lives; claimed once the runner carries its carrier.
     if (booster_.get() == nullptr) {
-        auto* booster = Engine::FindObjectOfType<HalvixGames::CarrierBoosterButtonController>();
+        auto* booster = Engine::FindAnyObjectOfType<HalvixGames::CarrierBoosterButtonController>();
         // The first two levels destroy the button as it wakes.
         if (booster != nullptr && !booster->gameObject()->isPendingDestroy()) {
             booster_ = booster;
             Line("carrier booster offered");
         }
     }
-    auto* runner = Engine::FindObjectOfType<HalvixGames::PlayerController>();
+    auto* runner = Engine::FindAnyObjectOfType<HalvixGames::PlayerController>();
     const bool carried = runner != nullptr && runner->GetCarrierBooster().CarrierController() != nullptr;
     if (carried && !boosterCarried_) Line("carrier booster claimed: the runner carries a carrier");
     boosterCarried_ = carried;
     // The level strip, once the theme service has built it.
     if (!stripReported_) {
-        if (!strip_) strip_ = Engine::FindObjectOfType<HalvixGames::ThemePanelController>();
+        if (!strip_) strip_ = Engine::FindAnyObjectOfType<HalvixGames::ThemePanelController>();
         if (const HalvixGames::ThemePanelController* strip = strip_.get()) {
             const std::string text = DescribeStrip(*strip);
             if (!text.empty()) {
@@ -84,7 +84,7 @@ void InterfaceReporter::AfterFrame() {
 
 void InterfaceReporter::WatchShop() {
     if (shop_.get() != nullptr) return;
-    HalvixGames::ShopPanelController* shop = Engine::FindObjectOfType<HalvixGames::ShopPanelController>();
+    HalvixGames::ShopPanelController* shop = Engine::FindAnyObjectOfType<HalvixGames::ShopPanelController>();
     if (shop == nullptr) return;
     shop_ = shop;
     connections_.push_back(shop->OpenChanged().Connect([this](bool open) { Line(open ? "shop opens" : "shop closes"); }));

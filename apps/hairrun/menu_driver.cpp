@@ -93,7 +93,7 @@ void MenuDriver::WatchPopups() {
 }
 
 void MenuDriver::AcceptVipOffer() {
-    auto* popups = Engine::FindObjectOfType<HalvixGames::PopupService>();
+    auto* popups = Engine::FindAnyObjectOfType<HalvixGames::PopupService>();
     auto* offer = popups ? popups->Get<HalvixGames::VipOfferPopUp>() : nullptr;
     if (offer == nullptr || !static_cast<HalvixGames::IPanel*>(offer)->IsVisible() || offer->IsClicked() || offer->IsDone()) return;
     const double now = Engine::Time::timeAsDouble();
