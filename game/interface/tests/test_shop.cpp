@@ -45,12 +45,12 @@ struct Item {
 };
 
 template <class T>
-T MakeItem(const Item& spec) {
+T MakeItem(const Item& entry) {
     T item;
-    item.SetObjectID(spec.id);
-    item.SetShopType(spec.tier);
-    item.SetPrice(spec.price);
-    item.SetDefaultUnlock(spec.defaultUnlock);
+    item.SetObjectID(entry.id);
+    item.SetShopType(entry.tier);
+    item.SetPrice(entry.price);
+    item.SetDefaultUnlock(entry.defaultUnlock);
     return item;
 }
 
@@ -83,14 +83,14 @@ protected:
         auto* colourCategory = Engine::ScriptableObject::CreateInstance<UpgradeableColorObjectData>();
         colourCategory->SetDataId("haircolors");
         std::vector<UpgradeableColorObject> colourItems;
-        for (const Item& spec : colours) colourItems.push_back(MakeItem<UpgradeableColorObject>(spec));
+        for (const Item& entry : colours) colourItems.push_back(MakeItem<UpgradeableColorObject>(entry));
         colourCategory->SetUpgradeableColorObjectList(std::move(colourItems));
 
         front_ = Engine::ScriptableObject::CreateInstance<UpgradeableObjectData>();
         front_->SetDataId(std::string(CharacterUpgradeService::kDestroyCategoryId));
         std::vector<UpgradeableObject> accessoryItems{
             MakeItem<UpgradeableObject>({CharacterUpgradeService::kDestroyItemId.data(), ShopType::Good, 0, true})};
-        for (const Item& spec : accessories) accessoryItems.push_back(MakeItem<UpgradeableObject>(spec));
+        for (const Item& entry : accessories) accessoryItems.push_back(MakeItem<UpgradeableObject>(entry));
         front_->SetUpgradeableObjectList(std::move(accessoryItems));
         for (UpgradeableObject& item : front_->UpgradeableObjectList()) {
             Engine::Template* worn = Engine::Template::Create(item.ObjectID());
