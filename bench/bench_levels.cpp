@@ -2,12 +2,14 @@
 // the home menu's tap on play through the run, the finish, the won menu's choice and the reload of the game
 // scene. The boot is done once, outside the measurement; each iteration plays the next level.
 // Target: at most 12 ms of wall time for a 60-second level (5,000 times real time); the counters give the
-// simulated seconds per level and the speed-up over real time.
+// simulated seconds per level, wall and CPU time per level and per 60 s of play, and the speed-up over real
+// time (wall). On a loaded machine the CPU figures are the steadier ones.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "bench_demo.h"
@@ -21,6 +23,12 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMaxFramesPerLevel = 60 * 300;
 
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_DemoLevel(benchmark::State& state) {
     bench::Demo demo;
     if (!demo.ready()) {
@@ -32,11 +40,13 @@ void BM_DemoLevel(benchmark::State& state) {
     HairRun::MenuDriver menus(true, false, sink);
     double simulated = 0;
     double wall = 0;
+    double cpu = 0;
     long long levels = 0;
     for (auto _ : state) {
         HairRun::LevelLoop loop(1, true, sink);
         const double from = demo.runtime().frameTime().unscaledTime;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = CpuSeconds();
         int frames = 0;
         for (; frames < kMaxFramesPerLevel && !loop.done(); ++frames) {
             demo.runtime().Step(kFrame);
@@ -44,6 +54,7 @@ void BM_DemoLevel(benchmark::State& state) {
             loop.AfterFrame();
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += CpuSeconds() - cpuStart;
         if (!loop.done()) {
             state.SkipWithError("a level did not end within 300 simulated seconds");
             break;
@@ -52,8 +63,12 @@ void BM_DemoLevel(benchmark::State& state) {
         ++levels;
     }
     if (levels > 0) {
-        state.counters["sim_s_per_level"] = simulated / static_cast<double>(levels);
-        state.counters["ms_per_60s_level"] = wall / simulated * 60.0 * 1000.0;
+        const double n = static_cast<double>(levels);
+        state.counters["sim_s_per_level"] = simulated / n;
+        state.counters["wall_ms_per_level"] = wall / n * 1000.0;
+        state.counters["cpu_ms_per_level"] = cpu / n * 1000.0;
+        state.counters["wall_ms_per_60s"] = wall / simulated * 60.0 * 1000.0;
+        state.counters["cpu_ms_per_60s"] = cpu / simulated * 60.0 * 1000.0;
         state.counters["x_real_time"] = simulated / wall;
     }
     if (sink) std::fclose(sink);
