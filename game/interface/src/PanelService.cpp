@@ -22,12 +22,14 @@ void PanelService::Add(IPanel* panel) {
     for (const auto& entry : _panels)
         if (entry.raw() == panel && entry.get() != nullptr) return;
     _panels.emplace_back(panel);
+    _casts.clear();
 }
 
 void PanelService::Remove(IPanel* panel) {
     if (panel == nullptr) return;
     // Entries whose panel is gone go too; identity is by the stored pointer.
     std::erase_if(_panels, [panel](const Engine::Ref<IPanel>& entry) { return entry.raw() == panel || !entry; });
+    _casts.clear();
 }
 
 bool PanelService::IsAnyVisible() const {

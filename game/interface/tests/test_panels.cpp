@@ -371,6 +371,39 @@ TEST_F(HalvixPanels, ServiceLooksUpTheLatestLivePanelOfAType) {
     EXPECT_EQ(service->Panels().size(), 2u);
 }
 
+TEST_F(HalvixPanels, LookupsFollowTheListWhenItChangesBetweenThem) {
+    // The lookups keep each panel's cast between calls; every change of the list must still show.
+    PanelService* service = MakeService();
+    ProbePanel* first = MakePanel("First");
+    OtherPanel* other = MakePanel<OtherPanel>("Other");
+    Wake(first);
+    Wake(other);
+    EXPECT_EQ(service->GetAll<ProbePanel>(), (std::vector<ProbePanel*>{first}));
+    EXPECT_EQ(service->GetAll<IPanel>(), (std::vector<IPanel*>{first, other}));
+    EXPECT_EQ(service->Get<OtherPanel>(), other);
+
+    ProbePanel* second = MakePanel("Second");
+    Wake(second);  // registers itself
+    EXPECT_EQ(service->GetAll<ProbePanel>(), (std::vector<ProbePanel*>{first, second}));
+    EXPECT_EQ(service->Get<ProbePanel>(), second);
+
+    service->Remove(first);
+    EXPECT_EQ(service->GetAll<ProbePanel>(), (std::vector<ProbePanel*>{second}));
+    EXPECT_EQ(service->GetAll<IPanel>(), (std::vector<IPanel*>{other, second}));
+    service->Add(first);
+    EXPECT_EQ(service->GetAll<ProbePanel>(), (std::vector<ProbePanel*>{second, first}));
+
+    // A panel that goes without the service hearing of it is skipped: its entry is gone, not its cast.
+    Halvix::Clear();
+    Engine::DestroyImmediate(first->gameObject());
+    EXPECT_EQ(service->Panels().size(), 3u);
+    EXPECT_EQ(service->GetAll<ProbePanel>(), (std::vector<ProbePanel*>{second}));
+    EXPECT_EQ(service->Get<ProbePanel>(), second);
+    Engine::DestroyImmediate(second->gameObject());
+    EXPECT_EQ(service->Get<ProbePanel>(), nullptr);
+    EXPECT_EQ(service->GetAll<IPanel>(), (std::vector<IPanel*>{other}));
+}
+
 TEST_F(HalvixPanels, CreateCopiesTheFirstMatchingTemplateOnTopAndHidden) {
     PanelService* service = MakeService();
     Engine::GameObject* sibling = Engine::GameObject::Create("Sibling", canvas_->transform());

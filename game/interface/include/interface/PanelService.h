@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/log.h"
@@ -37,18 +38,18 @@ public:
     /// The last live panel in the list that is a T, or null. No side effect.
     template <class T>
     T* Get() const {
-        for (auto it = _panels.rbegin(); it != _panels.rend(); ++it)
-            if (IPanel* p = it->get())
-                if (T* t = dynamic_cast<T*>(p)) return t;
+        const std::vector<void*>& casts = Casts<T>();
+        for (std::size_t i = _panels.size(); i-- > 0;)
+            if (casts[i] != nullptr && _panels[i].get() != nullptr) return static_cast<T*>(casts[i]);
         return nullptr;
     }
     /// Every live panel that is a T, in registration order.
     template <class T>
     std::vector<T*> GetAll() const {
+        const std::vector<void*>& casts = Casts<T>();
         std::vector<T*> out;
-        for (const auto& entry : _panels)
-            if (IPanel* p = entry.get())
-                if (T* t = dynamic_cast<T*>(p)) out.push_back(t);
+        for (std::size_t i = 0; i < _panels.size(); ++i)
+            if (casts[i] != nullptr && _panels[i].get() != nullptr) out.push_back(static_cast<T*>(casts[i]));
         return out;
     }
 
@@ -121,9 +122,32 @@ private:
     /// The copy's panel, or null.
     IPanel* CreateCopy(Engine::Canvas* canvas, IPanel* panelTemplate);
 
+    /// Each entry's panel as a T (null when it is not one, or was gone when asked), in list order. Kept per
+    /// type until the list changes: the services filter the list every frame, and a cross-cast per panel
+    /// per call was a large part of a frame. A panel's type does not change while it lives, and a gone
+    /// entry never comes back, so a kept cast stays right for as long as its entry is live.
+    template <class T>
+    const std::vector<void*>& Casts() const {
+        const std::type_index type(typeid(T));
+        for (const TypedCasts& c : _casts)
+            if (c.type == type) return c.items;
+        TypedCasts& made = _casts.emplace_back(TypedCasts{type, {}});
+        made.items.reserve(_panels.size());
+        for (const auto& entry : _panels) {
+            IPanel* p = entry.get();
+            made.items.push_back(p != nullptr ? static_cast<void*>(dynamic_cast<T*>(p)) : nullptr);
+        }
+        return made.items;
+    }
+    struct TypedCasts {
+        std::type_index type;
+        std::vector<void*> items;
+    };
+
     std::vector<Engine::Ref<BasePanel>> _panelTemplates;
     std::vector<Engine::Ref<IPanel>> _panels;
     Engine::Ref<Engine::Canvas> _canvas;
+    mutable std::vector<TypedCasts> _casts;  // see Casts(); cleared by Add and Remove
 };
 
 /// Copies the given template, or else the first of templates that is a T, under canvas with CopyOnTop (null
