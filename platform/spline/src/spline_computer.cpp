@@ -430,6 +430,7 @@ void SplineComputer::BuildTables() const {
             inverseSpans_[k] = span > 0.0 ? 1.0 / span : 0.0;
         }
     }
+    BuildSearchBoxes();
 
     PruneLinks();
     for (NodeLink& l : links_) l.percent = segs > 0 ? static_cast<double>(l.pointIndex) / segs : 0.0;
@@ -682,7 +683,92 @@ double SplineComputer::ClipPercent(double percent, double clipFrom, double clipT
 // Projection
 // ---------------------------------------------------------------------------------------------
 
+void SplineComputer::BuildSearchBoxes() const {
+    searchBoxes_.clear();
+    const std::size_t intervals = samples_.size() < 2 ? 0 : samples_.size() - 1;
+    for (std::size_t first = 0; first < intervals; first += kSearchBoxIntervals) {
+        const std::size_t last = std::min(first + kSearchBoxIntervals, intervals);  // last sample of the box
+        SearchBox box{samples_[first].position, samples_[first].position, true};
+        float reach = 0.0f;
+        for (std::size_t k = first; k <= last; ++k) {
+            const Vector3 p = samples_[k].position;
+            box.finite = box.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+            box.lo = Vector3::Min(box.lo, p);
+            box.hi = Vector3::Max(box.hi, p);
+            reach = std::max({reach, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        }
+        // Widened well past the rounding of a nearest point computed inside it (a few float steps of the
+        // largest coordinate), so the box bounds the distances the interval scan itself computes.
+        const float margin = 1e-5f * (reach + 1.0f);
+        box.lo = box.lo - Vector3(margin, margin, margin);
+        box.hi = box.hi + Vector3(margin, margin, margin);
+        box.finite = box.finite && std::isfinite(box.lo.x) && std::isfinite(box.lo.y) && std::isfinite(box.lo.z) &&
+                     std::isfinite(box.hi.x) && std::isfinite(box.hi.y) && std::isfinite(box.hi.z);
+        searchBoxes_.push_back(box);
+    }
+}
+
 double SplineComputer::NearestOnSamples(Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const {
+    // The answer of NearestOnSamplesScan (the first interval of least distance), without the intervals whose
+    // box is farther than the best distance found so far. Starts in the nearest box, so most boxes are
+    // passed by their bound alone.
+    const long intervals = static_cast<long>(samples_.size()) - 1;
+    const long box = static_cast<long>(kSearchBoxIntervals);
+    const bool finitePoint = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+    if (wrap || !finitePoint || lastSeg - firstSeg + 1 <= 2 * box ||
+        searchBoxes_.size() != static_cast<std::size_t>((intervals + box - 1) / box))
+        return NearestOnSamplesScan(point, firstSeg, lastSeg, wrap, bestInterval);
+    firstSeg = std::max(firstSeg, 0L);
+    lastSeg = std::min(lastSeg, intervals - 1);
+    const long firstBox = firstSeg / box;
+    const long lastBox = lastSeg / box;
+    auto bound = [&](long b) {
+        const SearchBox& sb = searchBoxes_[static_cast<std::size_t>(b)];
+        if (!sb.finite) return 0.0;
+        auto gap = [](float v, float lo, float hi) {
+            return v < lo ? static_cast<double>(lo) - v : (v > hi ? static_cast<double>(v) - hi : 0.0);
+        };
+        const double dx = gap(point.x, sb.lo.x, sb.hi.x);
+        const double dy = gap(point.y, sb.lo.y, sb.hi.y);
+        const double dz = gap(point.z, sb.lo.z, sb.hi.z);
+        return (dx * dx + dy * dy + dz * dz) * (1.0 - 1e-5);  // below the float sum of squares
+    };
+    double best = -1.0;
+    float bestSq = std::numeric_limits<float>::infinity();
+    bestInterval = -1;
+    auto scan = [&](long b) {
+        const long from = std::max(b * box, firstSeg);
+        const long to = std::min(b * box + box - 1, lastSeg);
+        for (long k = from; k <= to; ++k) {
+            const Vector3 a = samples_[static_cast<std::size_t>(k)].position;
+            const Vector3 c = samples_[static_cast<std::size_t>(k + 1)].position;
+            const Vector3 ab = c - a;
+            const float len2 = Vector3::Dot(ab, ab);
+            float t = len2 > 0.0f ? Vector3::Dot(point - a, ab) / len2 : 0.0f;
+            t = Engine::Mathf::Clamp01(t);
+            const float sq = (point - (a + ab * t)).sqrMagnitude();
+            // Ties go to the lower interval, as in the scan in order.
+            if (sq < bestSq || (bestInterval >= 0 && sq == bestSq && k < bestInterval)) {
+                bestSq = sq;
+                bestInterval = k;
+                best = (static_cast<double>(k) + static_cast<double>(t)) / static_cast<double>(intervals);
+            }
+        }
+    };
+    long start = firstBox;
+    double startBound = bound(firstBox);
+    for (long b = firstBox + 1; b <= lastBox && startBound > 0.0; ++b)
+        if (const double d = bound(b); d < startBound) {
+            startBound = d;
+            start = b;
+        }
+    scan(start);
+    for (long b = firstBox; b <= lastBox; ++b)
+        if (b != start && !(bound(b) > static_cast<double>(bestSq))) scan(b);
+    return best;
+}
+
+double SplineComputer::NearestOnSamplesScan(Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const {
     // Sample intervals firstSeg..lastSeg (indexes modulo the interval count when wrap); -1 when none.
     const long intervals = static_cast<long>(samples_.size()) - 1;
     double best = -1.0;
@@ -742,6 +828,14 @@ double SplineComputer::RefineProjection(Vector3 point, double percent, double fr
 }
 
 double SplineComputer::Project(Vector3 worldPoint, double from, double to) const {
+    return ProjectOnSamples(worldPoint, from, to, false);
+}
+
+double SplineComputer::ProjectExhaustive(Vector3 worldPoint, double from, double to) const {
+    return ProjectOnSamples(worldPoint, from, to, true);
+}
+
+double SplineComputer::ProjectOnSamples(Vector3 worldPoint, double from, double to, bool everyInterval) const {
     EnsureFresh();
     from = ClipPercent(from, 0.0, 1.0);
     to = ClipPercent(to, 0.0, 1.0);
@@ -751,7 +845,8 @@ double SplineComputer::Project(Vector3 worldPoint, double from, double to) const
     const long first = std::clamp(static_cast<long>(std::floor(from * static_cast<double>(intervals))), 0L, intervals - 1);
     const long lastSeg = std::clamp(static_cast<long>(std::ceil(to * static_cast<double>(intervals))) - 1, first, intervals - 1);
     long bestInterval;
-    double p = NearestOnSamples(worldPoint, first, lastSeg, false, bestInterval);
+    double p = everyInterval ? NearestOnSamplesScan(worldPoint, first, lastSeg, false, bestInterval)
+                             : NearestOnSamples(worldPoint, first, lastSeg, false, bestInterval);
     if (p < 0.0) return from;
     p = std::clamp(p, from, to);
     return std::clamp(RefineProjection(worldPoint, p, from, to), from, to);

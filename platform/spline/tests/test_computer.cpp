@@ -175,6 +175,55 @@ TEST_F(SplinePathTest, ProjectNearKeepsToTheStretchItWasOn) {
     EXPECT_NEAR(line->EvaluatePosition(line->ProjectNear({0.1f, 0, 2}, 1.0)).z, 2.0f, 1e-3f);
 }
 
+TEST_F(SplinePathTest, ProjectGivesTheAnswerOfTheSearchOverEveryInterval) {
+    // Project passes over stretches of the path that cannot hold the nearest point; the answer must be the
+    // full search's, to the last bit, ties (repeated points, crossings) included.
+    std::vector<Splines::SplinePoint> zigzag, spiral, far, repeated;
+    for (int i = 0; i < 40; ++i) zigzag.emplace_back(Vector3(i % 2 == 0 ? 0.0f : 3.0f, 0.0f, static_cast<float>(i)));
+    for (int i = 0; i < 60; ++i) {
+        const float a = static_cast<float>(i) * 0.5f;
+        spiral.emplace_back(Vector3((2.0f + 0.3f * a) * std::cos(a), 0.1f * a, (2.0f + 0.3f * a) * std::sin(a)));
+    }
+    for (int i = 0; i < 30; ++i) far.emplace_back(Vector3(5000.0f + std::sin(i * 0.7f), 20.0f, -8000.0f + 7.0f * i));
+    for (int i = 0; i < 30; ++i) repeated.emplace_back(Vector3(0.0f, 0.0f, static_cast<float>(i / 3)));
+    struct Case {
+        const char* what;
+        std::vector<Splines::SplinePoint> points;
+        SplineType type;
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {"hairpins", zigzag, SplineType::CatmullRom, false},
+        {"spiral", spiral, SplineType::BSpline, false},
+        {"far from the origin", far, SplineType::CatmullRom, false},
+        {"repeated points", repeated, SplineType::Linear, false},
+        {"crossing loop", zigzag, SplineType::Linear, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SplineComputer* path = MakePath({}, c.type, c.closed, c.what);
+        path->SetPoints(c.points);
+        std::vector<Vector3> points;
+        // Along the path and beside it, as a runner moves, then a coarse grid around it and far away.
+        for (double p = 0.0; p <= 1.0; p += 0.0037) {
+            const Splines::SplineSample s = path->Evaluate(p);
+            points.push_back(s.position);
+            points.push_back(s.position + s.right * 0.8f + s.up * 0.3f);
+        }
+        const Vector3 centre = path->EvaluatePosition(0.5);
+        for (float x = -40.0f; x <= 40.0f; x += 4.5f)
+            for (float z = -40.0f; z <= 40.0f; z += 4.5f) points.push_back(centre + Vector3(x, 1.0f, z));
+        points.push_back(centre + Vector3(1e6f, 0.0f, 0.0f));
+        points.push_back(Vector3(std::nanf(""), 0.0f, 0.0f));
+        for (const Vector3& point : points)
+            for (auto [from, to] : {std::pair{0.0, 1.0}, std::pair{0.2, 0.9}, std::pair{0.61, 0.62}}) {
+                const double fast = path->Project(point, from, to);
+                const double full = path->ProjectExhaustive(point, from, to);
+                ASSERT_EQ(fast, full) << point.x << " " << point.y << " " << point.z << " in " << from << ".." << to;
+            }
+    }
+}
+
 TEST_F(SplinePathTest, LocalSpaceFollowsTheTransformAndRebuildsWhenItMoves) {
     SplineComputer* path = MakePath({{0, 0, 0}, {0, 0, 10}}, SplineType::Linear);
     const auto rev = path->revision();

@@ -162,6 +162,9 @@ public:
     double GetPointPercent(int pointIndex) const;
     /// Percent of the path point nearest to worldPoint, searched within [from, to] over the whole range.
     double Project(Engine::Vector3 worldPoint, double from = 0.0, double to = 1.0) const;
+    /// Project's answer found by testing every sample interval of the range (Project passes over stretches
+    /// that cannot hold it): slower, for checking Project against.
+    double ProjectExhaustive(Engine::Vector3 worldPoint, double from = 0.0, double to = 1.0) const;
     /// Same, searching outwards from nearPercent only as far as the distance keeps falling: cheap, and it
     /// stays on the stretch it was on when another stretch passes close by.
     double ProjectNear(Engine::Vector3 worldPoint, double nearPercent, double from = 0.0, double to = 1.0) const;
@@ -247,7 +250,13 @@ private:
     /// The path within table interval k at fraction f (percent is reported as given).
     void EvaluateInterval(std::size_t k, float f, double percent, SplineSample& out) const;
     double RefineProjection(Engine::Vector3 point, double percent, double from, double to) const;
+    /// The nearest point over sample intervals firstSeg..lastSeg: the first interval of least distance and
+    /// its percent (-1 when none). NearestOnSamplesScan tests every interval; NearestOnSamples gives the same
+    /// answer, passing over boxes of intervals that cannot hold it.
     double NearestOnSamples(Engine::Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const;
+    double NearestOnSamplesScan(Engine::Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const;
+    double ProjectOnSamples(Engine::Vector3 worldPoint, double from, double to, bool everyInterval) const;
+    void BuildSearchBoxes() const;
     void FallbackSample(SplineSample& out) const;
 
     std::vector<SplinePoint> points_;
@@ -268,6 +277,14 @@ private:
     mutable std::vector<Sample> samples_;
     mutable std::vector<double> distances_;  // cumulative, one per sample
     mutable std::vector<double> inverseSpans_;  // 1 / interval length (0 for empty intervals)
+    // Bounds of each run of kSearchBoxIntervals sample intervals (the last run may be shorter), widened a
+    // little; a nearest-point search skips runs whose bound is beyond the best distance so far.
+    static constexpr std::size_t kSearchBoxIntervals = 16;
+    struct SearchBox {
+        Engine::Vector3 lo, hi;
+        bool finite = true;  // false: never skipped
+    };
+    mutable std::vector<SearchBox> searchBoxes_;
     mutable int rate_ = kDefaultSampleRate;   // sample rate the tables were built with
     mutable float invRate_ = 1.0f / kDefaultSampleRate;
     mutable std::vector<NodeLink> links_;
