@@ -42,6 +42,7 @@ void Transform::UpdateWorld() const {
         localToWorld_ = local;
         worldRotation_ = localRotation_;
     }
+    ++worldRevision_;
     dirty_ = false;
 }
 

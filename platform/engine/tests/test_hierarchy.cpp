@@ -297,4 +297,33 @@ TEST_F(TransformMath, HasChangedFlag) {
     EXPECT_TRUE(t->hasChanged());
 }
 
+TEST_F(TransformMath, WorldRevisionMovesWithEveryChangeOfTheWorldPose) {
+    // Caches of the pose (the physics world's) skip a transform whose revision is the one they saw.
+    Transform* parent = GameObject::Create("parent")->transform();
+    Transform* child = GameObject::Create("child", parent)->transform();
+    Transform* other = GameObject::Create("other")->transform();
+    std::uint64_t seen = child->worldRevision();
+    auto changed = [&] {
+        const std::uint64_t now = child->worldRevision();
+        const bool moved = now != seen;
+        seen = now;
+        return moved;
+    };
+    (void)child->position();
+    (void)parent->rotation();
+    EXPECT_FALSE(changed()) << "reading changes nothing";
+    child->SetLocalPosition({0, 1, 0});
+    EXPECT_TRUE(changed());
+    parent->SetRotation(Quaternion::Euler(0, 90, 0));
+    EXPECT_TRUE(changed()) << "an ancestor turned";
+    other->SetPosition({5, 0, 0});
+    EXPECT_FALSE(changed()) << "an unrelated object moved";
+    child->SetParent(other, true);
+    EXPECT_TRUE(changed()) << "reparented";
+    other->SetLocalScale({2, 2, 2});
+    EXPECT_TRUE(changed()) << "the new parent scaled";
+    parent->SetPosition({0, 0, 9});
+    EXPECT_FALSE(changed()) << "the old parent is no ancestor now";
+}
+
 }  // namespace

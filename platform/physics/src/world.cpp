@@ -153,6 +153,9 @@ struct World::Impl {
         const Engine::GameObject* object = nullptr;
         std::uint32_t proxy = 0;
         Engine::Matrix4x4 matrix;  // pose the shape was computed from
+        std::uint64_t revision = 0;  // the transform's world revision when matrix was last compared
+        Rigidbody* body = nullptr;   // attachedRigidbody() as of step bodyStep (detection runs no callbacks)
+        std::uint64_t bodyStep = 0;
         bool shapeDirty = true;    // recompute at the next refresh
         bool needsDetect = true;   // re-test at the next step
         bool inGrid = false;
@@ -342,6 +345,16 @@ struct World::Impl {
             CollectListeners(go, e.listeners);
         }
         return e.listeners;
+    }
+
+    /// attachedRigidbody() of the entry's collider, looked up once a step: detection runs no callbacks, so
+    /// the hierarchy cannot change meanwhile, and a mover meets many candidates.
+    static Rigidbody* BodyOf(ColliderEntry& e, std::uint64_t step) {
+        if (e.bodyStep != step) {
+            e.body = e.collider->attachedRigidbody();
+            e.bodyStep = step;
+        }
+        return e.body;
     }
 
     bool LayersCollide(int a, int b) const { return ((layerMatrix[static_cast<std::size_t>(a)] >> b) & 1u) != 0; }
@@ -551,7 +564,7 @@ void World::SyncTransforms() {
     Impl& im = *impl_;
     for (auto& e : im.colliders) {
         const Engine::GameObject* go = e.object;
-        const Engine::Matrix4x4& m = e.transform->localToWorldMatrix();
+        const std::uint64_t revision = e.transform->worldRevision();
         int layer = go->layer();
         if (!ValidLayer(layer)) {
             if (!e.warnedLayer) {
@@ -562,7 +575,12 @@ void World::SyncTransforms() {
             layer = 0;
         }
         Impl::Proxy& proxy = im.ProxyOf(e);
-        if (!e.shapeDirty && layer == proxy.layer && m == e.matrix) continue;  // setters mark shapeDirty
+        // An unchanged revision means an unchanged matrix: most colliders stand still, and the comparison
+        // of the matrices was most of this loop.
+        const bool samePose = revision == e.revision || e.transform->localToWorldMatrix() == e.matrix;
+        e.revision = revision;
+        if (!e.shapeDirty && layer == proxy.layer && samePose) continue;  // setters mark shapeDirty
+        const Engine::Matrix4x4& m = e.transform->localToWorldMatrix();
         const Collider* c = e.collider;
         e.shapeDirty = false;
         e.needsDetect = true;
@@ -674,7 +692,7 @@ void World::Simulate(float dt) {
             Collider* c = ce.collider;
             ++stats_.narrowPhaseTests;
             if (!detail::ShapesOverlap(me.shape, ce.shape)) continue;
-            if (const Rigidbody* rb = m->attachedRigidbody(); rb != nullptr && rb == c->attachedRigidbody()) continue;
+            if (const Rigidbody* rb = Impl::BodyOf(me, step); rb != nullptr && rb == Impl::BodyOf(ce, step)) continue;
             const std::uint64_t key = PairKey(*m, *c);
             auto [it, inserted] = im.pairs.try_emplace(key);
             if (inserted) {

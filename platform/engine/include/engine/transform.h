@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <vector>
 
 #include "engine/component.h"
@@ -49,6 +50,13 @@ public:
     /// Rotates so forward points along the direction (no-op for a zero direction).
     void SetForward(const Vector3& direction);
     const Matrix4x4& localToWorldMatrix() const;
+    /// Changes each time the world values are recomputed after a change of this transform or an ancestor
+    /// (brought up to date first). Equal numbers mean an unchanged world pose; a new number may still give
+    /// the same matrix. For caches of something computed from the pose.
+    std::uint64_t worldRevision() const {
+        if (dirty_) UpdateWorld();
+        return worldRevision_;
+    }
     Matrix4x4 worldToLocalMatrix() const;
 
     // --- conversions ---
@@ -123,6 +131,7 @@ private:
     mutable Quaternion worldRotation_{};
     mutable bool dirty_ = false;
     bool hasChanged_ = true;
+    mutable std::uint64_t worldRevision_ = 0;
 };
 
 }  // namespace Engine
