@@ -21,6 +21,7 @@ using Engine::Vector3;
 namespace {
 
 constexpr float kTinyLength = 1e-6f;
+constexpr std::size_t kSearchBoxIntervals = 16;  // sample intervals per search box
 
 double Finite01(double p) { return std::isfinite(p) ? p : 0.0; }
 
@@ -755,16 +756,23 @@ double SplineComputer::NearestOnSamples(Vector3 point, long firstSeg, long lastS
             }
         }
     };
+    // Bounds worked out once (kept on the stack for all but very long paths).
+    constexpr long kKept = 512;
+    double kept[kKept];
+    auto boundOf = [&](long b) { return b - firstBox < kKept ? kept[b - firstBox] : bound(b); };
     long start = firstBox;
-    double startBound = bound(firstBox);
-    for (long b = firstBox + 1; b <= lastBox && startBound > 0.0; ++b)
-        if (const double d = bound(b); d < startBound) {
+    double startBound = std::numeric_limits<double>::infinity();
+    for (long b = firstBox; b <= lastBox; ++b) {
+        const double d = bound(b);
+        if (b - firstBox < kKept) kept[b - firstBox] = d;
+        if (d < startBound) {
             startBound = d;
             start = b;
         }
+    }
     scan(start);
     for (long b = firstBox; b <= lastBox; ++b)
-        if (b != start && !(bound(b) > static_cast<double>(bestSq))) scan(b);
+        if (b != start && !(boundOf(b) > static_cast<double>(bestSq))) scan(b);
     return best;
 }
 

@@ -277,9 +277,8 @@ private:
     mutable std::vector<Sample> samples_;
     mutable std::vector<double> distances_;  // cumulative, one per sample
     mutable std::vector<double> inverseSpans_;  // 1 / interval length (0 for empty intervals)
-    // Bounds of each run of kSearchBoxIntervals sample intervals (the last run may be shorter), widened a
-    // little; a nearest-point search skips runs whose bound is beyond the best distance so far.
-    static constexpr std::size_t kSearchBoxIntervals = 16;
+    // Bounds of each run of a few sample intervals (the last run may be shorter), widened a little; a
+    // nearest-point search skips runs whose bound is beyond the best distance so far.
     struct SearchBox {
         Engine::Vector3 lo, hi;
         bool finite = true;  // false: never skipped
