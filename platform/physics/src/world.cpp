@@ -202,6 +202,7 @@ struct World::Impl {
 
     // scratch buffers, reused every step
     std::vector<Collider*> movers;
+    bool collectMovers = false;  // SyncTransforms also gathers the movers (inside Simulate only)
     std::vector<std::uint32_t> candidates;
     std::vector<Event> enters, stays, exits;
     std::vector<Listener> listenerScratch;
@@ -345,6 +346,11 @@ struct World::Impl {
             CollectListeners(go, e.listeners);
         }
         return e.listeners;
+    }
+
+    void AddMover(ColliderEntry& e) {
+        ProxyOf(e).moverIndex = static_cast<int>(movers.size());
+        movers.push_back(e.collider);
     }
 
     /// attachedRigidbody() of the entry's collider, looked up once a step: detection runs no callbacks, so
@@ -579,7 +585,10 @@ void World::SyncTransforms() {
         // of the matrices was most of this loop.
         const bool samePose = revision == e.revision || e.transform->localToWorldMatrix() == e.matrix;
         e.revision = revision;
-        if (!e.shapeDirty && layer == proxy.layer && samePose) continue;  // setters mark shapeDirty
+        if (!e.shapeDirty && layer == proxy.layer && samePose) {  // setters mark shapeDirty
+            if (im.collectMovers && e.needsDetect) im.AddMover(e);
+            continue;
+        }
         const Engine::Matrix4x4& m = e.transform->localToWorldMatrix();
         const Collider* c = e.collider;
         e.shapeDirty = false;
@@ -598,6 +607,7 @@ void World::SyncTransforms() {
         }
         im.GridPlace(e, cellSize_);
         if (im.stepping) ++stats_.collidersRefreshed;
+        if (im.collectMovers) im.AddMover(e);
     }
 }
 
@@ -666,13 +676,12 @@ void World::Simulate(float dt) {
     }
 
     // 2. Refresh changed colliders, then re-test them against their neighbours.
-    SyncTransforms();
+    // The movers (colliders to re-test) are gathered by the same pass, in collider order: a second walk
+    // over every collider only to find them cost more than the refresh itself.
     im.movers.clear();
-    for (auto& e : im.colliders) {
-        if (!e.needsDetect) continue;
-        im.ProxyOf(e).moverIndex = static_cast<int>(im.movers.size());
-        im.movers.push_back(e.collider);
-    }
+    im.collectMovers = true;
+    SyncTransforms();
+    im.collectMovers = false;
     stats_.collidersRetested = static_cast<int>(im.movers.size());
     for (std::size_t k = 0; k < im.movers.size(); ++k) {
         Collider* m = im.movers[k];
