@@ -23,6 +23,15 @@ namespace {
 constexpr float kTinyLength = 1e-6f;
 constexpr std::size_t kSearchBoxIntervals = 16;  // sample intervals per search box
 
+/// Squared distance from point to the segment a-b, and the segment fraction t of its nearest point.
+inline float SqrDistanceToInterval(Vector3 point, Vector3 a, Vector3 b, float& t) {
+    const Vector3 ab = b - a;
+    const float len2 = Vector3::Dot(ab, ab);
+    t = len2 > 0.0f ? Vector3::Dot(point - a, ab) / len2 : 0.0f;
+    t = Engine::Mathf::Clamp01(t);
+    return (point - (a + ab * t)).sqrMagnitude();
+}
+
 double Finite01(double p) { return std::isfinite(p) ? p : 0.0; }
 
 Vector3 NLerp(Vector3 a, Vector3 b, float t) {
@@ -741,13 +750,9 @@ double SplineComputer::NearestOnSamples(Vector3 point, long firstSeg, long lastS
         const long from = std::max(b * box, firstSeg);
         const long to = std::min(b * box + box - 1, lastSeg);
         for (long k = from; k <= to; ++k) {
-            const Vector3 a = samples_[static_cast<std::size_t>(k)].position;
-            const Vector3 c = samples_[static_cast<std::size_t>(k + 1)].position;
-            const Vector3 ab = c - a;
-            const float len2 = Vector3::Dot(ab, ab);
-            float t = len2 > 0.0f ? Vector3::Dot(point - a, ab) / len2 : 0.0f;
-            t = Engine::Mathf::Clamp01(t);
-            const float sq = (point - (a + ab * t)).sqrMagnitude();
+            float t;
+            const float sq = SqrDistanceToInterval(point, samples_[static_cast<std::size_t>(k)].position,
+                                                   samples_[static_cast<std::size_t>(k + 1)].position, t);
             // Ties go to the lower interval, as in the scan in order.
             if (sq < bestSq || (bestInterval >= 0 && sq == bestSq && k < bestInterval)) {
                 bestSq = sq;
@@ -790,13 +795,9 @@ double SplineComputer::NearestOnSamplesScan(Vector3 point, long firstSeg, long l
         } else if (k < 0 || k >= intervals) {
             continue;
         }
-        const Vector3 a = samples_[static_cast<std::size_t>(k)].position;
-        const Vector3 b = samples_[static_cast<std::size_t>(k + 1)].position;
-        const Vector3 ab = b - a;
-        const float len2 = Vector3::Dot(ab, ab);
-        float t = len2 > 0.0f ? Vector3::Dot(point - a, ab) / len2 : 0.0f;
-        t = Engine::Mathf::Clamp01(t);
-        const float sq = (point - (a + ab * t)).sqrMagnitude();
+        float t;
+        const float sq = SqrDistanceToInterval(point, samples_[static_cast<std::size_t>(k)].position,
+                                               samples_[static_cast<std::size_t>(k + 1)].position, t);
         if (sq < bestSq) {
             bestSq = sq;
             bestInterval = j;
