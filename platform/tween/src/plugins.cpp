@@ -22,17 +22,18 @@ Core* CreateTweener(float duration, const char* what) {
 
 namespace {
 template <class T>
-Tween Make(std::function<T()> get, std::function<void(T)> set, T end, float duration) {
+Tween Make(std::function<T()> get, std::function<void(T)> set, T end, float duration, const FloatSetter& direct = {}) {
     if (!get || !set) {
         Engine::Debug::LogError("Tweening: To needs a getter and a setter; no tween made");
         return {};
     }
-    return MakeTweener<ValuePlugin<T>>(duration, "To", std::move(get), std::move(set), end);
+    return MakeTweener<ValuePlugin<T>>(duration, "To", std::move(get), std::move(set), end, direct);
 }
 }  // namespace
 
-Tween CreateValueTween(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
-    return Make(std::move(get), std::move(set), end, duration);
+Tween CreateValueTween(std::function<float()> get, std::function<void(float)> set, float end, float duration,
+                       const FloatSetter& direct) {
+    return Make(std::move(get), std::move(set), end, duration, direct);
 }
 Tween CreateValueTween(std::function<Engine::Vector2()> get, std::function<void(Engine::Vector2)> set,
                        Engine::Vector2 end, float duration) {
