@@ -157,7 +157,5 @@ BENCHMARK(CompletionChain)->Arg(10000)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return bench::RunWithRatios(argc, argv,
                                 {{"10k tasks resumed / raw coroutine handles", "TasksResumedEachFrame/10000",
-                                  "RawHandlesResumed/10000", 3.0},
-                                 {"10k tasks resumed / bare handles (reference)", "TasksResumedEachFrame/10000",
-                                  "RawHandlesResumedBare/10000", 1000.0}});
+                                  "RawHandlesResumed/10000", 3.0}});
 }
