@@ -34,6 +34,25 @@ void BM_TweenPass_10kFloatTweens(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenPass_10kFloatTweens)->Unit(benchmark::kMicrosecond);
 
+// The same tweens on the floats in place (To(float*, ...)): the pass writes each float itself.
+void BM_TweenPass_10kFloatsInPlace(benchmark::State& state) {
+    Engine::Runtime rt;
+    Tweening::Clear();
+    Tweening::SetCapacity(kTweens, 0);
+    std::vector<float> values(kTweens, 0.0f);
+    for (int i = 0; i < kTweens; ++i)
+        Tweening::To(&values[static_cast<std::size_t>(i)], 1.0f, 0.5f + 0.0001f * static_cast<float>(i))
+            .SetLoops(-1, Tweening::LoopType::Yoyo);
+    Tweening::Update(kFrame, kFrame);
+    for (auto _ : state) {
+        Tweening::Update(kFrame, kFrame);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["tweens"] = static_cast<double>(Tweening::TotalPlayingTweens());
+    Tweening::Clear();
+}
+BENCHMARK(BM_TweenPass_10kFloatsInPlace)->Unit(benchmark::kMicrosecond);
+
 // The baseline: the same work by hand (elapsed time, yoyo loops, OutQuad, the value written).
 void BM_PlainLoop_10kFloats(benchmark::State& state) {
     struct Item {
@@ -125,5 +144,7 @@ BENCHMARK(BM_Frame_10kMixedTweens)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return bench::RunWithRatios(argc, argv,
                                 {{"10k float tweens / plain loop of the same ease", "BM_TweenPass_10kFloatTweens",
+                                  "BM_PlainLoop_10kFloats", 2.0},
+                                 {"10k floats tweened in place / plain loop", "BM_TweenPass_10kFloatsInPlace",
                                   "BM_PlainLoop_10kFloats", 2.0}});
 }

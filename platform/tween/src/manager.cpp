@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <string>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core.h"
 #include "ease_eval.h"
@@ -35,10 +39,16 @@ inline int LoopIndex(float t, float dur, int lastLoop) {
     return loop;
 }
 
-// a when pick, else b, without a branch.
+// a when pick, else b, without a branch. With SSE the values stay in their registers: only the mask (known
+// early) crosses over, not the freshly computed values.
 inline float Select(bool pick, float a, float b) {
+#if defined(__SSE2__)
+    const __m128 mask = _mm_castsi128_ps(_mm_cvtsi32_si128(-static_cast<int>(pick)));
+    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set_ss(a)), _mm_andnot_ps(mask, _mm_set_ss(b))));
+#else
     const std::uint32_t mask = 0u - static_cast<std::uint32_t>(pick);
     return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
+#endif
 }
 
 void SetMaskBit(Core& c, CallbackSlot slot) {
@@ -601,10 +611,20 @@ namespace {
     return l.snapping ? Snap(v) : v;
 }
 
-// A copy: the setter may make tweens, which can move the lane records.
+// A float in place is written here. Any other setter is called on a copy of its closure (it may make
+// tweens, which can move the lane records), copied word for word so the call reads it straight back.
 [[gnu::always_inline]] inline void CallSetter(const FloatSetter& s, float v) {
-    const FloatSetter set = s;
-    set.call(set.closure, v);
+    static_assert(FloatSetter::kSize == sizeof(std::uint64_t));
+    const auto call = s.call;
+    if (call == &StoreFloat) {
+        float* target;
+        std::memcpy(&target, s.closure, sizeof target);
+        *target = v;
+        return;
+    }
+    std::uint64_t closure;
+    std::memcpy(&closure, s.closure, sizeof closure);
+    call(&closure, v);
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ inline Engine::Quaternion Snap(Engine::Quaternion v) { return v; }
 
 struct NoFloatSetter {};
 
+/// The setter of To(float*): a plain store to the float named by the closure (the pass writes it inline).
+void StoreFloat(const void* closure, float value);
+
 /// Getter / setter tween of one value type.
 template <class T>
 class ValuePlugin final : public Plugin {

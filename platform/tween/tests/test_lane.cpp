@@ -66,8 +66,23 @@ TEST_F(TweenLane, LaneAndGeneralPathWriteTheSameValues) {
         };
         Tween a = make(lane, laneWrites);
         Tween b = make(general, generalWrites).OnUpdate([] {});
-        for (int f = 0; f < 300; ++f) Tweening::Update(Step(f) * 0.5f, Step(f));
+        // A float tweened in place (written by the pass itself) follows the same values.
+        float inPlace = 2.0f;
+        To(&inPlace, 7.5f, 0.37f)
+            .SetLoops(k.loops, k.loopType)
+            .SetEase(k.ease)
+            .SetDelay(k.delay)
+            .SetSnapping(k.snapping)
+            .SetRelative(k.relative)
+            .SetUpdate(k.unscaled);
+        std::vector<float> laneFrames, inPlaceFrames;
+        for (int f = 0; f < 300; ++f) {
+            Tweening::Update(Step(f) * 0.5f, Step(f));
+            laneFrames.push_back(lane);
+            inPlaceFrames.push_back(inPlace);
+        }
         EXPECT_EQ(laneWrites, generalWrites);
+        EXPECT_EQ(laneFrames, inPlaceFrames);
         EXPECT_EQ(a.IsActive(), b.IsActive());
         EXPECT_EQ(a.Elapsed(), b.Elapsed());
         EXPECT_EQ(a.CompletedLoops(), b.CompletedLoops());
@@ -190,6 +205,20 @@ TEST_F(TweenLane, ASetterWithItsOwnStateIsCalledAsGiven) {
     Frames(20);
     EXPECT_GT(counted, 20);  // loop ends write the end of the loop left too
     EXPECT_EQ(seen, counted);
+}
+
+TEST_F(TweenLane, AFloatTweenedInPlace) {
+    float v = 1.0f;
+    Tween t = To(&v, 3.0f, 0.5f).SetEase(Ease::Linear);
+    Frames(2);
+    EXPECT_FLOAT_EQ(v, 2.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(v, 3.0f);
+    EXPECT_FALSE(t.IsActive());
+    LogCapture capture;
+    EXPECT_FALSE(To(static_cast<float*>(nullptr), 1.0f, 1.0f).IsActive());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].type, LogType::Error);
 }
 
 }  // namespace

@@ -314,6 +314,12 @@ Tween To(Getter&& getter, Setter&& setter, const T& endValue, float duration) {
     }
 }
 
+/// Tweens a float in place: *value from its value at start to endValue in duration seconds. The cheapest
+/// float tween (the pass writes the float directly). The float must outlive the tween (SetTarget binds the
+/// tween to an object it lives in). A null pointer or a bad duration logs an error (empty handle, or 0 s).
+/// Callback-safe.
+Tween To(float* value, float endValue, float duration);
+
 // --- global operations (callback-safe; filtered ones act on top-level tweens and sequences only and return
 // how many they touched) ---
 
