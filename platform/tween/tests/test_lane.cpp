@@ -51,30 +51,25 @@ TEST_F(TweenLane, LaneAndGeneralPathWriteTheSameValues) {
         Tweening::Clear();
         float lane = 2.0f, general = 2.0f;
         std::vector<float> laneWrites, generalWrites;
+        auto options = [&](Tween t) {
+            return t.SetLoops(k.loops, k.loopType)
+                .SetEase(k.ease)
+                .SetDelay(k.delay)
+                .SetSnapping(k.snapping)
+                .SetRelative(k.relative)
+                .SetUpdate(k.unscaled);
+        };
         auto make = [&](float& v, std::vector<float>& writes) {
-            Tween t = To(Get(v), [&v, &writes](float x) {
-                          v = x;
-                          writes.push_back(x);
-                      }, 7.5f, 0.37f)
-                          .SetLoops(k.loops, k.loopType)
-                          .SetEase(k.ease)
-                          .SetDelay(k.delay)
-                          .SetSnapping(k.snapping)
-                          .SetRelative(k.relative)
-                          .SetUpdate(k.unscaled);
-            return t;
+            return options(To(Get(v), [&v, &writes](float x) {
+                v = x;
+                writes.push_back(x);
+            }, 7.5f, 0.37f));
         };
         Tween a = make(lane, laneWrites);
         Tween b = make(general, generalWrites).OnUpdate([] {});
         // A float tweened in place (written by the pass itself) follows the same values.
         float inPlace = 2.0f;
-        To(&inPlace, 7.5f, 0.37f)
-            .SetLoops(k.loops, k.loopType)
-            .SetEase(k.ease)
-            .SetDelay(k.delay)
-            .SetSnapping(k.snapping)
-            .SetRelative(k.relative)
-            .SetUpdate(k.unscaled);
+        options(To(&inPlace, 7.5f, 0.37f));
         std::vector<float> laneFrames, inPlaceFrames;
         for (int f = 0; f < 300; ++f) {
             Tweening::Update(Step(f) * 0.5f, Step(f));
