@@ -14,7 +14,9 @@
 
 #include "bench_demo.h"
 #include "bench_support.h"
+#include "cosmetics_reporter.h"
 #include "engine/engine.h"
+#include "interface_reporter.h"
 #include "level_reporter.h"
 #include "menu_driver.h"
 #include "physics/physics.h"
@@ -133,6 +135,8 @@ void BM_DemoFrameReporting(benchmark::State& state) {
     HairRun::MenuDriver menus(false, true, sink);
     HairRun::SectionReporter sections(true, sink);
     HairRun::GameSceneReporter scenes(true, sink);
+    HairRun::InterfaceReporter interface(true, sink);
+    HairRun::CosmeticsReporter cosmetics(true, sink);
     using Clock = std::chrono::steady_clock;
     Clock::duration stepping{}, reporting{};
     for (auto _ : state) {
@@ -143,6 +147,8 @@ void BM_DemoFrameReporting(benchmark::State& state) {
         reporter.AfterFrame();
         menus.AfterFrame();
         sections.AfterFrame();
+        interface.AfterFrame();
+        cosmetics.AfterFrame();
         scenes.AfterFrame();
         reporting += Clock::now() - t1;
         stepping += t1 - t0;

@@ -16,12 +16,17 @@ namespace bench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred) {
-                seconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-                // Counters too ("name:counter"), for ratios of two figures taken in one run.
-                for (const auto& [counter, value] : r.counters) seconds[r.benchmark_name() + ":" + counter] = value.value;
-            }
+        for (const Run& r : runs) {
+            if (r.iterations <= 0 || r.error_occurred) continue;
+            // With --benchmark_repetitions the median of the repetitions stands for the run (it comes after
+            // them and replaces the last one); a loaded machine makes single repetitions stray.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = median ? r.run_name.str() : r.benchmark_name();
+            seconds[name] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+            // Counters too ("name:counter"), for ratios of two figures taken in one run.
+            for (const auto& [counter, value] : r.counters) seconds[name + ":" + counter] = value.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;

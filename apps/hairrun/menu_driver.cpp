@@ -5,8 +5,10 @@
 #include "engine/text.h"
 #include "engine/ui.h"
 #include "foundation/GameService.h"
+#include "foundation/Halvix.h"
 #include "interface/MenuService.h"
 #include "interface/Menus.h"
+#include "interface/PanelService.h"
 #include "interface/PopupService.h"
 #include "interface/VipOffers.h"
 #include "run_driver.h"
@@ -78,11 +80,24 @@ void MenuDriver::AfterFrame() {
     Engine::TapButton(name);
 }
 
+namespace {
+// The panel service's live list, which the popup service filters: read in place, as building the popup
+// list each frame would cost more than the rest of the watching. Null without both services.
+const HalvixGames::PanelService* LivePanels() {
+    if (Engine::FindAnyObjectOfType<HalvixGames::PopupService>() == nullptr) return nullptr;
+    if (!HalvixGames::Halvix::HasService<HalvixGames::PanelService>()) return nullptr;
+    return HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
+}
+}  // namespace
+
 void MenuDriver::WatchPopups() {
-    auto* popups = Engine::FindAnyObjectOfType<HalvixGames::PopupService>();
-    if (popups == nullptr) return;
-    for (HalvixGames::IPopup* popup : popups->Popups()) {
-        if (!static_cast<HalvixGames::IPanel*>(popup)->IsVisible()) continue;
+    const HalvixGames::PanelService* panels = LivePanels();
+    if (panels == nullptr) return;
+    for (const Engine::Ref<HalvixGames::IPanel>& ref : panels->Panels()) {
+        HalvixGames::IPanel* panel = ref.get();
+        if (panel == nullptr || !panel->IsVisible()) continue;
+        auto* popup = dynamic_cast<HalvixGames::IPopup*>(panel);
+        if (popup == nullptr) continue;
         bool seen = false;
         for (const auto& ref : popupsSeen_) seen = seen || ref.get() == popup;
         if (seen) continue;
@@ -93,8 +108,9 @@ void MenuDriver::WatchPopups() {
 }
 
 void MenuDriver::AcceptVipOffer() {
-    auto* popups = Engine::FindAnyObjectOfType<HalvixGames::PopupService>();
-    auto* offer = popups ? popups->Get<HalvixGames::VipOfferPopUp>() : nullptr;
+    // The last live offer, as the popup service's Get finds it (every offer is a popup).
+    const HalvixGames::PanelService* panels = LivePanels();
+    auto* offer = panels ? panels->Get<HalvixGames::VipOfferPopUp>() : nullptr;
     if (offer == nullptr || !static_cast<HalvixGames::IPanel*>(offer)->IsVisible() || offer->IsClicked() || offer->IsDone()) return;
     const double now = Engine::Time::timeAsDouble();
     if (now < nextOfferTap_ || offer->OpenNowButton() == nullptr) return;

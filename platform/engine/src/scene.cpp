@@ -79,7 +79,10 @@ void EngineAccess::DestroyScene(detail::World& w, Scene* s) {
     // would otherwise keep a few kilobytes for every level played.
     std::vector<GameObject*>().swap(s->roots_);
     s->rootHoles_ = 0;
-    if (s->objects_.empty()) std::vector<std::unique_ptr<GameObject>>().swap(s->objects_);
+    if (s->objects_.size() == s->freeObjectSlots_.size()) {
+        std::vector<std::unique_ptr<GameObject>>().swap(s->objects_);
+        std::vector<int>().swap(s->freeObjectSlots_);
+    }
 }
 
 static bool UnloadSceneNow(detail::World& w, Scene* s);

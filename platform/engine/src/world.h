@@ -116,6 +116,8 @@ struct World {
     std::vector<Ref<Object>> destroyDraining;
     std::vector<DelayedDestroy> delayed;
     std::vector<std::unique_ptr<Object>> graveyard;
+    std::vector<std::vector<GameObject*>> spareObjectLists;  // buffers lent to destroys (they nest)
+    std::vector<std::vector<Component*>> spareComponentLists;
 
     // scenes
     std::vector<std::unique_ptr<Scene>> allScenes;  // owned, unloaded ones kept so Scene* stays valid
