@@ -32,13 +32,18 @@ public:
     std::map<std::string, double> seconds;
 };
 
-/// One ratio line: the run named `measured` over the run named `baseline`, with its target.
+/// One ratio line: the run named `measured` over the run named `baseline`, with its target. An empty baseline:
+/// the measured figure is a ratio already (a counter that a run computed from two figures of its own).
 inline void PrintRatio(const RatioReporter& r, const char* what, const std::string& measured, const std::string& baseline,
                        double target) {
     const auto x = r.seconds.find(measured);
-    const auto y = r.seconds.find(baseline);
-    if (x == r.seconds.end() || y == r.seconds.end() || y->second <= 0.0) return;
-    const double ratio = x->second / y->second;
+    if (x == r.seconds.end()) return;
+    double ratio = x->second;
+    if (!baseline.empty()) {
+        const auto y = r.seconds.find(baseline);
+        if (y == r.seconds.end() || y->second <= 0.0) return;
+        ratio = x->second / y->second;
+    }
     std::printf("ratio %-48s %7.2f  (target at most %.2f: %s)\n", what, ratio, target, ratio <= target ? "met" : "NOT met");
 }
 

@@ -80,15 +80,15 @@ void MenuDriver::AfterFrame() {
     Engine::TapButton(name);
 }
 
-namespace {
 // The panel service's live list, which the popup service filters: read in place, as building the popup
 // list each frame would cost more than the rest of the watching. Null without both services.
-const HalvixGames::PanelService* LivePanels() {
-    if (Engine::FindAnyObjectOfType<HalvixGames::PopupService>() == nullptr) return nullptr;
-    if (!HalvixGames::Halvix::HasService<HalvixGames::PanelService>()) return nullptr;
-    return HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
+const HalvixGames::PanelService* MenuDriver::LivePanels() {
+    if (!popups_) popups_ = Engine::FindAnyObjectOfType<HalvixGames::PopupService>();
+    if (!popups_) return nullptr;
+    if (!panels_ && HalvixGames::Halvix::HasService<HalvixGames::PanelService>())
+        panels_ = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
+    return panels_.get();
 }
-}  // namespace
 
 void MenuDriver::WatchPopups() {
     const HalvixGames::PanelService* panels = LivePanels();
@@ -96,12 +96,13 @@ void MenuDriver::WatchPopups() {
     for (const Engine::Ref<HalvixGames::IPanel>& ref : panels->Panels()) {
         HalvixGames::IPanel* panel = ref.get();
         if (panel == nullptr || !panel->IsVisible()) continue;
+        bool seen = false;
+        for (const auto& s : panelsSeen_) seen = seen || (s.raw() == panel && s.get() != nullptr);
+        if (seen) continue;
+        std::erase_if(panelsSeen_, [](const Engine::Ref<HalvixGames::IPanel>& s) { return !s; });
+        panelsSeen_.emplace_back(panel);
         auto* popup = dynamic_cast<HalvixGames::IPopup*>(panel);
         if (popup == nullptr) continue;
-        bool seen = false;
-        for (const auto& ref : popupsSeen_) seen = seen || ref.get() == popup;
-        if (seen) continue;
-        popupsSeen_.emplace_back(popup);
         auto* component = dynamic_cast<Engine::Component*>(popup);
         Line("popup " + (component ? DisplayName(component->name()) : std::string("(popup)")) + " shows");
     }

@@ -207,8 +207,11 @@ void RunDriver::AudioLines() {
 }
 
 void RunDriver::HintLines() {
-    if (!verbose_ || !HalvixGames::Halvix::HasService<HalvixGames::PanelService>()) return;
-    const HalvixGames::PanelService* panels = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
+    if (!verbose_) return;
+    if (!panels_ && HalvixGames::Halvix::HasService<HalvixGames::PanelService>())
+        panels_ = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
+    const HalvixGames::PanelService* panels = panels_.get();
+    if (panels == nullptr) return;
     // The live list itself, not a copy of it each frame (nothing below changes the list).
     for (const Engine::Ref<HalvixGames::IPanel>& ref : panels->Panels()) {
         // Few panels are appearing at a time: that check first, the casts only for those.

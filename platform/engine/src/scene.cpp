@@ -64,6 +64,9 @@ Scene* EngineAccess::NewScene(detail::World& w, std::string name, std::string pa
 }
 
 void EngineAccess::DestroyScene(detail::World& w, Scene* s) {
+    // Room for every object at once: growing the list step by step makes the allocator sweep up the small
+    // blocks freed meanwhile on each step, a cost that grows with the scene.
+    w.graveyard.reserve(w.graveyard.size() + (s->objects_.size() - s->freeObjectSlots_.size()));
     // Hooks may create objects in the scene being emptied; a few rounds settle that.
     for (int round = 0; round < 64 && s->rootCount() > 0; ++round) {
         const std::vector<GameObject*> roots = s->roots();
