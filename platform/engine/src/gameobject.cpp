@@ -416,7 +416,10 @@ void EngineAccess::Index(detail::World& w, Component* c) {
     if (c->typeGroup_ != nullptr) return;
     auto [it, added] = w.componentIndex.groups.try_emplace(std::type_index(typeid(*c)));
     std::vector<Component*>& group = it->second;
-    if (added) w.componentIndex.order.push_back(&group);
+    if (added)
+        w.componentIndex.order.push_back(&group);
+    else if (group.empty())
+        ++w.componentIndex.refills;
     c->typeGroup_ = &group;
     c->typeSlot_ = group.size();
     group.push_back(c);
@@ -451,6 +454,7 @@ std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, b
         m.seen = 0;
         m.groups.clear();
         m.unknown.clear();
+        m.refills = w->componentIndex.refills;
     }
     // Groups are never removed while the world lives (an emptied one stays), so their addresses hold.
     auto examine = [&](const std::vector<Component*>* group) {
@@ -458,7 +462,11 @@ std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, b
         if (is(*group->front())) m.groups.push_back(group);  // one dynamic type per group
         return true;
     };
-    std::erase_if(m.unknown, examine);
+    // Only a refilled group can have left the empty ones (a new type is a new group, examined below).
+    if (m.refills != w->componentIndex.refills) {
+        std::erase_if(m.unknown, examine);
+        m.refills = w->componentIndex.refills;
+    }
     for (; m.seen < order.size(); ++m.seen)
         if (!examine(order[m.seen])) m.unknown.push_back(order[m.seen]);
     return m.groups;

@@ -78,6 +78,7 @@ struct SceneOperation {
 struct ComponentIndex {
     std::unordered_map<std::type_index, std::vector<Component*>> groups;
     std::vector<std::vector<Component*>*> order;  // the groups in the order they were made
+    std::uint64_t refills = 0;                     // times an emptied group got a component again
     ComponentIndex() = default;
     ComponentIndex(const ComponentIndex&) = delete;
     ComponentIndex& operator=(const ComponentIndex&) = delete;
