@@ -49,7 +49,9 @@ void TasksResumedEachFrame(benchmark::State& state) {
 }
 BENCHMARK(TasksResumedEachFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The baseline: the same number of bare coroutine handles resumed in a loop.
+// The baseline: the same number of bare coroutines doing the same work by hand. Like a task waiting on the
+// next frame, each one puts its handle on the list of the next pass when it suspends, and a pass swaps the
+// lists and resumes every handle: the least any frame wait needs (no owners, no cancellation, no order).
 struct RawCoroutine {
     struct promise_type {
         RawCoroutine get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
@@ -61,25 +63,54 @@ struct RawCoroutine {
     std::coroutine_handle<promise_type> handle;
 };
 
-RawCoroutine RawSpin(const bool* stop, long* count) {
+struct RawNextPass {
+    std::vector<std::coroutine_handle<>>* next;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const { next->push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+RawCoroutine RawSpin(const bool* stop, std::vector<std::coroutine_handle<>>* next) {
+    while (!*stop) co_await RawNextPass{next};
+}
+
+void RawHandlesResumed(benchmark::State& state) {
+    bool stop = false;
+    std::vector<std::coroutine_handle<>> all, now, next;
+    for (int i = 0; i < state.range(0); ++i) all.push_back(RawSpin(&stop, &next).handle);
+    now = all;  // not started yet
+    now.reserve(all.size());
+    next.reserve(all.size());
+    for (auto _ : state) {
+        for (std::coroutine_handle<> h : now) h.resume();
+        now.swap(next);
+        next.clear();
+        benchmark::DoNotOptimize(now.data());
+    }
+    for (std::coroutine_handle<> h : all) h.destroy();
+}
+BENCHMARK(RawHandlesResumed)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// For reference: resuming bare handles from a fixed list, with nothing registered again (less than any wait).
+RawCoroutine RawBareSpin(const bool* stop, long* count) {
     while (!*stop) {
         ++*count;
         co_await std::suspend_always{};
     }
 }
 
-void RawHandlesResumed(benchmark::State& state) {
+void RawHandlesResumedBare(benchmark::State& state) {
     bool stop = false;
     long count = 0;
     std::vector<std::coroutine_handle<>> handles;
-    for (int i = 0; i < state.range(0); ++i) handles.push_back(RawSpin(&stop, &count).handle);
+    for (int i = 0; i < state.range(0); ++i) handles.push_back(RawBareSpin(&stop, &count).handle);
     for (auto _ : state) {
         for (std::coroutine_handle<> h : handles) h.resume();
         benchmark::DoNotOptimize(count);
     }
     for (std::coroutine_handle<> h : handles) h.destroy();
 }
-BENCHMARK(RawHandlesResumed)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawHandlesResumedBare)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void RoutinesResumedEachFrame(benchmark::State& state) {
     Engine::Runtime rt;

@@ -13,17 +13,17 @@ namespace {
 constexpr int kTweens = 10000;
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Float getter / setter tweens looping for ever (the common case: no allocation, no engine objects).
-void BM_TweenPass_10kFloatTweens(benchmark::State& state) {
+// 10,000 float tweens looping for ever (the common case: no allocation, no engine objects), each made by
+// `make(value, duration)`.
+template <class Make>
+void FloatTweenPass(benchmark::State& state, Make make) {
     Engine::Runtime rt;
     Tweening::Clear();
     Tweening::SetCapacity(kTweens, 0);
     std::vector<float> values(kTweens, 0.0f);
-    for (int i = 0; i < kTweens; ++i) {
-        float* v = &values[static_cast<std::size_t>(i)];
-        Tweening::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.5f + 0.0001f * static_cast<float>(i))
+    for (int i = 0; i < kTweens; ++i)
+        make(&values[static_cast<std::size_t>(i)], 0.5f + 0.0001f * static_cast<float>(i))
             .SetLoops(-1, Tweening::LoopType::Yoyo);
-    }
     Tweening::Update(kFrame, kFrame);
     for (auto _ : state) {
         Tweening::Update(kFrame, kFrame);
@@ -32,7 +32,20 @@ void BM_TweenPass_10kFloatTweens(benchmark::State& state) {
     state.counters["tweens"] = static_cast<double>(Tweening::TotalPlayingTweens());
     Tweening::Clear();
 }
+
+// Through a getter and a setter.
+void BM_TweenPass_10kFloatTweens(benchmark::State& state) {
+    FloatTweenPass(state, [](float* v, float duration) {
+        return Tweening::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, duration);
+    });
+}
 BENCHMARK(BM_TweenPass_10kFloatTweens)->Unit(benchmark::kMicrosecond);
+
+// The floats in place (To(float*, ...)): the pass writes each float itself.
+void BM_TweenPass_10kFloatsInPlace(benchmark::State& state) {
+    FloatTweenPass(state, [](float* v, float duration) { return Tweening::To(v, 1.0f, duration); });
+}
+BENCHMARK(BM_TweenPass_10kFloatsInPlace)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the same work by hand (elapsed time, yoyo loops, OutQuad, the value written).
 void BM_PlainLoop_10kFloats(benchmark::State& state) {
@@ -125,5 +138,7 @@ BENCHMARK(BM_Frame_10kMixedTweens)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return bench::RunWithRatios(argc, argv,
                                 {{"10k float tweens / plain loop of the same ease", "BM_TweenPass_10kFloatTweens",
+                                  "BM_PlainLoop_10kFloats", 2.0},
+                                 {"10k floats tweened in place / plain loop", "BM_TweenPass_10kFloatsInPlace",
                                   "BM_PlainLoop_10kFloats", 2.0}});
 }

@@ -113,7 +113,7 @@ bool PrepareResume(PromiseBase& p, bool silent) noexcept {
     const char* reason = nullptr;
     if (silent) {
         reason = kShutdown;
-    } else if (!p.owner.IsNone()) {
+    } else if (p.owned) {
         if (!p.owner.IsAlive())
             reason = p.owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed;
         else if (p.isRoutine && !p.owner.IsActive())
@@ -265,6 +265,17 @@ void Scheduler::SweepRoutines() {
 }
 
 // --- parked waits ---
+
+void Scheduler::PlaceGrowing(std::vector<WaitNode*>& v, WaitPlace place, WaitNode& n) noexcept {
+    try {
+        v.push_back(&n);
+    } catch (...) {
+        n.place = WaitPlace::None;
+        return;
+    }
+    n.place = place;
+    n.slot = static_cast<std::uint32_t>(v.size() - 1);
+}
 
 void Scheduler::ScheduleTime(WaitNode& n) noexcept {
     if (std::isnan(n.due)) n.due = HUGE_VAL;  // never due (and keeps the heap ordered)
@@ -558,7 +569,8 @@ void BindFrame(PromiseBase& p, const Owner& owner) noexcept {
     p.ownerLink.Unlink();
     p.routineLink.Unlink();
     p.owner = owner;
-    if (owner.IsNone()) return;
+    p.owned = !owner.IsNone();
+    if (!p.owned) return;
     if (!owner.IsAlive()) {
         CancelFrame(p, owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed);
         return;
@@ -669,9 +681,11 @@ void ThrowOutcome(TaskStateBase& s) {
 void ThrowWaitError(PromiseBase* p) { std::rethrow_exception(std::exchange(p->wait.error, nullptr)); }
 
 bool WaitFrames(PromiseBase& p, int frames) noexcept {
-    if (ApplyPendingCancel(p)) return true;
-    Scheduler* s = SchedulerOf(p);
-    if (!s) return Refuse(p, "A frame wait");
+    if (p.cancelRequested || !p.scheduler) [[unlikely]] {
+        if (ApplyPendingCancel(p)) return true;
+        if (!SchedulerOf(p)) return Refuse(p, "A frame wait");
+    }
+    Scheduler* s = p.scheduler;
     const Engine::FrameTime& ft = *s->frameTime;
     Arm(p.wait, WaitKind::Frame, ft);
     p.wait.targetFrame = static_cast<long long>(ft.frameCount) + frames;

@@ -77,15 +77,15 @@ private:
     void ScheduleTime(WaitNode& n) noexcept;
     /// Appends n to v (out of memory: n stays parked where nothing resumes it, as a wait that never ends).
     static void Place(std::vector<WaitNode*>& v, WaitPlace place, WaitNode& n) noexcept {
-        try {
-            v.push_back(&n);
-        } catch (...) {
-            n.place = WaitPlace::None;
+        if (v.size() == v.capacity()) {
+            PlaceGrowing(v, place, n);  // out of line: keeps the common path lean
             return;
         }
+        v.push_back(&n);
         n.place = place;
         n.slot = static_cast<std::uint32_t>(v.size() - 1);
     }
+    [[gnu::noinline]] static void PlaceGrowing(std::vector<WaitNode*>& v, WaitPlace place, WaitNode& n) noexcept;
 
     static WaitPlace ArrayPlace(int array) noexcept {
         return static_cast<WaitPlace>(static_cast<int>(WaitPlace::Array0) + array);

@@ -314,3 +314,36 @@ TEST(TasksWithoutRuntime, FrameWaitsFailWithATaskError) {
         EXPECT_THAT(e.Message(), ::testing::HasSubstr("frame loop"));
     }
 }
+
+namespace {
+Task<void> Rounds(std::vector<int>* order, int id, int rounds, Engine::GameObject* doomed) {
+    for (int r = 0; r < rounds; ++r) {
+        co_await NextFrame();
+        order->push_back(id);
+        if (doomed && r == 1) Engine::DestroyImmediate(doomed);
+    }
+}
+}  // namespace
+
+// Thousands of frame waits: the lists grow during a pass (each resumed task waits again), the order holds
+// from frame to frame, and tasks stopped by an earlier one in a pass are not resumed in it.
+TEST_F(TasksFixture, ManyFrameWaitersKeepTheirOrderWhileTheListsGrow) {
+    constexpr int kTasks = 3000;
+    Host* host = MakeHost("Doomed");
+    std::vector<int> order;
+    std::vector<Task<void>> tasks;
+    tasks.push_back(Rounds(&order, 0, 3, host->gameObject()));
+    for (int i = 1; i < kTasks; ++i) {
+        tasks.push_back(Rounds(&order, i, 3, nullptr));
+        if (i % 2) tasks.back().BindTo(host);  // odd ones die with the host in the second round
+        else if (i % 4 == 0) tasks.back().BindTo(host).BindTo(nullptr);  // let go again: runs on
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < kTasks; ++i) expected.push_back(i);
+    for (int round = 1; round < 3; ++round)
+        for (int i = 0; i < kTasks; i += 2) expected.push_back(i);
+    rt.RunFrames(4);
+    EXPECT_EQ(order, expected);
+    for (int i = 0; i < kTasks; ++i)
+        EXPECT_EQ(tasks[static_cast<std::size_t>(i)].Status(), i % 2 ? TaskStatus::Cancelled : TaskStatus::Succeeded) << i;
+}

@@ -107,6 +107,7 @@ struct alignas(64) Core {
     bool autoKill = true;
     bool snapping = false;
     bool floatValue = false;  // the plugin is a float getter / setter one (applied by a direct call)
+    bool inLane = false;      // moved by its lane record (see FloatLane); `time` is stale until settled
 
     // --- lines 2-3: the plugin, in place ---
     static constexpr std::size_t kInlinePlugin = 128;
@@ -185,14 +186,52 @@ struct alignas(64) Core {
 static_assert(offsetof(Core, pluginStorage) == 64, "the hot state of a tween fills one cache line");
 #pragma GCC diagnostic pop
 
+/// The float lane: a running top-level float tween without callbacks, with a built-in ease that takes no
+/// parameters, is moved from this compact record alone (one cache line, beside the active list) instead of
+/// from its record, loop ends included. While `live`, the lane record's time and loop are the tween's:
+/// every other path settles the tween first (Manager::Settle writes them back and takes it out of the lane);
+/// the pass puts it back once it moves plainly again. A lane move does what the general move does for such
+/// a tween, with the same arithmetic, so values do not depend on which path ran.
+struct alignas(64) FloatLane {
+    float time = 0.0f;  // timeline time, delay included
+    float delay = 0.0f;
+    float loopStart = 0.0f;  // the current loop's bounds, in time after the delay
+    float loopEnd = 0.0f;
+    float total = 0.0f;  // timeline end (infinity for infinite loops)
+    float duration = 0.0f;
+    float start = 0.0f;
+    float end = 0.0f;
+    int loop = 0;
+    int loops = 1;
+    bool live = false;
+    LoopType loopType = LoopType::Restart;
+    std::uint8_t ease = 0;
+    bool snapping : 1 = false;
+    bool unscaled : 1 = false;
+    std::uint32_t settledMoves = 0;  // the record's move count when it was settled
+    FloatSetter set;
+};
+static_assert(sizeof(FloatLane) == 64, "a lane record fills one cache line");
+
 /// Owns every tween; runs the passes. One per process, following the current runtime.
 class Manager {
 public:
     static Manager& Get();
 
+    /// A lane move inside the current loop, worked out ahead of its turn.
+    struct LanePlan {
+        float to;     // new timeline time
+        float value;  // value to set
+        bool ready;   // false: not such a move
+    };
+
     // --- handles ---
-    /// Live record of a handle, or null. Follows the current runtime first.
+    /// Live record of a handle, or null (settled: out of the float lane). Follows the current runtime first.
     Core* Find(const Tween& t);
+    /// Takes a tween out of the float lane, its time written back (no-op when it is not in the lane).
+    void Settle(Core& c) {
+        if (c.inLane) SettleLane(c, c.activeSlot);
+    }
     Core* Create(Kind kind);
     Tween HandleOf(const Core& c) const { return TweenAccess::Make(c.index, c.serial); }
 
@@ -209,7 +248,8 @@ public:
     void PrependInterval(Core& seq, float seconds);
 
     // --- globals ---
-    /// Calls fn on every live top-level tween existing at the call; counts those for which fn returned true.
+    /// Calls fn on every live top-level tween existing at the call (settled); counts those for which fn
+    /// returned true.
     template <class Fn>
     int ForEachTop(Fn&& fn);
     /// Same, restricted to tweens with this id or target.
@@ -243,6 +283,18 @@ private:
     static LoopPos At(Core& c, float t);
     bool Goto(Core& c, float to, bool fire);
     bool MoveWithinLoop(Core& c, float step);
+    void SettleLane(Core& c, std::size_t slot);
+    /// Puts the top-level tween at `slot` of the active list, which has just moved, into the float lane
+    /// when it qualifies.
+    void EnterLane(Core& c, std::size_t slot);
+    void PlanLane(std::size_t first, std::size_t last, float dt, float unscaledDt, LanePlan* plan) const;
+    /// A lane move across one loop end (the end of the loop left is applied first, as the general path does);
+    /// false = not such a move (the tween completes, or crosses several loop ends): the general path moves it.
+    bool WrapLane(std::size_t slot, float dt, float unscaledDt);
+    /// The rest of a lane wrap, on the record, after the setter reached its own tween (settling it).
+    void FinishWrap(std::size_t slot, int loop, float t1);
+    template <bool kSettleAll, class Fn>
+    int VisitTop(Fn&& fn);
     bool Startup(Core& c);
     void Advance(Core& c, int loop, float pos, bool fire);
     void ApplyTweener(Core& c, int loop, float pos);
@@ -271,6 +323,7 @@ private:
     std::uint32_t slotCount_ = 0;  // slots handed out so far (free or used)
     std::vector<std::uint32_t> free_;
     std::vector<Core*> active_;  // top-level tweens in creation order; null = removed (swept later)
+    std::vector<FloatLane> lane_;  // beside active_ (same index); live records move their tween
     /// Live tweens of each target, so a destroyed target costs only its own tweens.
     TargetTable targetTweens_;
     std::vector<std::uint32_t> killScratch_;  // slots a destroy notification kills (nested ones stack up)
@@ -290,8 +343,8 @@ private:
     bool dropOnAttach_ = false;  // tweens present at the next attach belong to an earlier world
 };
 
-template <class Fn>
-int Manager::ForEachTop(Fn&& fn) {
+template <bool kSettleAll, class Fn>
+int Manager::VisitTop(Fn&& fn) {
     EnsureAttached();
     int count = 0;
     // Index loop up to the current count: tweens created by callbacks are not visited.
@@ -299,6 +352,7 @@ int Manager::ForEachTop(Fn&& fn) {
     for (std::size_t i = 0; i < n; ++i) {
         Core* c = active_[i];
         if (!c || !c->alive) continue;
+        if constexpr (kSettleAll) Settle(*c);
         if (fn(*c)) ++count;
     }
     Sweep();
@@ -306,13 +360,21 @@ int Manager::ForEachTop(Fn&& fn) {
 }
 
 template <class Fn>
+int Manager::ForEachTop(Fn&& fn) {
+    return VisitTop<true>(std::forward<Fn>(fn));
+}
+
+template <class Fn>
 int Manager::ForEachMatching(const TweenId& id, Fn&& fn) {
     if (id.empty()) return 0;
-    return ForEachTop([&](Core& c) {
+    // Only the matching tweens are settled: a frequent query leaves the others in the lane.
+    return VisitTop<false>([&](Core& c) {
         bool match = c.id == id;
         if (!match && id.kind() == TweenId::Kind::Pointer && c.hasTarget)
             match = static_cast<const void*>(c.targetRaw) == id.pointer();
-        return match && fn(c);
+        if (!match) return false;
+        Settle(c);
+        return fn(c);
     });
 }
 

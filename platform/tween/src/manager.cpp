@@ -1,13 +1,19 @@
 // The tween pass, timelines, sequences and the link to the runtime.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <string>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core.h"
 #include "ease_eval.h"
@@ -23,10 +29,26 @@ constexpr int kMaxLoopsPerMove = 64;
 
 bool Finite(float v) { return std::isfinite(v); }
 
-// a when pick, else b, without a branch.
+// The loop that time t (after the delay, below the end) falls in, for loops of length dur > 0.
+inline int LoopIndex(float t, float dur, int lastLoop) {
+    const double q = std::floor(static_cast<double>(t) / static_cast<double>(dur));
+    int loop = q >= static_cast<double>(lastLoop) ? lastLoop : static_cast<int>(std::max(0.0, q));
+    // The bounds are float products; settle the rounding of the division against them.
+    if (loop > 0 && t < dur * static_cast<float>(loop)) --loop;
+    else if (loop < lastLoop && t >= dur * static_cast<float>(loop + 1)) ++loop;
+    return loop;
+}
+
+// a when pick, else b, without a branch. With SSE the values stay in their registers: only the mask (known
+// early) crosses over, not the freshly computed values.
 inline float Select(bool pick, float a, float b) {
+#if defined(__SSE2__)
+    const __m128 mask = _mm_castsi128_ps(_mm_cvtsi32_si128(-static_cast<int>(pick)));
+    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set_ss(a)), _mm_andnot_ps(mask, _mm_set_ss(b))));
+#else
     const std::uint32_t mask = 0u - static_cast<std::uint32_t>(pick);
     return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
+#endif
 }
 
 void SetMaskBit(Core& c, CallbackSlot slot) {
@@ -141,15 +163,18 @@ void Manager::DropAll() {
         Core& c = Slot(i);
         if (!c.alive) continue;
         c.alive = false;
+        c.inLane = false;
         c.listeners.clear();
         c.targetListed = false;
     }
+    for (FloatLane& l : lane_) l.live = false;
     targetTweens_.Clear();
     dirty_ = true;
     if (!updating_ && busy_ == 0) {
         // Nothing runs: reclaim at once.
         for (std::uint32_t i = 0; i < slotCount_; ++i) Slot(i).Reset();
         active_.clear();
+        lane_.clear();
         free_.clear();
         for (std::uint32_t i = slotCount_; i-- > 0;) free_.push_back(i);
         dirty_ = false;
@@ -165,7 +190,9 @@ Core* Manager::Find(const Tween& t) {
     const std::uint32_t serial = TweenAccess::Serial(t);
     if (serial == 0 || index >= slotCount_) return nullptr;
     Core* c = &Slot(index);
-    return (c->serial == serial && c->alive) ? c : nullptr;
+    if (c->serial != serial || !c->alive) return nullptr;
+    Settle(*c);
+    return c;
 }
 
 Core* Manager::Create(Kind kind) {
@@ -187,6 +214,12 @@ Core* Manager::Create(Kind kind) {
     c.ease = kind == Kind::Sequence ? Ease::Linear : defaultEase;
     c.activeSlot = active_.size();
     active_.push_back(&c);
+    try {
+        lane_.emplace_back();
+    } catch (...) {
+        active_.pop_back();
+        throw;
+    }
     return &c;
 }
 
@@ -216,6 +249,7 @@ void Core::Reset() {
     loopType = LoopType::Restart;
     easeMode = EaseMode::Builtin;
     callbackMask = 0;
+    inLane = false;
     alive = started = startFired = complete = nested = unscaled = hasTarget = snapping = false;
     playing = autoKill = true;
     index = keep;
@@ -253,9 +287,11 @@ void Manager::Sweep() {
             continue;
         }
         c->activeSlot = w;
+        lane_[w] = lane_[r];
         active_[w++] = c;
     }
     active_.resize(w);
+    lane_.resize(w);
 }
 
 void Manager::SetCapacity(int tweens) {
@@ -264,6 +300,7 @@ void Manager::SetCapacity(int tweens) {
     blocks_.reserve(n / kBlock + 1);
     free_.reserve(n);
     active_.reserve(n);
+    lane_.reserve(n);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -333,6 +370,7 @@ void Manager::Resolve(Core& c, TweenStatus status) {
 
 void Manager::KillCore(Core& c, bool fire) {
     if (!c.alive) return;
+    Settle(c);
     c.alive = false;
     c.playing = false;
     dirty_ = true;
@@ -376,6 +414,7 @@ void Manager::Complete(Core& c) {
         return;
     }
     if (c.complete) return;
+    Settle(c);
     Guarded(c, [&] {
         if (c.loops < 0) {
             // Infinite: end at the end of the loop being played.
@@ -463,11 +502,7 @@ float Manager::TotalTime(const Core& c) {
     const int lastLoop = c.loops < 0 ? INT_MAX - 1 : c.loops - 1;
     if (!(dur > 0.0f)) return {c.loops < 0 ? 0 : lastLoop, 0.0f, c.loops >= 0};
     if (c.loops >= 0 && t >= dur * static_cast<float>(c.loops)) return {lastLoop, dur, true};
-    const double q = std::floor(static_cast<double>(t) / static_cast<double>(dur));
-    int loop = q >= static_cast<double>(lastLoop) ? lastLoop : static_cast<int>(std::max(0.0, q));
-    // The bounds are float products; settle the rounding of the division against them.
-    if (loop > 0 && t < dur * static_cast<float>(loop)) --loop;
-    else if (loop < lastLoop && t >= dur * static_cast<float>(loop + 1)) ++loop;
+    const int loop = LoopIndex(t, dur, lastLoop);
     c.loop = loop;
     c.loopStart = dur * static_cast<float>(loop);
     c.loopEnd = dur * static_cast<float>(loop + 1);
@@ -530,6 +565,181 @@ void Manager::Advance(Core& c, int loop, float pos, bool fire) {
     c.time = to;
     ApplyTweener(c, c.loop, t1 - c.loopStart);
     return true;
+}
+
+void Manager::SettleLane(Core& c, std::size_t slot) {
+    FloatLane& l = lane_[slot];
+    c.time = l.time;
+    c.loop = l.loop;
+    c.loopStart = l.loopStart;
+    c.loopEnd = l.loopEnd;
+    l.settledMoves = c.moves;
+    l.live = false;
+    c.inLane = false;
+}
+
+void Manager::EnterLane(Core& c, std::size_t slot) {
+    if (!c.floatValue || c.kind != Kind::Tweener || !c.alive || !c.playing || c.complete || !c.started ||
+        !c.startFired || c.callbackMask != 0 || c.nested || c.easeMode != EaseMode::Builtin)
+        return;
+    if (c.ease >= Ease::InElastic && c.ease <= Ease::InOutBack) return;  // they read parameters
+    if (!(c.duration > 0.0f) || active_[slot] != &c) return;
+    const float played = c.time - c.delay;
+    if (!(played >= c.loopStart && played < c.loopEnd)) {
+        // The loop cache may hold a loop the move passed through: bring it to the current one.
+        if (!(played >= 0.0f) || At(c, played).complete) return;
+        if (!(played >= c.loopStart && played < c.loopEnd)) return;
+    }
+    const auto* p = static_cast<const ValuePlugin<float>*>(c.plugin);
+    FloatLane& l = lane_[slot];
+    l.time = c.time;
+    l.delay = c.delay;
+    l.loopStart = c.loopStart;
+    l.loopEnd = c.loopEnd;
+    l.total = TotalTime(c);
+    l.duration = c.duration;
+    l.start = p->start();
+    l.end = p->end();
+    l.loop = c.loop;
+    l.loops = c.loops;
+    l.loopType = c.loopType;
+    l.ease = static_cast<std::uint8_t>(c.ease);
+    l.snapping = c.snapping;
+    l.unscaled = c.unscaled;
+    l.set = p->LaneSetter();
+    l.live = true;
+    c.inLane = true;
+}
+
+namespace {
+
+// What ApplyTweener and the float plugin write for loop `loop` at `pos` seconds into it (same arithmetic).
+[[gnu::always_inline]] inline float LaneValue(const FloatLane& l, int loop, float pos) {
+    const float t = pos / l.duration;
+    const bool back = l.loopType == LoopType::Yoyo && (loop & 1);
+    const float e = EvaluateBuiltin(static_cast<Ease>(l.ease), Select(back, 1.0f - t, t), kDefaultOvershoot,
+                                    kDefaultAmplitude, 0.0f);
+    float v = Lerp(l.start, l.end, e);
+    if (l.loopType == LoopType::Incremental && loop != 0) v = Offset(v, l.start, l.end, loop);
+    return l.snapping ? Snap(v) : v;
+}
+
+// A float in place is written here. Any other setter is called on a copy of its closure (it may make
+// tweens, which can move the lane records), copied word for word so the call reads it straight back.
+[[gnu::always_inline]] inline void CallSetter(const FloatSetter& s, float v) {
+    static_assert(FloatSetter::kSize == sizeof(std::uint64_t));
+    const auto call = s.call;
+    if (call == &StoreFloat) {
+        float* target;
+        std::memcpy(&target, s.closure, sizeof target);
+        *target = v;
+        return;
+    }
+    std::uint64_t closure;
+    std::memcpy(&closure, s.closure, sizeof closure);
+    call(&closure, v);
+}
+
+}  // namespace
+
+namespace {
+
+// MoveWithinLoop on lane records from `i` on, while they share ease E (records out of the lane are passed
+// over); returns where it stopped. The ease is chosen once for the run, not once a record.
+template <Ease E>
+std::size_t PlanRun(const FloatLane* lane, std::size_t i, std::size_t last, float dt, float unscaledDt,
+                    Manager::LanePlan* plan) {
+    for (; i < last; ++i) {
+        const FloatLane& l = lane[i];
+        Manager::LanePlan& p = plan[i];
+        if (!l.live) {
+            p.ready = false;
+            continue;
+        }
+        if (l.ease != static_cast<std::uint8_t>(E)) break;
+        // A lane record's time never goes back and its loop starts at or before it, so MoveWithinLoop's
+        // test of the start of the move against the loop start always holds here.
+        const float step = l.unscaled ? unscaledDt : dt;
+        const float to = l.time + step;
+        const float t1 = to - l.delay;
+        const bool ready = to < l.total && t1 < l.loopEnd;
+        p.ready = ready;
+        if (!ready) continue;
+        const float t = (t1 - l.loopStart) / l.duration;
+        const bool back = l.loopType == LoopType::Yoyo && (l.loop & 1);
+        const float e = EvaluateBuiltin(E, Select(back, 1.0f - t, t), kDefaultOvershoot, kDefaultAmplitude, 0.0f);
+        float v = Lerp(l.start, l.end, e);
+        if (l.loopType == LoopType::Incremental && l.loop != 0) v = Offset(v, l.start, l.end, l.loop);
+        p.to = to;
+        p.value = l.snapping ? Snap(v) : v;
+    }
+    return i;
+}
+
+template <std::size_t... I>
+constexpr auto MakePlanRuns(std::index_sequence<I...>) {
+    using Run = std::size_t (*)(const FloatLane*, std::size_t, std::size_t, float, float, Manager::LanePlan*);
+    return std::array<Run, sizeof...(I)>{&PlanRun<static_cast<Ease>(I)>...};
+}
+constexpr auto kPlanRuns = MakePlanRuns(std::make_index_sequence<kEaseCount>{});
+
+}  // namespace
+
+// MoveWithinLoop on lane records, the values worked out ahead for a batch (no call in between). Applied in
+// order afterwards; a record that left the lane meanwhile (a setter reached its tween) drops its plan.
+void Manager::PlanLane(std::size_t first, std::size_t last, float dt, float unscaledDt, LanePlan* plan) const {
+    const FloatLane* lane = lane_.data();
+    LanePlan* const base = plan - first;  // plan[i - first] for record i
+    std::size_t i = first;
+    while (i < last) {
+        const FloatLane& l = lane[i];
+        if (!l.live || l.ease >= kEaseCount) {
+            base[i++].ready = false;
+            continue;
+        }
+        i = kPlanRuns[l.ease](lane, i, last, dt, unscaledDt, base);
+    }
+}
+
+// Goto across one loop end of a tween without callbacks: the end of the loop left, then the new position.
+bool Manager::WrapLane(std::size_t slot, float dt, float unscaledDt) {
+    FloatLane& l = lane_[slot];
+    const float step = l.unscaled ? unscaledDt : dt;
+    const float from = l.time - l.delay;
+    const float to = l.time + step;
+    const float t1 = to - l.delay;
+    if (!(from >= l.loopStart) || !(to < l.total) || !(t1 >= l.loopEnd)) return false;
+    const float dur = l.duration;
+    if (l.loops >= 0 && t1 >= dur * static_cast<float>(l.loops)) return false;  // completes
+    const int next = LoopIndex(t1, dur, l.loops < 0 ? INT_MAX - 1 : l.loops - 1);
+    if (next != l.loop + 1) return false;
+    l.time = to;
+    CallSetter(l.set, LaneValue(l, l.loop, dur));
+    FloatLane& m = lane_[slot];
+    if (!m.live) {
+        FinishWrap(slot, next, t1);
+        return true;
+    }
+    m.loop = next;
+    m.loopStart = dur * static_cast<float>(next);
+    m.loopEnd = dur * static_cast<float>(next + 1);
+    CallSetter(m.set, LaneValue(m, next, t1 - m.loopStart));
+    return true;
+}
+
+void Manager::FinishWrap(std::size_t slot, int loop, float t1) {
+    Core& c = *active_[slot];
+    const std::uint32_t move = lane_[slot].settledMoves;
+    auto stale = [&] { return !c.alive || c.moves != move; };
+    if (stale()) return;  // killed or moved from the setter
+    // What the general move does after the end of a loop (the setter may have set callbacks).
+    Invoke(c, kOnStepComplete);
+    if (stale()) return;
+    ApplyTweener(c, loop, std::clamp(t1 - c.duration * static_cast<float>(loop), 0.0f, c.duration));
+    if (stale()) return;
+    Invoke(c, kOnUpdate);
+    if (stale()) return;
+    c.complete = false;
 }
 
 // Moves c to timeline time `to` (delay included), applying values and firing callbacks when `fire`.
@@ -745,6 +955,7 @@ bool Manager::Insert(Core& seq, float at, Core* child, Callback cb) {
             child->speedBased = false;
         }
         // Leave the top-level list (the slot is compacted away after the pass).
+        Settle(*child);
         if (child->activeSlot < active_.size() && active_[child->activeSlot] == child) {
             active_[child->activeSlot] = nullptr;
             dirty_ = true;
@@ -800,20 +1011,42 @@ void Manager::Update(float dt, float unscaledDt) {
     updating_ = true;
     // Index loop up to the count at the start: tweens created by callbacks start next pass.
     const std::size_t n = active_.size();
+    constexpr std::size_t kBatch = 64;
+    LanePlan plan[kBatch];
     for (std::size_t i = 0; i < n; ++i) {
-        Core* c = active_[i];
-        // Tweens whose target died were killed by the destroy notification (no liveness check per update).
-        if (!c || !c->alive || !c->playing || c->complete) continue;
-        const float step = c->unscaled ? unscaledDt : dt;
+        if (i % kBatch == 0) PlanLane(i, std::min(n, i + kBatch), dt, unscaledDt, plan);
+        Core* c = nullptr;
         try {
-            if (MoveWithinLoop(*c, step)) continue;
-            if (Goto(*c, c->time + step, true) && c->complete && c->autoKill) KillCore(*c, true);
+            // Tweens whose target died were killed by the destroy notification (no liveness check per update).
+            if (lane_[i].live) {
+                const LanePlan& p = plan[i % kBatch];
+                if (p.ready) {
+                    FloatLane& l = lane_[i];
+                    l.time = p.to;
+                    CallSetter(l.set, p.value);
+                    continue;
+                }
+                if (WrapLane(i, dt, unscaledDt)) continue;
+                c = active_[i];
+                SettleLane(*c, i);
+            }
+            c = active_[i];
+            if (!c || !c->alive || !c->playing || c->complete) continue;
+            const float step = c->unscaled ? unscaledDt : dt;
+            if (MoveWithinLoop(*c, step)) {
+                EnterLane(*c, i);
+                continue;
+            }
+            if (Goto(*c, c->time + step, true)) {
+                if (c->complete && c->autoKill) KillCore(*c, true);
+                else EnterLane(*c, i);
+            }
         } catch (const std::exception& e) {
             Engine::Debug::LogException(e);
-            KillCore(*c, true);
+            KillCore(c ? *c : *active_[i], true);  // a lane setter threw: c not read yet
         } catch (...) {
             Engine::Debug::LogException(std::current_exception());
-            KillCore(*c, true);
+            KillCore(c ? *c : *active_[i], true);
         }
     }
     updating_ = false;

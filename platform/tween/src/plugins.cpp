@@ -3,6 +3,7 @@
 #include "plugins.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/log.h"
@@ -22,18 +23,25 @@ Core* CreateTweener(float duration, const char* what) {
 
 namespace {
 template <class T>
-Tween Make(std::function<T()> get, std::function<void(T)> set, T end, float duration) {
+Tween Make(std::function<T()> get, std::function<void(T)> set, T end, float duration, const FloatSetter& direct = {}) {
     if (!get || !set) {
         Engine::Debug::LogError("Tweening: To needs a getter and a setter; no tween made");
         return {};
     }
-    return MakeTweener<ValuePlugin<T>>(duration, "To", std::move(get), std::move(set), end);
+    return MakeTweener<ValuePlugin<T>>(duration, "To", std::move(get), std::move(set), end, direct);
 }
 }  // namespace
 
-Tween CreateValueTween(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
-    return Make(std::move(get), std::move(set), end, duration);
+Tween CreateValueTween(std::function<float()> get, std::function<void(float)> set, float end, float duration,
+                       const FloatSetter& direct) {
+    return Make(std::move(get), std::move(set), end, duration, direct);
 }
+void StoreFloat(const void* closure, float value) {
+    float* target;
+    std::memcpy(&target, closure, sizeof target);
+    *target = value;
+}
+
 Tween CreateValueTween(std::function<Engine::Vector2()> get, std::function<void(Engine::Vector2)> set,
                        Engine::Vector2 end, float duration) {
     return Make(std::move(get), std::move(set), end, duration);
@@ -56,3 +64,19 @@ Tween CreateValueTween(std::function<Engine::Quaternion()> get, std::function<vo
 }
 
 }  // namespace Tweening::detail
+
+namespace Tweening {
+
+Tween To(float* value, float endValue, float duration) {
+    if (!value) {
+        Engine::Debug::LogError("Tweening: To needs a float to tween; no tween made");
+        return {};
+    }
+    detail::FloatSetter direct;
+    direct.call = &detail::StoreFloat;
+    std::memcpy(direct.closure, static_cast<const void*>(&value), sizeof value);
+    return detail::CreateValueTween([value] { return *value; }, [value](float x) { *value = x; }, endValue, duration,
+                                    direct);
+}
+
+}  // namespace Tweening

@@ -2,6 +2,7 @@
 // Value plugins: how each kind of value is read, interpolated and written.
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -59,12 +60,20 @@ inline Engine::Vector4 Snap(Engine::Vector4 v) { return {Snap(v.x), Snap(v.y), S
 inline Engine::Color Snap(Engine::Color v) { return v; }
 inline Engine::Quaternion Snap(Engine::Quaternion v) { return v; }
 
+struct NoFloatSetter {};
+
+/// The setter of To(float*): a plain store to the float named by the closure (the pass writes it inline).
+void StoreFloat(const void* closure, float value);
+
 /// Getter / setter tween of one value type.
 template <class T>
 class ValuePlugin final : public Plugin {
 public:
-    ValuePlugin(std::function<T()> get, std::function<void(T)> set, T end)
-        : set_(std::move(set)), param_(end), get_(std::move(get)) {}
+    ValuePlugin(std::function<T()> get, std::function<void(T)> set, T end, const FloatSetter& direct = {})
+        : set_(std::move(set)), param_(end), get_(std::move(get)) {
+        if constexpr (std::is_same_v<T, float>) direct_ = direct;
+        else (void)direct;
+    }
 
     bool Startup(Core& c) override {
         if (!c.fromApplied) {
@@ -87,6 +96,24 @@ public:
     }
     float Distance() const override { return detail::Distance(start_, end_); }
 
+    // For the float lane of the tween pass (valid after Startup).
+    T start() const { return start_; }
+    T end() const { return end_; }
+    /// The setter as a plain call: the copy made at creation, or else a call through the owned std::function
+    /// (which lives as long as this plugin).
+    FloatSetter LaneSetter() const
+        requires std::is_same_v<T, float>
+    {
+        if (direct_.call) return direct_;
+        FloatSetter f;
+        const std::function<void(float)>* fn = &set_;
+        f.call = [](const void* closure, float value) {
+            (**static_cast<const std::function<void(float)>* const*>(closure))(value);
+        };
+        std::memcpy(f.closure, static_cast<const void*>(&fn), sizeof fn);
+        return f;
+    }
+
 private:
     // What Apply reads first: with the vtable pointer they share the record's second cache line (floats).
     std::function<void(T)> set_;
@@ -94,6 +121,7 @@ private:
     T end_{};
     T param_;
     std::function<T()> get_;
+    [[no_unique_address]] std::conditional_t<std::is_same_v<T, float>, FloatSetter, NoFloatSetter> direct_;
 };
 
 /// A new tweener record (a bad duration is logged and read as 0).

@@ -27,7 +27,9 @@
 // Main thread only. Handles are cheap generational values; every operation on a dead or empty handle is
 // harmless (queries read false / 0).
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -259,7 +261,27 @@ inline constexpr bool kTweenable =
     std::is_same_v<T, float> || std::is_same_v<T, Engine::Vector2> || std::is_same_v<T, Engine::Vector3> ||
     std::is_same_v<T, Engine::Vector4> || std::is_same_v<T, Engine::Color> || std::is_same_v<T, Engine::Quaternion>;
 
-Tween CreateValueTween(std::function<float()> get, std::function<void(float)> set, float end, float duration);
+/// A copy of a float setter that the tween pass can call without going through std::function: a
+/// pointer-sized, trivially copyable callable whose call operator is const (so a copy behaves exactly as the
+/// original), kept by value. `call` is null for any other setter.
+struct FloatSetter {
+    static constexpr std::size_t kSize = 8;
+    void (*call)(const void* closure, float value) = nullptr;
+    alignas(8) unsigned char closure[kSize] = {};
+};
+template <class S>
+FloatSetter MakeFloatSetter(const S& setter) {
+    FloatSetter f;
+    if constexpr (std::is_trivially_copyable_v<S> && sizeof(S) <= FloatSetter::kSize && alignof(S) <= 8 &&
+                  std::is_invocable_v<const S&, float>) {
+        f.call = [](const void* closure, float value) { (*static_cast<const S*>(closure))(value); };
+        std::memcpy(f.closure, static_cast<const void*>(&setter), sizeof(S));
+    }
+    return f;
+}
+
+Tween CreateValueTween(std::function<float()> get, std::function<void(float)> set, float end, float duration,
+                       const FloatSetter& direct = {});
 Tween CreateValueTween(std::function<Engine::Vector2()> get, std::function<void(Engine::Vector2)> set,
                        Engine::Vector2 end, float duration);
 Tween CreateValueTween(std::function<Engine::Vector3()> get, std::function<void(Engine::Vector3)> set,
@@ -281,9 +303,22 @@ template <class Getter, class Setter, class T>
 Tween To(Getter&& getter, Setter&& setter, const T& endValue, float duration) {
     using V = detail::TweenValue<T>;
     static_assert(detail::kTweenable<V>, "Tweening::To: the value must be float, Vector2, Vector3, Vector4, Color or Quaternion");
-    return detail::CreateValueTween(std::function<V()>(std::forward<Getter>(getter)),
-                                    std::function<void(V)>(std::forward<Setter>(setter)), V(endValue), duration);
+    if constexpr (std::is_same_v<V, float>) {
+        const detail::FloatSetter direct = detail::MakeFloatSetter(setter);
+        return detail::CreateValueTween(std::function<float()>(std::forward<Getter>(getter)),
+                                        std::function<void(float)>(std::forward<Setter>(setter)), V(endValue),
+                                        duration, direct);
+    } else {
+        return detail::CreateValueTween(std::function<V()>(std::forward<Getter>(getter)),
+                                        std::function<void(V)>(std::forward<Setter>(setter)), V(endValue), duration);
+    }
 }
+
+/// Tweens a float in place: *value from its value at start to endValue in duration seconds. The cheapest
+/// float tween (the pass writes the float directly). The float must outlive the tween (SetTarget binds the
+/// tween to an object it lives in). A null pointer or a bad duration logs an error (empty handle, or 0 s).
+/// Callback-safe.
+Tween To(float* value, float endValue, float duration);
 
 // --- global operations (callback-safe; filtered ones act on top-level tweens and sequences only and return
 // how many they touched) ---

@@ -119,21 +119,22 @@ enum class WaitPlace : std::uint8_t { None, Array0, Array1, Array2, Array3, Due,
 /// One registration of a waiting frame. Lives in the frame's promise. It sits in a list (end-of-frame waits,
 /// a state's awaiters) through its link, or in one of its scheduler's arrays at `slot` (see WaitPlace).
 struct WaitNode : Link {
+    // What parking, a pass and a resume read come first: with the link they share the frame's first lines.
     PromiseBase* frame = nullptr;
-    WaitPlace place = WaitPlace::None;
-    std::uint32_t slot = 0;
     std::uint64_t order = 0;  // registration order: waits resumed in one pass go in this order
-    WaitNode* partner = nullptr;  // the other half of a race; unlinked when this one fires
+    long long targetFrame = 0;
+    int registeredFrame = 0;  // update-phase waits are first checked in a later frame
+    std::uint32_t slot = 0;
+    WaitPlace place = WaitPlace::None;
     WaitKind kind = WaitKind::None;
     DelayType clock = DelayType::Scaled;
     bool untilValue = true;   // predicate waits resume when the predicate returns this
     bool limited = false;     // predicate wait with a deadline (`due` on `clock`)
     bool timedOut = false;    // set when a deadline fired
-    int registeredFrame = 0;  // update-phase waits are first checked in a later frame
-    long long targetFrame = 0;
+    WaitNode* partner = nullptr;  // the other half of a race; unlinked when this one fires
+    std::exception_ptr error;  // thrown by the predicate, or a refused wait; rethrown on resume
     double due = 0.0;
     const std::function<bool()>* predicate = nullptr;
-    std::exception_ptr error;  // thrown by the predicate, or a refused wait; rethrown on resume
 };
 
 /// Outcome shared by a frame and its handles. Main thread only.
@@ -204,19 +205,22 @@ struct PromiseBase {
     PromiseBase& operator=(const PromiseBase&) = delete;
     ~PromiseBase();
 
+    // Laid out for the common wait (park, pass, resume): what it touches is at the start of the frame, in
+    // as few cache lines as possible; the rest follows.
     std::coroutine_handle<> handle;
-    TaskStateBase* state = nullptr;  // one reference held
     Scheduler* scheduler = nullptr;  // set when registered with a frame loop
-    FrameLink allLink;                // scheduler's registry of live frames
-    FrameLink ownerLink;              // owner's list
-    FrameLink routineLink;            // scheduler's routines-with-object-owners list
-    Owner owner;
-    WaitNode wait;
-    WaitNode aux;
     bool suspended = false;        // parked at one of this library's waits (or not started)
     bool cancelRequested = false;  // cancel arrived while running: stop at the next wait
     bool isRoutine = false;
+    bool owned = false;            // owner is not None (read before every resume, beside the rest)
+    WaitNode wait;
+    Owner owner;
+    TaskStateBase* state = nullptr;  // one reference held
     const char* cancelReason = nullptr;
+    FrameLink allLink;                // scheduler's registry of live frames
+    FrameLink ownerLink;              // owner's list
+    FrameLink routineLink;            // scheduler's routines-with-object-owners list
+    WaitNode aux;
 };
 
 // --- operations (scheduler.cpp) ---
