@@ -14,7 +14,9 @@
 
 #include "bench_demo.h"
 #include "bench_support.h"
+#include "cosmetics_reporter.h"
 #include "engine/engine.h"
+#include "interface_reporter.h"
 #include "level_reporter.h"
 #include "menu_driver.h"
 #include "physics/physics.h"
@@ -28,6 +30,16 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 // --- removals that must cost what they remove ---
+
+// Objects made a moment ago sit in the processor's caches when 10k of them fit there, and not when 100k do:
+// the ratio would measure the cache size rather than how the cost grows. So each timed part starts with
+// the caches emptied (three times the size of a large last-level cache written through), as a destroy or a
+// tear-down long after the objects were made does in a game.
+void EvictCaches() {
+    static std::vector<unsigned char> buffer(std::size_t{96} << 20);
+    for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] = static_cast<unsigned char>(buffer[i] + 1);
+    benchmark::ClobberMemory();
+}
 
 void BM_DestroyTenthOfTweenedObjects(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -44,6 +56,7 @@ void BM_DestroyTenthOfTweenedObjects(benchmark::State& state) {
             objects.push_back(go);
         }
         rt->Step(kFrame);
+        EvictCaches();
         state.ResumeTiming();
         for (int i = 0; i < n; i += 10) Engine::DestroyImmediate(objects[static_cast<std::size_t>(i)]);
         state.PauseTiming();
@@ -71,6 +84,7 @@ void BM_DestroyTenthOfColliders(benchmark::State& state) {
             objects.push_back(go);
         }
         world.Simulate(0.0f);
+        EvictCaches();
         state.ResumeTiming();
         for (int i = 0; i < n; i += 10) Engine::DestroyImmediate(objects[static_cast<std::size_t>(i)]);
         state.PauseTiming();
@@ -88,6 +102,7 @@ void BM_TearDownScene(benchmark::State& state) {
         auto rt = std::make_unique<Engine::Runtime>();
         Engine::Debug::SetConsoleEnabled(false);
         for (int i = 0; i < n; ++i) Engine::GameObject::Create("R")->AddComponent<Engine::Component>();
+        EvictCaches();
         state.ResumeTiming();
         rt.reset();
     }
@@ -133,6 +148,8 @@ void BM_DemoFrameReporting(benchmark::State& state) {
     HairRun::MenuDriver menus(false, true, sink);
     HairRun::SectionReporter sections(true, sink);
     HairRun::GameSceneReporter scenes(true, sink);
+    HairRun::InterfaceReporter interface(true, sink);
+    HairRun::CosmeticsReporter cosmetics(true, sink);
     using Clock = std::chrono::steady_clock;
     Clock::duration stepping{}, reporting{};
     for (auto _ : state) {
@@ -143,6 +160,8 @@ void BM_DemoFrameReporting(benchmark::State& state) {
         reporter.AfterFrame();
         menus.AfterFrame();
         sections.AfterFrame();
+        interface.AfterFrame();
+        cosmetics.AfterFrame();
         scenes.AfterFrame();
         reporting += Clock::now() - t1;
         stepping += t1 - t0;
@@ -151,6 +170,10 @@ void BM_DemoFrameReporting(benchmark::State& state) {
     state.counters["quiet_us"] = std::chrono::duration<double, std::micro>(stepping).count() / frames;
     state.counters["reporting_us"] =
         std::chrono::duration<double, std::micro>(stepping + reporting).count() / frames;
+    // The ratio of this run's own two figures: with repetitions its median is taken, so a repetition that the
+    // machine slowed as a whole does not pair with another one's figure.
+    if (stepping.count() > 0)
+        state.counters["reporting_ratio"] = static_cast<double>((stepping + reporting).count()) / static_cast<double>(stepping.count());
     state.counters["roots"] = Engine::SceneManager::GetActiveScene()->rootCount();
     if (sink) std::fclose(sink);
 }
@@ -167,6 +190,5 @@ int main(int argc, char** argv) {
           "BM_DestroyTenthOfColliders/10000/iterations:5", 12.0},
          {"tear down a scene 100k / 10k", "BM_TearDownScene/100000/iterations:5", "BM_TearDownScene/10000/iterations:5", 12.0},
          {"game scene reload: 50th on / 1st on", "BM_ReloadGameScene/50/iterations:20", "BM_ReloadGameScene/1/iterations:20", 1.5},
-         {"demo frame reporting / quiet", "BM_DemoFrameReporting/iterations:3000:reporting_us",
-          "BM_DemoFrameReporting/iterations:3000:quiet_us", 1.10}});
+         {"demo frame reporting / quiet", "BM_DemoFrameReporting/iterations:3000:reporting_ratio", "", 1.10}});
 }

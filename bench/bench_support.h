@@ -16,24 +16,34 @@ namespace bench {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred) {
-                seconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-                // Counters too ("name:counter"), for ratios of two figures taken in one run.
-                for (const auto& [counter, value] : r.counters) seconds[r.benchmark_name() + ":" + counter] = value.value;
-            }
+        for (const Run& r : runs) {
+            if (r.iterations <= 0 || r.error_occurred) continue;
+            // With --benchmark_repetitions the median of the repetitions stands for the run (it comes after
+            // them and replaces the last one); a loaded machine makes single repetitions stray.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = median ? r.run_name.str() : r.benchmark_name();
+            seconds[name] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+            // Counters too ("name:counter"), for ratios of two figures taken in one run.
+            for (const auto& [counter, value] : r.counters) seconds[name + ":" + counter] = value.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
 };
 
-/// One ratio line: the run named `measured` over the run named `baseline`, with its target.
+/// One ratio line: the run named `measured` over the run named `baseline`, with its target. An empty baseline:
+/// the measured figure is a ratio already (a counter that a run computed from two figures of its own).
 inline void PrintRatio(const RatioReporter& r, const char* what, const std::string& measured, const std::string& baseline,
                        double target) {
     const auto x = r.seconds.find(measured);
-    const auto y = r.seconds.find(baseline);
-    if (x == r.seconds.end() || y == r.seconds.end() || y->second <= 0.0) return;
-    const double ratio = x->second / y->second;
+    if (x == r.seconds.end()) return;
+    double ratio = x->second;
+    if (!baseline.empty()) {
+        const auto y = r.seconds.find(baseline);
+        if (y == r.seconds.end() || y->second <= 0.0) return;
+        ratio = x->second / y->second;
+    }
     std::printf("ratio %-48s %7.2f  (target at most %.2f: %s)\n", what, ratio, target, ratio <= target ? "met" : "NOT met");
 }
 

@@ -64,7 +64,8 @@ void InterfaceReporter::AfterFrame() {
             Line("carrier booster offered");
         }
     }
-    auto* runner = Engine::FindAnyObjectOfType<HalvixGames::PlayerController>();
+    if (!runner_) runner_ = Engine::FindAnyObjectOfType<HalvixGames::PlayerController>();
+    HalvixGames::PlayerController* runner = runner_.get();
     const bool carried = runner != nullptr && runner->GetCarrierBooster().CarrierController() != nullptr;
     if (carried && !boosterCarried_) Line("carrier booster claimed: the runner carries a carrier");
     boosterCarried_ = carried;

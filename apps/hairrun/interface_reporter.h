@@ -12,6 +12,7 @@
 
 namespace HalvixGames {
 class CarrierBoosterButtonController;
+class PlayerController;
 class ShopPanelController;
 class SwipeToPlayController;
 class ThemePanelController;
@@ -43,6 +44,7 @@ private:
     bool swipeSeen_ = false;
     Engine::Ref<HalvixGames::CarrierBoosterButtonController> booster_;
     bool boosterCarried_ = false;
+    Engine::Ref<HalvixGames::PlayerController> runner_;  // looked up again once it is gone
     Engine::Ref<HalvixGames::ThemePanelController> strip_;
     bool stripReported_ = false;
     Engine::Ref<HalvixGames::ShopPanelController> shop_;

@@ -5,8 +5,10 @@
 #include "engine/text.h"
 #include "engine/ui.h"
 #include "foundation/GameService.h"
+#include "foundation/Halvix.h"
 #include "interface/MenuService.h"
 #include "interface/Menus.h"
+#include "interface/PanelService.h"
 #include "interface/PopupService.h"
 #include "interface/VipOffers.h"
 #include "run_driver.h"
@@ -78,23 +80,38 @@ void MenuDriver::AfterFrame() {
     Engine::TapButton(name);
 }
 
+// The panel service's live list, which the popup service filters: read in place, as building the popup
+// list each frame would cost more than the rest of the watching. Null without both services.
+const HalvixGames::PanelService* MenuDriver::LivePanels() {
+    if (!popups_) popups_ = Engine::FindAnyObjectOfType<HalvixGames::PopupService>();
+    if (!popups_) return nullptr;
+    if (!panels_ && HalvixGames::Halvix::HasService<HalvixGames::PanelService>())
+        panels_ = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
+    return panels_.get();
+}
+
 void MenuDriver::WatchPopups() {
-    auto* popups = Engine::FindAnyObjectOfType<HalvixGames::PopupService>();
-    if (popups == nullptr) return;
-    for (HalvixGames::IPopup* popup : popups->Popups()) {
-        if (!static_cast<HalvixGames::IPanel*>(popup)->IsVisible()) continue;
+    const HalvixGames::PanelService* panels = LivePanels();
+    if (panels == nullptr) return;
+    for (const Engine::Ref<HalvixGames::IPanel>& ref : panels->Panels()) {
+        HalvixGames::IPanel* panel = ref.get();
+        if (panel == nullptr || !panel->IsVisible()) continue;
         bool seen = false;
-        for (const auto& ref : popupsSeen_) seen = seen || ref.get() == popup;
+        for (const auto& s : panelsSeen_) seen = seen || (s.raw() == panel && s.get() != nullptr);
         if (seen) continue;
-        popupsSeen_.emplace_back(popup);
+        std::erase_if(panelsSeen_, [](const Engine::Ref<HalvixGames::IPanel>& s) { return !s; });
+        panelsSeen_.emplace_back(panel);
+        auto* popup = dynamic_cast<HalvixGames::IPopup*>(panel);
+        if (popup == nullptr) continue;
         auto* component = dynamic_cast<Engine::Component*>(popup);
         Line("popup " + (component ? DisplayName(component->name()) : std::string("(popup)")) + " shows");
     }
 }
 
 void MenuDriver::AcceptVipOffer() {
-    auto* popups = Engine::FindAnyObjectOfType<HalvixGames::PopupService>();
-    auto* offer = popups ? popups->Get<HalvixGames::VipOfferPopUp>() : nullptr;
+    // The last live offer, as the popup service's Get finds it (every offer is a popup).
+    const HalvixGames::PanelService* panels = LivePanels();
+    auto* offer = panels ? panels->Get<HalvixGames::VipOfferPopUp>() : nullptr;
     if (offer == nullptr || !static_cast<HalvixGames::IPanel*>(offer)->IsVisible() || offer->IsClicked() || offer->IsDone()) return;
     const double now = Engine::Time::timeAsDouble();
     if (now < nextOfferTap_ || offer->OpenNowButton() == nullptr) return;

@@ -14,7 +14,10 @@ namespace HalvixGames {
 class HomeMenu;
 class MenuService;
 class GameService;
+class IPanel;
 class IPopup;
+class PanelService;
+class PopupService;
 }  // namespace HalvixGames
 
 namespace HairRun {
@@ -41,6 +44,7 @@ public:
 private:
     void Line(const std::string& text);
     void WatchPopups();
+    const HalvixGames::PanelService* LivePanels();
     void AcceptVipOffer();
 
     bool tapPlay_;
@@ -49,7 +53,10 @@ private:
     Engine::Ref<HalvixGames::MenuService> menus_;
     Engine::Ref<HalvixGames::GameService> game_;
     Engine::Ref<HalvixGames::HomeMenu> tappedHome_;
-    std::vector<Engine::Ref<HalvixGames::IPopup>> popupsSeen_;
+    Engine::Ref<HalvixGames::PopupService> popups_;
+    Engine::Ref<HalvixGames::PanelService> panels_;  // the registered one, asked for again once it is gone
+    // Visible panels already told apart (the popups among them reported), so each is cast once.
+    std::vector<Engine::Ref<HalvixGames::IPanel>> panelsSeen_;
     std::vector<Engine::Connection> connections_;
     std::vector<std::string> menusShown_;
     std::string lastState_;

@@ -207,11 +207,16 @@ void RunDriver::AudioLines() {
 }
 
 void RunDriver::HintLines() {
-    if (!verbose_ || !HalvixGames::Halvix::HasService<HalvixGames::PanelService>()) return;
-    const HalvixGames::PanelService* panels = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
-    for (HalvixGames::IPanel* entry : panels->GetAll<HalvixGames::IPanel>()) {
+    if (!verbose_) return;
+    if (!panels_ && HalvixGames::Halvix::HasService<HalvixGames::PanelService>())
+        panels_ = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
+    const HalvixGames::PanelService* panels = panels_.get();
+    if (panels == nullptr) return;
+    // The live list itself, not a copy of it each frame (nothing below changes the list).
+    for (const Engine::Ref<HalvixGames::IPanel>& ref : panels->Panels()) {
         // Few panels are appearing at a time: that check first, the casts only for those.
-        auto* panel = entry->IsAppearing() ? dynamic_cast<HalvixGames::BasePanel*>(entry) : nullptr;
+        HalvixGames::IPanel* entry = ref.get();
+        auto* panel = entry != nullptr && entry->IsAppearing() ? dynamic_cast<HalvixGames::BasePanel*>(entry) : nullptr;
         if (panel == nullptr) continue;
         const bool hint = dynamic_cast<HalvixGames::IHandTutorial*>(panel) || dynamic_cast<HalvixGames::IFeedback*>(panel);
         if (!hint || std::count(hintsSeen_.begin(), hintsSeen_.end(), panel->GetInstanceID())) continue;

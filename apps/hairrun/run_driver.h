@@ -18,6 +18,7 @@
 namespace HalvixGames {
 class BrushPlayer;
 class GameManager;
+class PanelService;
 class PlayerController;
 class ProgressBarController;
 }
@@ -126,6 +127,7 @@ private:
     int stateChanges_ = 0;
     std::size_t audioSeen_ = 0;
     std::vector<int> hintsSeen_;  // instance ids of the hints already told
+    Engine::Ref<HalvixGames::PanelService> panels_;  // the registered one, asked for again once it is gone
 };
 
 }  // namespace HairRun

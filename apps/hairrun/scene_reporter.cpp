@@ -48,7 +48,8 @@ void GameSceneReporter::AfterFrame() {
         Line(visible ? "loading panel shown" : "loading panel hidden");
     }
 
-    auto* optimization = Engine::FindAnyObjectOfType<HalvixGames::OptimizationService>();
+    if (!optimization_) optimization_ = Engine::FindAnyObjectOfType<HalvixGames::OptimizationService>();
+    HalvixGames::OptimizationService* optimization = optimization_.get();
     if (optimization != nullptr && optimization->IsInitialized()) {
         const int level = Engine::QualitySettings::GetQualityLevel();
         if (!quality_ || *quality_ != level) {

@@ -12,6 +12,7 @@
 
 namespace HalvixGames {
 class LoadingPanel;
+class OptimizationService;
 class SceneService;
 }
 
@@ -37,6 +38,7 @@ private:
     bool panelVisible_ = false;
     Engine::Ref<HalvixGames::LoadingPanel> panel_;  // the loading panel, found once (its search casts every panel)
     std::optional<int> quality_;
+    Engine::Ref<HalvixGames::OptimizationService> optimization_;  // looked up again once it is gone
 };
 
 }  // namespace HairRun

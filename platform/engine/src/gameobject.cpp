@@ -177,15 +177,42 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
+namespace {
+// A buffer lent from the world's spares for one destroy (hooks may destroy others meanwhile, each with its
+// own), so destroying an object allocates nothing once the spares exist.
+template <class T>
+class Lent {
+public:
+    explicit Lent(std::vector<std::vector<T>>& spares) : spares_(spares) {
+        if (!spares_.empty()) {
+            items = std::move(spares_.back());
+            spares_.pop_back();
+        }
+    }
+    ~Lent() {
+        items.clear();
+        spares_.push_back(std::move(items));
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    std::vector<T> items;
+
+private:
+    std::vector<std::vector<T>>& spares_;
+};
+}  // namespace
+
 void EngineAccess::DestroyGameObjectNow(detail::World& w, GameObject* go) {
     if (!go->alive() || go->destroying_) return;
-    std::vector<GameObject*> all;
+    Lent<GameObject*> lentObjects(w.spareObjectLists);
+    std::vector<GameObject*>& all = lentObjects.items;
     CollectSubtree(go, all);
     for (GameObject* o : all) o->destroying_ = true;
 
     // Disable first, then destroy hooks, both in hierarchy pre-order and component order. Each object's
     // components are copied first (a hook may add some); one buffer serves every object.
-    std::vector<Component*> components;
+    Lent<Component*> lentComponents(w.spareComponentLists);
+    std::vector<Component*>& components = lentComponents.items;
     auto snapshot = [&](const GameObject* o) -> const std::vector<Component*>& {
         components.clear();
         for (const auto& c : o->components_) components.push_back(c.get());
@@ -351,31 +378,28 @@ void EngineAccess::CompactRoots(const Scene& s) {
 std::unique_ptr<GameObject> EngineAccess::TakeFromScene(GameObject* go) {
     Scene* s = go->scene_;
     if (!s || go->sceneSlot_ < 0) return nullptr;
-    auto& objs = s->objects_;
-    const auto slot = static_cast<std::size_t>(go->sceneSlot_);
-    std::unique_ptr<GameObject> out = std::move(objs[slot]);
-    if (slot + 1 != objs.size()) {
-        objs[slot] = std::move(objs.back());
-        objs[slot]->sceneSlot_ = static_cast<int>(slot);
-    }
-    objs.pop_back();
+    const int slot = go->sceneSlot_;
+    std::unique_ptr<GameObject> out = std::move(s->objects_[static_cast<std::size_t>(slot)]);
+    s->freeObjectSlots_.push_back(slot);
     go->sceneSlot_ = -1;
     return out;
 }
 
 void EngineAccess::Own(Scene* s, std::unique_ptr<GameObject> go) {
     go->scene_ = s;
+    if (!s->freeObjectSlots_.empty()) {
+        const int slot = s->freeObjectSlots_.back();
+        s->freeObjectSlots_.pop_back();
+        go->sceneSlot_ = slot;
+        s->objects_[static_cast<std::size_t>(slot)] = std::move(go);
+        return;
+    }
     go->sceneSlot_ = static_cast<int>(s->objects_.size());
     s->objects_.push_back(std::move(go));
 }
 
 void EngineAccess::MoveSubtreeOwnership(GameObject* go, Scene* to) {
-    if (go->scene_ != to) {
-        std::unique_ptr<GameObject> owned = TakeFromScene(go);
-        go->scene_ = to;
-        go->sceneSlot_ = static_cast<int>(to->objects_.size());
-        to->objects_.push_back(std::move(owned));
-    }
+    if (go->scene_ != to) Own(to, TakeFromScene(go));
     for (Transform* t : go->transform_->children_) MoveSubtreeOwnership(t->gameObject(), to);
 }
 
@@ -392,7 +416,10 @@ void EngineAccess::Index(detail::World& w, Component* c) {
     if (c->typeGroup_ != nullptr) return;
     auto [it, added] = w.componentIndex.groups.try_emplace(std::type_index(typeid(*c)));
     std::vector<Component*>& group = it->second;
-    if (added) w.componentIndex.order.push_back(&group);
+    if (added)
+        w.componentIndex.order.push_back(&group);
+    else if (group.empty())
+        ++w.componentIndex.refills;
     c->typeGroup_ = &group;
     c->typeSlot_ = group.size();
     group.push_back(c);
@@ -427,6 +454,7 @@ std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, b
         m.seen = 0;
         m.groups.clear();
         m.unknown.clear();
+        m.refills = w->componentIndex.refills;
     }
     // Groups are never removed while the world lives (an emptied one stays), so their addresses hold.
     auto examine = [&](const std::vector<Component*>* group) {
@@ -434,7 +462,11 @@ std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, b
         if (is(*group->front())) m.groups.push_back(group);  // one dynamic type per group
         return true;
     };
-    std::erase_if(m.unknown, examine);
+    // Only a refilled group can have left the empty ones (a new type is a new group, examined below).
+    if (m.refills != w->componentIndex.refills) {
+        std::erase_if(m.unknown, examine);
+        m.refills = w->componentIndex.refills;
+    }
     for (; m.seen < order.size(); ++m.seen)
         if (!examine(order[m.seen])) m.unknown.push_back(order[m.seen]);
     return m.groups;

@@ -64,6 +64,9 @@ Scene* EngineAccess::NewScene(detail::World& w, std::string name, std::string pa
 }
 
 void EngineAccess::DestroyScene(detail::World& w, Scene* s) {
+    // Room for every object at once: growing the list step by step makes the allocator sweep up the small
+    // blocks freed meanwhile on each step, a cost that grows with the scene.
+    w.graveyard.reserve(w.graveyard.size() + (s->objects_.size() - s->freeObjectSlots_.size()));
     // Hooks may create objects in the scene being emptied; a few rounds settle that.
     for (int round = 0; round < 64 && s->rootCount() > 0; ++round) {
         const std::vector<GameObject*> roots = s->roots();
@@ -79,7 +82,10 @@ void EngineAccess::DestroyScene(detail::World& w, Scene* s) {
     // would otherwise keep a few kilobytes for every level played.
     std::vector<GameObject*>().swap(s->roots_);
     s->rootHoles_ = 0;
-    if (s->objects_.empty()) std::vector<std::unique_ptr<GameObject>>().swap(s->objects_);
+    if (s->objects_.size() == s->freeObjectSlots_.size()) {
+        std::vector<std::unique_ptr<GameObject>>().swap(s->objects_);
+        std::vector<int>().swap(s->freeObjectSlots_);
+    }
 }
 
 static bool UnloadSceneNow(detail::World& w, Scene* s);

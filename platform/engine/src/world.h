@@ -78,6 +78,7 @@ struct SceneOperation {
 struct ComponentIndex {
     std::unordered_map<std::type_index, std::vector<Component*>> groups;
     std::vector<std::vector<Component*>*> order;  // the groups in the order they were made
+    std::uint64_t refills = 0;                     // times an emptied group got a component again
     ComponentIndex() = default;
     ComponentIndex(const ComponentIndex&) = delete;
     ComponentIndex& operator=(const ComponentIndex&) = delete;
@@ -116,6 +117,8 @@ struct World {
     std::vector<Ref<Object>> destroyDraining;
     std::vector<DelayedDestroy> delayed;
     std::vector<std::unique_ptr<Object>> graveyard;
+    std::vector<std::vector<GameObject*>> spareObjectLists;  // buffers lent to destroys (they nest)
+    std::vector<std::vector<Component*>> spareComponentLists;
 
     // scenes
     std::vector<std::unique_ptr<Scene>> allScenes;  // owned, unloaded ones kept so Scene* stays valid

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine_probes.h"
 
 using namespace Engine;
@@ -169,6 +171,69 @@ TEST_F(Destruction, DestroyFromOnDestroyCascadesWithinTheFrame) {
     Destroy(a);
     rt.Step();
     EXPECT_FALSE(refB);
+}
+
+TEST_F(Destruction, DestroyImmediateFromOnDestroyFinishesBothTreesInOrder) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* a1 = GameObject::Create("A1", a->transform());
+    GameObject* b = GameObject::Create("B");
+    GameObject* b1 = GameObject::Create("B1", b->transform());
+    GameObject* c = GameObject::Create("C");
+    auto* ra = a->AddComponent<Recorder>(&j, "a");
+    a1->AddComponent<Recorder>(&j, "a1");
+    b->AddComponent<Recorder>(&j, "b");
+    b1->AddComponent<Recorder>(&j, "b1");
+    ra->onDestroy = [b](Recorder&) { DestroyImmediate(b); };
+    Ref<GameObject> refs[] = {a, a1, b, b1};
+    j.clear();
+    DestroyImmediate(a);
+    EXPECT_THAT(probes::Only(j, "On"), ElementsAre("a.OnDisable", "a1.OnDisable", "a.OnDestroy", "b.OnDisable", "b1.OnDisable",
+                                                    "b.OnDestroy", "b1.OnDestroy", "a1.OnDestroy"));
+    for (const Ref<GameObject>& r : refs) EXPECT_FALSE(r);
+    EXPECT_THAT(SceneManager::GetActiveScene()->roots(), ElementsAre(c));
+}
+
+// Objects made after others were destroyed take their places in the scene's ownership: the scene still
+// owns each once, so every object is freed exactly once, by the end of the frame or with the runtime.
+TEST(DestructionOwnership, ObjectsMadeAfterDestroysAreFreedOnce) {
+    struct Counted : Component {
+        int* freed = nullptr;
+        ~Counted() override {
+            if (freed) ++*freed;
+        }
+    };
+    int freed = 0;
+    int made = 0;
+    {
+        Runtime local;
+        auto make = [&](const char* name, Transform* parent) {
+            GameObject* go = GameObject::Create(name, parent);
+            go->AddComponent<Counted>()->freed = &freed;
+            ++made;
+            return go;
+        };
+        std::vector<GameObject*> roots;
+        for (int i = 0; i < 20; ++i) {
+            roots.push_back(make("Root", nullptr));
+            if (i % 2 == 0) {
+                make("Child", roots.back()->transform());
+                make("Child", roots.back()->transform());
+            }
+        }
+        for (int i = 0; i < 20; i += 2) DestroyImmediate(roots[i]);       // ten roots, twenty children
+        DestroyImmediate(roots[3]);                                        // one more root
+        for (int i = 0; i < 15; ++i) make(i % 3 ? "New" : "NewWithChild", nullptr);
+        GameObject* kept = make("Kept", nullptr);
+        make("KeptChild", kept->transform());
+        DontDestroyOnLoad(kept);  // moves two objects to another scene's ownership
+        Destroy(roots[5]);
+        local.Step();
+        local.Step();
+        EXPECT_EQ(freed, 32) << "ten roots with two children each, one root, then one more at the end of a frame";
+        EXPECT_EQ(static_cast<int>(FindObjectsOfType<Counted>().size()), made - freed);
+        EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 20 - 10 - 1 - 1 + 15);
+    }
+    EXPECT_EQ(freed, made);
 }
 
 TEST_F(Destruction, ToggleDuringDestroyDoesNotResurrect) {

@@ -115,6 +115,26 @@ TEST_F(Hierarchy, FindAnyByTypeUsesTheIndexAndFollowsLifetimeAndActivity) {
     EXPECT_EQ(FindAnyObjectOfType<probes::IMarker>(true), nullptr);
 }
 
+// A type whose components were all gone when it was first looked for is found again once one is made, and
+// one that appears only later is found too (its group is new then).
+TEST_F(Hierarchy, FindAnyByTypeSeesEmptiedTypesRefillAndNewTypesAppear) {
+    struct Gone : Component {};
+    struct Later : Component {};
+    DestroyImmediate(a->AddComponent<Gone>());
+    EXPECT_EQ(FindAnyObjectOfType<Gone>(), nullptr);
+    EXPECT_EQ(FindAnyObjectOfType<Gone>(), nullptr) << "asked again: still none";
+    EXPECT_EQ(FindAnyObjectOfType<Later>(), nullptr);
+    auto* back = a->AddComponent<Gone>();
+    EXPECT_EQ(FindAnyObjectOfType<Gone>(), back);
+    auto* later = a->AddComponent<Later>();
+    EXPECT_EQ(FindAnyObjectOfType<Later>(), later);
+    DestroyImmediate(back);
+    DestroyImmediate(later);
+    EXPECT_EQ(FindAnyObjectOfType<Gone>(), nullptr);
+    auto* third = a->AddComponent<Gone>();
+    EXPECT_EQ(FindAnyObjectOfType<Gone>(), third);
+}
+
 TEST_F(Hierarchy, FindAnyByTypeAnswersForTheCurrentRuntimeOnly) {
     auto* counter = a->AddComponent<probes::Counter>();
     EXPECT_EQ(FindAnyObjectOfType<probes::Counter>(), counter);

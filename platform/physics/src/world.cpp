@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/gameobject.h"
 #include "engine/log.h"
@@ -78,6 +81,78 @@ std::uint64_t PairKey(const Collider& a, const Collider& b) {
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 
+/// Blocks of one size (the first one asked for), kept on a free list once given back and freed only with the
+/// pool. The pair map takes its nodes from one: contacts that begin and end, and colliders removed by the
+/// thousand, then cost no trip through the heap each (whose clean-ups of many small frees cost more than
+/// the removals themselves).
+class BlockPool {
+public:
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    /// True when blocks of this size come from the pool (the first size asked for fixes it).
+    bool Serves(std::size_t size) {
+        if (size_ == 0) size_ = size;
+        return size == size_;
+    }
+    void* Take() {
+        if (free_ != nullptr) {
+            void* p = free_;
+            free_ = free_->next;
+            return p;
+        }
+        const std::size_t units = UnitsPerBlock();
+        if (chunks_.empty() || used_ == kPerChunk) {
+            chunks_.push_back(std::make_unique_for_overwrite<Unit[]>(kPerChunk * units));
+            used_ = 0;
+        }
+        return chunks_.back().get() + units * used_++;
+    }
+    void Give(void* p) {
+        auto* block = static_cast<FreeBlock*>(p);
+        block->next = free_;
+        free_ = block;
+    }
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    using Unit = std::max_align_t;
+    std::size_t UnitsPerBlock() const { return (std::max(size_, sizeof(FreeBlock)) + sizeof(Unit) - 1) / sizeof(Unit); }
+    static constexpr std::size_t kPerChunk = 256;
+    std::vector<std::unique_ptr<Unit[]>> chunks_;
+    FreeBlock* free_ = nullptr;
+    std::size_t used_ = 0;
+    std::size_t size_ = 0;
+};
+
+/// Single objects of the pool's size from the pool; anything else from the heap.
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    BlockPool* pool;
+    explicit PoolAllocator(BlockPool* p) : pool(p) {}
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>& o) : pool(o.pool) {}  // NOLINT: rebinding, as allocators do
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    T* allocate(std::size_t n) {
+        if (n == 1 && pool->Serves(sizeof(T))) return static_cast<T*>(pool->Take());
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n == 1 && pool->Serves(sizeof(T)))
+            pool->Give(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const PoolAllocator<U>& o) const {
+        return pool == o.pool;
+    }
+};
+
 class Hasher {
 public:
     void Bytes(const void* data, std::size_t n) {
@@ -144,7 +219,7 @@ struct World::Impl {
         std::uint64_t enterStep = 0;
         bool delivered = false;
     };
-    using PairMap = std::map<std::uint64_t, Pair>;
+    using PairMap = std::map<std::uint64_t, Pair, std::less<>, PoolAllocator<std::pair<const std::uint64_t, Pair>>>;
     using PairRef = PairMap::iterator;  // stays valid until that pair is erased
 
     struct ColliderEntry {
@@ -192,7 +267,8 @@ struct World::Impl {
     std::vector<Rigidbody*> bodies;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
     std::vector<std::uint32_t> oversized;
-    PairMap pairs;
+    BlockPool pairNodes;  // before the map: outlives it
+    PairMap pairs{PairMap::key_compare(), PairMap::allocator_type(&pairNodes)};
     std::uint64_t nextGeneration = 1;
     std::uint64_t queryStamp = 0;
     std::array<std::uint32_t, kLayerCount> layerMatrix{};

@@ -15,6 +15,7 @@
 #include "engine/object.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
+#include "target_table.h"
 #include "tween/tween.h"
 
 namespace Tweening {
@@ -125,7 +126,9 @@ struct alignas(64) Core {
     float amplitude = kDefaultAmplitude;
     float period = 0.0f;
     std::size_t activeSlot = 0;  // index in the manager's active list (top-level only)
-    std::uint32_t targetSlot = 0;  // index in the manager's list of its target's tweens (when targetListed)
+    // Neighbours in the manager's list of its target's tweens (when targetListed), by slot index.
+    std::uint32_t targetPrev = 0xFFFFFFFFu;
+    std::uint32_t targetNext = 0xFFFFFFFFu;
     bool targetListed = false;
     Engine::Ref<Engine::Object> target;
     const Engine::Object* targetRaw = nullptr;  // identity of the target, never dereferenced
@@ -321,8 +324,9 @@ private:
     std::vector<std::uint32_t> free_;
     std::vector<Core*> active_;  // top-level tweens in creation order; null = removed (swept later)
     std::vector<FloatLane> lane_;  // beside active_ (same index); live records move their tween
-    /// Live tweens of each target, by slot index, so a destroyed target costs only its own tweens.
-    std::unordered_map<const void*, std::vector<std::uint32_t>> targetTweens_;
+    /// Live tweens of each target, so a destroyed target costs only its own tweens.
+    TargetTable targetTweens_;
+    std::vector<std::uint32_t> killScratch_;  // slots a destroy notification kills (nested ones stack up)
     void ListTarget(Core& c);
     void UnlistTarget(Core& c);
     std::uint32_t nextSerial_ = 1;

@@ -112,37 +112,50 @@ void Manager::OnObjectDestroyed(Engine::Object& obj) {
         DropAll();
         return;
     }
-    const auto it = targetTweens_.find(static_cast<const void*>(&obj));
-    if (it == targetTweens_.end()) return;
-    // Killing unlists (and callbacks may make new tweens on other targets): walk a copy.
-    const std::vector<std::uint32_t> slots = it->second;
-    for (const std::uint32_t i : slots) {
-        Core* c = &Slot(i);
+    const TargetTable::Ends* ends = targetTweens_.Find(static_cast<const void*>(&obj));
+    if (ends == nullptr) return;
+    // Killing unlists (and callbacks may make new tweens, or destroy other targets whose kills stack up
+    // after these): take the slots first, then kill by index.
+    const std::size_t base = killScratch_.size();
+    for (std::uint32_t i = ends->first; i != TargetTable::kNone; i = Slot(i).targetNext) killScratch_.push_back(i);
+    const std::size_t end = killScratch_.size();
+    for (std::size_t k = base; k < end; ++k) {
+        Core* c = &Slot(killScratch_[k]);
         if (!c->alive || !c->hasTarget || c->targetRaw != &obj) continue;
         // A nested tween dies alone: its sequence goes on without it.
         KillCore(*c, true);
     }
+    killScratch_.resize(base);
 }
 
 void Manager::ListTarget(Core& c) {
     if (c.targetListed) return;
-    std::vector<std::uint32_t>& list = targetTweens_[static_cast<const void*>(c.targetRaw)];
-    c.targetSlot = static_cast<std::uint32_t>(list.size());
+    TargetTable::Ends& ends = targetTweens_.Insert(static_cast<const void*>(c.targetRaw));
+    c.targetPrev = ends.last;
+    c.targetNext = TargetTable::kNone;
+    if (ends.last != TargetTable::kNone)
+        Slot(ends.last).targetNext = c.index;
+    else
+        ends.first = c.index;
+    ends.last = c.index;
     c.targetListed = true;
-    list.push_back(c.index);
 }
 
 void Manager::UnlistTarget(Core& c) {
     if (!c.targetListed) return;
     c.targetListed = false;
-    const auto it = targetTweens_.find(static_cast<const void*>(c.targetRaw));
-    if (it == targetTweens_.end()) return;
-    std::vector<std::uint32_t>& list = it->second;
-    const std::uint32_t last = list.back();
-    list[c.targetSlot] = last;
-    Slot(last).targetSlot = c.targetSlot;
-    list.pop_back();
-    if (list.empty()) targetTweens_.erase(it);
+    TargetTable::Ends* ends = targetTweens_.Find(static_cast<const void*>(c.targetRaw));
+    if (ends == nullptr) return;
+    if (c.targetPrev != TargetTable::kNone)
+        Slot(c.targetPrev).targetNext = c.targetNext;
+    else
+        ends->first = c.targetNext;
+    if (c.targetNext != TargetTable::kNone)
+        Slot(c.targetNext).targetPrev = c.targetPrev;
+    else
+        ends->last = c.targetPrev;
+    c.targetPrev = c.targetNext = TargetTable::kNone;
+    if (ends->first == TargetTable::kNone) targetTweens_.Erase(static_cast<const void*>(c.targetRaw));
 }
 
 void Manager::DropAll() {
@@ -155,7 +168,7 @@ void Manager::DropAll() {
         c.targetListed = false;
     }
     for (FloatLane& l : lane_) l.live = false;
-    targetTweens_.clear();
+    targetTweens_.Clear();
     dirty_ = true;
     if (!updating_ && busy_ == 0) {
         // Nothing runs: reclaim at once.

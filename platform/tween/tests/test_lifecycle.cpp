@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tween_fixture.h"
 
@@ -118,6 +120,84 @@ TEST_F(TweenLifecycle, DestroyedTargetKillsItsTweensWithoutCompleting) {
     EXPECT_EQ(status, TweenStatus::Killed);
     EXPECT_FALSE(IsTweening(tr));
     Frames(3);  // nothing writes into the freed object
+}
+
+// Many targets with several tweens each, some killed by hand or moved to another target first: a destroy
+// kills exactly the live tweens bound to that object at the time, whatever was unlisted before.
+TEST_F(TweenLifecycle, EachDestroyedTargetKillsExactlyItsOwnLiveTweens) {
+    constexpr int kObjects = 300;  // enough for the target table to grow several times
+    std::vector<GameObject*> objects;
+    std::vector<std::vector<Tween>> tweens(kObjects);
+    std::vector<int> kills(kObjects, 0);
+    for (int i = 0; i < kObjects; ++i) objects.push_back(GameObject::Create("T" + std::to_string(i)));
+    for (int i = 0; i < kObjects; ++i)
+        for (int k = 0; k <= i % 3; ++k)
+            tweens[i].push_back(To([] { return 0.0f; }, [](float) {}, 1.0f, 5.0f)
+                                    .SetTarget(objects[i])
+                                    .OnKill([&kills, i] { ++kills[i]; }));
+    // The first tween of every fourth object killed by hand (first, middle or only one of its list).
+    for (int i = 0; i < kObjects; i += 4) tweens[i][0].Kill();
+    // The last tween of every fifth object with two or more moves to the next object.
+    std::vector<int> movedTo(kObjects, -1);
+    for (int i = 1; i + 1 < kObjects; i += 5)
+        if (tweens[i].size() > 1) {
+            tweens[i].back().SetTarget(objects[i + 1]);
+            movedTo[i] = i + 1;
+        }
+    Frames(1);
+    std::fill(kills.begin(), kills.end(), 0);
+    for (int i = 0; i < kObjects; i += 3) DestroyImmediate(objects[i]);
+    for (int i = 0; i < kObjects; ++i) {
+        for (std::size_t k = 0; k < tweens[i].size(); ++k) {
+            const bool killedBefore = i % 4 == 0 && k == 0;
+            const bool moved = movedTo[i] >= 0 && k + 1 == tweens[i].size();
+            const int owner = moved ? movedTo[i] : i;
+            EXPECT_EQ(tweens[i][k].IsActive(), !killedBefore && owner % 3 != 0) << "object " << i << " tween " << k;
+        }
+    }
+    // Kill callbacks ran once per tween that was live on a destroyed target (they count on the first owner).
+    for (int i = 0; i < kObjects; ++i) {
+        int expected = 0;
+        for (std::size_t k = 0; k < tweens[i].size(); ++k) {
+            const bool killedBefore = i % 4 == 0 && k == 0;
+            const bool moved = movedTo[i] >= 0 && k + 1 == tweens[i].size();
+            if (!killedBefore && (moved ? movedTo[i] : i) % 3 == 0) ++expected;
+        }
+        EXPECT_EQ(kills[i], expected) << "object " << i;
+    }
+    Frames(2);  // nothing writes into the freed objects
+    Tweening::Clear();  // the kill callbacks count into locals of this test
+}
+
+// A kill callback run by one destroy that destroys another target at once and tweens a third: the nested
+// destroy kills its own tweens, the outer one goes on with the rest of its list, the new tween lives.
+TEST_F(TweenLifecycle, KillCallbacksMayDestroyOtherTargetsAndMakeTweens) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    GameObject* c = GameObject::Create("C");
+    Tween made;
+    auto keep = [] { return 0.0f; };
+    auto drop = [](float) {};
+    Tween a1 = To(keep, drop, 1.0f, 5.0f).SetTarget(a).OnKill([&] {
+        log.push_back("a1");
+        DestroyImmediate(b);
+        made = To(keep, drop, 1.0f, 5.0f).SetTarget(c);
+    });
+    Tween b1 = To(keep, drop, 1.0f, 5.0f).SetTarget(b).OnKill(Note("b1"));
+    Tween b2 = To(keep, drop, 1.0f, 5.0f).SetTarget(b).OnKill(Note("b2"));
+    Tween a2 = To(keep, drop, 1.0f, 5.0f).SetTarget(a).OnKill(Note("a2"));
+    Tween c1 = To(keep, drop, 1.0f, 5.0f).SetTarget(c).OnKill(Note("c1"));
+    Frames(1);
+    DestroyImmediate(a);
+    EXPECT_THAT(log, UnorderedElementsAre("a1", "b1", "b2", "a2"));
+    EXPECT_FALSE(a2.IsActive());
+    EXPECT_FALSE(b2.IsActive());
+    EXPECT_TRUE(c1.IsActive());
+    EXPECT_TRUE(made.IsActive());
+    log.clear();
+    DestroyImmediate(c);
+    EXPECT_THAT(log, ElementsAre("c1"));
+    EXPECT_FALSE(made.IsActive());
 }
 
 TEST_F(TweenLifecycle, UnloadingASceneKillsTheTweensOfItsObjects) {

@@ -229,10 +229,12 @@ T* FindObjectOfType(bool includeInactive = false) {
 namespace detail {
 /// The groups of the runtime's index of components by type (one per dynamic type, Transforms excepted) whose
 /// type is a T, for one look-up type T. MatchingGroups keeps it up to date: each new type is tested once, so
-/// a look-up costs the matching groups, not every type. Empty groups are re-tested until they hold one.
+/// a look-up costs the matching groups, not every type. Groups found empty are tested again only after an
+/// emptied group of the index got a component back.
 struct TypeMatches {
-    std::uint64_t world = 0;  // serial of the runtime these groups belong to (0: none yet)
-    std::size_t seen = 0;     // groups of that runtime examined so far
+    std::uint64_t world = 0;    // serial of the runtime these groups belong to (0: none yet)
+    std::size_t seen = 0;       // groups of that runtime examined so far
+    std::uint64_t refills = 0;  // the index's count of refilled groups when `unknown` was last tested
     std::vector<const std::vector<Component*>*> groups;   // of a type that is a T
     std::vector<const std::vector<Component*>*> unknown;  // were empty when examined
 };

@@ -52,7 +52,10 @@ private:
     void CompactRootsNow() const;
     mutable std::vector<GameObject*> roots_;
     mutable std::size_t rootHoles_ = 0;
-    std::vector<std::unique_ptr<GameObject>> objects_;  // owned, unordered (swap-removal)
+    // Owned, unordered. A removed object leaves a null slot that the next object takes, so a removal never
+    // touches another object (nothing walks this list).
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<int> freeObjectSlots_;
 };
 
 /// Progress of an asynchronous scene load or unload. Shared between the manager and the caller.
