@@ -2,7 +2,7 @@
 ARGS ?= --levels 3 --autopilot
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps play test bench fuzz soak build-dev build-release build-fuzz clean
+.PHONY: all deps play test bench fuzz soak build-dev build-release build-play build-fuzz clean
 
 all: build-release
 
@@ -17,12 +17,17 @@ build-release: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
+# Only the command line: playing needs neither the benchmarks nor the tools' other programs.
+build-play: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target hairrun
+
 build-fuzz:
 	@bash scripts/install-deps --fuzz
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
 
-play: build-release
+play: build-play
 	./build/release/apps/hairrun/hairrun play $(ARGS)
 
 test: build-dev
@@ -41,7 +46,7 @@ fuzz: build-fuzz
 
 # make soak [LEVELS=N]: N levels in a row on the autopilot (default 1000); fails when memory or time per level grows.
 LEVELS ?= 1000
-soak: build-release
+soak: build-play
 	bash scripts/soak $(LEVELS)
 
 clean:

@@ -36,6 +36,56 @@ if(HX_FUZZ)
 endif()
 target_compile_definitions(hx_options INTERFACE HX_ASSETS_DIR="${HX_ASSETS_DIR}")
 
+# Precompiled headers. Almost every source includes the JSON library (through the field registry) and every
+# test the test framework; under the sanitizers parsing those alone takes longer than compiling most sources.
+# Two hosts compile them once: one for every library and program, one for every test program (the test
+# framework adds its own definitions). The header set is outside libraries and the standard library only, so
+# editing the project's headers never rebuilds it.
+option(HX_PCH "Precompile the outside and standard headers" ON)
+set(HX_PCH_HEADERS
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <filesystem> <fstream> <functional> <limits> <map>
+  <memory> <optional> <sstream> <string> <string_view> <type_traits> <unordered_map> <utility> <vector>
+  <nlohmann/json.hpp>)
+if(HX_PCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/hx_pch_host.cpp "// Compiles the shared precompiled header.\n")
+  add_library(hx_pch_host OBJECT ${CMAKE_BINARY_DIR}/hx_pch_host.cpp)
+  target_link_libraries(hx_pch_host PRIVATE hx_options nlohmann_json::nlohmann_json)
+  target_precompile_headers(hx_pch_host PRIVATE ${HX_PCH_HEADERS})
+endif()
+
+# Unity builds: a library's sources compile a few at a time as one unit, so the templates they share
+# (the JSON library, the engine's and the framework's headers) are instantiated and compiled once a unit
+# rather than once a source; a clean build takes well under half the processor time. File-local names must
+# therefore be unique within a library.
+option(HX_UNITY "Compile each library's sources in batches" ON)
+function(hx_use_unity target)
+  if(HX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A unit includes its sources as headers would be, so the compiler takes their file-local types for
+    # types a header leaks into other files and warns about each; the warning means nothing here.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# hx_use_pch(TARGET [TESTS]): the target compiles with the shared precompiled header (the test one with TESTS).
+function(hx_use_pch target)
+  if(NOT HX_PCH)
+    return()
+  endif()
+  if("TESTS" IN_LIST ARGN)
+    if(NOT TARGET hx_test_pch_host)
+      add_library(hx_test_pch_host OBJECT ${CMAKE_BINARY_DIR}/hx_pch_host.cpp)
+      target_link_libraries(hx_test_pch_host PRIVATE hx_options nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+      target_precompile_headers(hx_test_pch_host PRIVATE ${HX_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM hx_test_pch_host)
+  else()
+    target_precompile_headers(${target} REUSE_FROM hx_pch_host)
+  endif()
+endfunction()
+
 # hx_add_library(NAME SOURCES... [DEPS ...])
 # A static library with public headers in <folder>/include, registered for the benchmarks and the app.
 function(hx_add_library name)
@@ -43,6 +93,8 @@ function(hx_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC hx_options ${ARG_DEPS})
+  hx_use_pch(${name})
+  hx_use_unity(${name})
   set_property(GLOBAL APPEND PROPERTY HX_LIBRARIES ${name})
 endfunction()
 
@@ -55,6 +107,8 @@ function(hx_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE hx_options hx_test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  hx_use_pch(${name} TESTS)
+  hx_use_unity(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "HX_ASSETS_DIR=${HX_ASSETS_DIR}")
 endfunction()
 

@@ -53,7 +53,7 @@ public:
     }
 };
 
-struct RunResult {
+struct WorldRunResult {
     std::vector<std::uint64_t> frameHashes;
     std::vector<std::string> events;
     float widestSteer = 0.0f;
@@ -70,8 +70,8 @@ constexpr const char* kScript =
 {"frame":160,"finger":0,"phase":"up","x":100,"y":300}
 )";
 
-RunResult RunScriptedScene() {
-    RunResult result;
+WorldRunResult RunScriptedScene() {
+    WorldRunResult result;
     Engine::Runtime runtime;
     Engine::Debug::SetConsoleEnabled(false);
     Physics::Install(runtime);
@@ -126,8 +126,8 @@ RunResult RunScriptedScene() {
 }
 
 TEST(WorldDeterminism, SameScriptGivesTheSameStateEveryFrame) {
-    const RunResult first = RunScriptedScene();
-    const RunResult second = RunScriptedScene();
+    const WorldRunResult first = RunScriptedScene();
+    const WorldRunResult second = RunScriptedScene();
     ASSERT_EQ(first.frameHashes.size(), second.frameHashes.size());
     for (std::size_t i = 0; i < first.frameHashes.size(); ++i)
         ASSERT_EQ(first.frameHashes[i], second.frameHashes[i]) << "diverged at frame " << i;
@@ -146,7 +146,7 @@ constexpr std::uint64_t kPinnedFinalHash = 0x0cf9147150370199ull;
 constexpr std::size_t kPinnedEvents = 8;
 
 TEST(WorldDeterminism, TheScriptedRunIsPinned) {
-    const RunResult run = RunScriptedScene();
+    const WorldRunResult run = RunScriptedScene();
     ASSERT_FALSE(run.frameHashes.empty());
     const bool same = run.frameHashes.back() == kPinnedFinalHash && run.events.size() == kPinnedEvents;
     EXPECT_TRUE(same) << "the pinned run changed; if the change is meant, set\n"

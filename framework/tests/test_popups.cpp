@@ -67,7 +67,7 @@ HX_REGISTER(PopupASpecial);
 
 namespace {
 
-constexpr float kDt = 1.0f / 64.0f;  // exact in binary
+constexpr float kPopupDt = 1.0f / 64.0f;  // exact in binary
 constexpr float kAuthoredAlpha = 0.75f;
 
 template <class T>
@@ -88,7 +88,7 @@ Engine::Template* MakeTemplate(const std::string& name, bool withBackground, boo
 class HalvixPopupTest : public ::testing::Test {
 protected:
     HalvixPopupTest() {
-        runtime_.Step(kDt);
+        runtime_.Step(kPopupDt);
         canvas_ = GameObject::Create("PopupCanvas");
         GameObject* holder = GameObject::Create("Installers");
         installer_ = holder->AddComponent<HalvixPopupHandlerInstaller>();
@@ -127,12 +127,12 @@ protected:
         ASSERT_NE(popup->background(), nullptr) << path;
         EXPECT_FALSE(popup->gameObject()->activeSelf());
         Engine::Time::SetTimeScale(0.0f);
-        runtime_.RunFrames(100, kDt);
+        runtime_.RunFrames(100, kPopupDt);
         EXPECT_FALSE(popup->gameObject()->activeSelf()) << path;
         Engine::Time::SetTimeScale(1.0f);
-        runtime_.RunFrames(31, kDt);
+        runtime_.RunFrames(31, kPopupDt);
         EXPECT_FALSE(popup->gameObject()->activeSelf()) << path;
-        runtime_.RunFrames(40, kDt);
+        runtime_.RunFrames(40, kPopupDt);
         EXPECT_TRUE(popup->gameObject()->activeSelf()) << path;
         EXPECT_EQ(popup->background()->color().a, authoredAlpha) << path;
     }
@@ -158,7 +158,7 @@ TEST_F(HalvixPopupTest, ShowWithoutDelayActivatesCentresAndAnimatesWithinTheCall
     EXPECT_EQ(go->transform()->localPosition(), Engine::Vector3::zero);
     Engine::Transform* content = popup->popupContent()->transform();
     // The first animation step ran inside the call: one frame's time into the curve from nothing.
-    const float firstStep = HalvixPopup::EaseOutBack(0.0f, 1.0f, kDt / 0.25f);
+    const float firstStep = HalvixPopup::EaseOutBack(0.0f, 1.0f, kPopupDt / 0.25f);
     EXPECT_EQ(content->localScale(), Engine::Vector3(firstStep, firstStep, firstStep));
     EXPECT_LT(popup->background()->color().a, 0.2f);
     EXPECT_EQ(popup->inits, 0);  // Init waits for the popup's first frame
@@ -166,7 +166,7 @@ TEST_F(HalvixPopupTest, ShowWithoutDelayActivatesCentresAndAnimatesWithinTheCall
     float peak = 0.0f;
     bool settledEarly = false;
     for (int frame = 1; frame <= 24; ++frame) {
-        runtime_.Step(kDt);
+        runtime_.Step(kPopupDt);
         const float s = content->localScale().x;
         peak = std::max(peak, s);
         if (frame < 15 && s == 1.0f) settledEarly = true;
@@ -189,7 +189,7 @@ TEST_F(HalvixPopupTest, PopupWithoutBackgroundOrContentScalesItsOwnObject) {
     Handler().Show<PopupB>(0.0f);
     PopupB* popup = Open<PopupB>().at(0);
     EXPECT_LT(popup->transform()->localScale().x, 0.3f);
-    runtime_.RunFrames(20, kDt);
+    runtime_.RunFrames(20, kPopupDt);
     EXPECT_EQ(popup->transform()->localScale(), Engine::Vector3::one);
     EXPECT_EQ(popup->popupContent(), popup->gameObject());  // the start hook filled it
     EXPECT_EQ(popup->background(), nullptr);
@@ -203,14 +203,14 @@ TEST_F(HalvixPopupTest, DelayedShowStaysInactiveForItsGameTime) {
     EXPECT_EQ(popup->transform()->parent(), canvas_->transform());  // placed at once, shown later
 
     Engine::Time::SetTimeScale(0.0f);
-    runtime_.RunFrames(200, kDt);
+    runtime_.RunFrames(200, kPopupDt);
     EXPECT_FALSE(popup->gameObject()->activeSelf());  // no game time passes
     Engine::Time::SetTimeScale(1.0f);
-    runtime_.RunFrames(31, kDt);
+    runtime_.RunFrames(31, kPopupDt);
     EXPECT_FALSE(popup->gameObject()->activeSelf());
-    runtime_.RunFrames(2, kDt);
+    runtime_.RunFrames(2, kPopupDt);
     EXPECT_TRUE(popup->gameObject()->activeSelf());
-    runtime_.RunFrames(20, kDt);
+    runtime_.RunFrames(20, kPopupDt);
     EXPECT_EQ(popup->transform()->localScale(), Engine::Vector3::one);
     EXPECT_EQ(popup->inits, 1);
 }
@@ -280,7 +280,7 @@ TEST_F(HalvixPopupTest, CloseAllEmptiesTheListNewestFirstAndDropsTheSubscription
     for (std::size_t i = 0; i < all.size(); ++i) all[i]->SetName("popup" + std::to_string(i));
     bus.Subscribe<HalvixPopupOnCloseSignal>([&](const HalvixPopupOnCloseSignal& s) { order.push_back(s.Popup()->name()); });
 
-    runtime_.RunFrames(3, kDt);  // mid-animation
+    runtime_.RunFrames(3, kPopupDt);  // mid-animation
     handler.CloseAllPopups();
     EXPECT_TRUE(handler.activePopups().empty());
     EXPECT_EQ(order, (std::vector<std::string>{"popup2", "popup1", "popup0"}));
@@ -288,7 +288,7 @@ TEST_F(HalvixPopupTest, CloseAllEmptiesTheListNewestFirstAndDropsTheSubscription
     EXPECT_FALSE(handler.subscribed());
     EXPECT_EQ(bus.SubscriberCount<HalvixPopupOnCloseSignal>(), 1u);  // only the test's own listener
 
-    runtime_.RunFrames(60, kDt);  // the delayed show and the stopped animations never touch the dead popups
+    runtime_.RunFrames(60, kPopupDt);  // the delayed show and the stopped animations never touch the dead popups
     EXPECT_EQ(log_.Count(LogType::Exception), 0u);
     EXPECT_EQ(log_.Count(LogType::Error), 0u);
 }
@@ -366,7 +366,7 @@ TEST_F(HalvixPopupTest, TemplateAuthoredAsJson) {
     EXPECT_EQ(popup->popupContent()->name(), "Panel");
     EXPECT_NE(popup->popupContent(), t->root()->transform()->GetChild(0)->gameObject());  // points into the copy
     ASSERT_NE(popup->background(), nullptr);
-    runtime_.RunFrames(20, kDt);
+    runtime_.RunFrames(20, kPopupDt);
     EXPECT_EQ(popup->background()->color().a, 0.5f);
     EXPECT_EQ(popup->popupContent()->transform()->localScale(), Engine::Vector3::one);
     EXPECT_EQ(log_.Count(LogType::Error), 0u);
@@ -392,7 +392,7 @@ protected:
     }
     UpdatePopup* ShowIt() {
         Handler().Show<UpdatePopup>(0.0f);
-        runtime_.Step(kDt);  // Init runs on the popup's first frame
+        runtime_.Step(kPopupDt);  // Init runs on the popup's first frame
         return Open<UpdatePopup>().at(0);
     }
     void SetLatestVersion(const std::string& version) {
@@ -482,17 +482,17 @@ TEST_F(HalvixPopupTest, ActiveTemplateStillWaitsUnseenAndFadesToItsOpacity) {
     Handler().Show<PopupA>(0.5f);
     PopupA* popup = Open<PopupA>().at(0);
     EXPECT_FALSE(popup->gameObject()->activeSelf());
-    runtime_.RunFrames(31, kDt);
+    runtime_.RunFrames(31, kPopupDt);
     EXPECT_FALSE(popup->gameObject()->activeSelf());
-    runtime_.RunFrames(40, kDt);
+    runtime_.RunFrames(40, kPopupDt);
     EXPECT_TRUE(popup->gameObject()->activeSelf());
     EXPECT_EQ(popup->background()->color().a, kAuthoredAlpha);
 }
 
 TEST_F(PopupInstanceIdTest, ShowsTheTokenOnceItArrivesAndCopiesItThenCloses) {
     PopupInstanceId* popup = ShowIt();
-    runtime_.Step(kDt);  // Init asks for the token; it comes through the posting queue
-    runtime_.Step(kDt);
+    runtime_.Step(kPopupDt);  // Init asks for the token; it comes through the posting queue
+    runtime_.Step(kPopupDt);
     EXPECT_EQ(popup->text(), "token-7f3a");
     EXPECT_EQ(popup->contentText()->text(), "token-7f3a");
     Engine::Ref<PopupInstanceId> ref(popup);
@@ -506,11 +506,11 @@ TEST_F(PopupInstanceIdTest, ShowsTheTokenOnceItArrivesAndCopiesItThenCloses) {
 TEST_F(PopupInstanceIdTest, WithoutATokenCopyAndShareOnlySaySoAndThePopupStays) {
     ASSERT_TRUE(sdk_.faults().Set("cloud.installations.get_token", Sdk::Fault::Hang()));
     PopupInstanceId* popup = ShowIt();
-    runtime_.RunFrames(5, kDt);
+    runtime_.RunFrames(5, kPopupDt);
     EXPECT_EQ(popup->contentText()->text(), "waiting");
     EXPECT_TRUE(ButtonNamed(popup, "Copy")->Click());
     EXPECT_TRUE(ButtonNamed(popup, "Share")->Click());
-    runtime_.RunFrames(2, kDt);
+    runtime_.RunFrames(2, kPopupDt);
     EXPECT_EQ(log_.Count("Firebase token is empty!"), 2u);
     EXPECT_TRUE(Engine::IsAlive(popup));
     EXPECT_EQ(facts_.systemCopyBuffer, "");
@@ -519,7 +519,7 @@ TEST_F(PopupInstanceIdTest, WithoutATokenCopyAndShareOnlySaySoAndThePopupStays) 
 TEST_F(PopupInstanceIdTest, AFailedRequestLeavesTheLabelAsAuthored) {
     ASSERT_TRUE(sdk_.faults().Set("cloud.installations.get_token", Sdk::Fault::Fail()));
     PopupInstanceId* popup = ShowIt();
-    runtime_.RunFrames(3, kDt);
+    runtime_.RunFrames(3, kPopupDt);
     EXPECT_EQ(popup->contentText()->text(), "waiting");
     EXPECT_EQ(popup->text(), "");
     EXPECT_EQ(log_.Count(LogType::Exception), 0u);
@@ -527,24 +527,24 @@ TEST_F(PopupInstanceIdTest, AFailedRequestLeavesTheLabelAsAuthored) {
 
 TEST_F(PopupInstanceIdTest, ShareWaitsAFrameOpensTheSheetAndKeepsThePopupOpen) {
     PopupInstanceId* popup = ShowIt();
-    runtime_.RunFrames(2, kDt);
+    runtime_.RunFrames(2, kPopupDt);
     ASSERT_EQ(popup->text(), "token-7f3a");
     Tasks::Task<> share = popup->ShareText();
     EXPECT_FALSE(share.IsCompleted());
     EXPECT_EQ(sdk_.log().Count("share_sheet.share"), 0u);
-    runtime_.Step(kDt);
+    runtime_.Step(kPopupDt);
     EXPECT_TRUE(share.IsCompleted());
     ASSERT_EQ(sdk_.log().Count("share_sheet.share"), 1u);
     EXPECT_EQ(Sdk::ShareSheet::lastSubject(), "Firebase ID");
     EXPECT_EQ(Sdk::ShareSheet::lastText(), "token-7f3a");
-    runtime_.Step(kDt);  // the sheet reports back through the posting queue
+    runtime_.Step(kPopupDt);  // the sheet reports back through the posting queue
     EXPECT_TRUE(log_.Contains("Firebase Token Completed shared to com.example.messages successfully!"));
     EXPECT_TRUE(Engine::IsAlive(popup));
 
     // A sheet that fails (or is dismissed) is not reported as a success.
     ASSERT_TRUE(sdk_.faults().Set("share_sheet.share", Sdk::Fault::Fail()));
     Tasks::Task<> failed = popup->ShareText();
-    runtime_.RunFrames(2, kDt);
+    runtime_.RunFrames(2, kPopupDt);
     EXPECT_TRUE(failed.IsCompleted());
     EXPECT_TRUE(log_.Contains(LogType::Warning, "Firebase Token was not shared (Dismissed)."));
     EXPECT_EQ(log_.Count("successfully!"), 1u);

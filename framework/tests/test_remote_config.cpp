@@ -37,8 +37,8 @@ namespace {
 using Progress = std::pair<std::string, int>;
 
 // The real hub (so every call still reaches the SDK stand-ins), recording what the service asked of it.
-struct RecordingHub : HalvixAnalytics {
-    RecordingHub() : HalvixAnalytics(nullptr, nullptr) {}
+struct RemoteConfigHub : HalvixAnalytics {
+    RemoteConfigHub() : HalvixAnalytics(nullptr, nullptr) {}
     std::vector<Progress> progress;
     std::vector<std::pair<std::string, std::string>> properties;
     std::vector<std::string> crashes;
@@ -80,7 +80,7 @@ struct HalvixRemoteConfigTest : ::testing::Test {
     Engine::LogCapture log;
     Sdk::Environment env;
     HalvixFrameworkSettings* settings = nullptr;
-    RecordingHub hub;
+    RemoteConfigHub hub;
     std::unique_ptr<HalvixRemoteConfig> config = std::make_unique<HalvixRemoteConfig>();
 
     HalvixRemoteConfigTest() {

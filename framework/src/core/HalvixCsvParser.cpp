@@ -21,7 +21,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-bool IsBlank(std::string_view line) {
+bool IsBlankLine(std::string_view line) {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
 }  // namespace
@@ -36,7 +36,7 @@ std::vector<std::vector<std::string>> TextResourceExtension::CreateCsvMatrix(std
     bool header = true;
     for (std::string_view line : Split(*textResource, '\n')) {
         // Carriage returns stay in the cells; a line of nothing but white space is no row.
-        if (IsBlank(line)) continue;
+        if (IsBlankLine(line)) continue;
         const std::vector<std::string_view> cells = Split(line, ',');
         if (header) {
             columns = cells.size();

@@ -102,11 +102,6 @@ bool Fail(std::string* error, std::string why) {
     return false;
 }
 
-bool IsBlank(std::string_view text) {
-    for (char c : text)
-        if (!(c == ' ' || (c >= '\t' && c <= '\r'))) return false;
-    return true;
-}
 
 // A 32-bit integer: an integer number in range, or a float with no fraction in range.
 bool ReadInt32(const nlohmann::json& j, std::int32_t& out) {
@@ -149,7 +144,7 @@ bool ReadToken(const nlohmann::json& row, const char* member, std::optional<std:
 }  // namespace
 
 bool ReachLevelEventsData::Parse(std::string_view text, std::optional<ReachLevelEventsData>& out, std::string* error) {
-    if (IsBlank(text)) {
+    if (Engine::IsBlank(text)) {
         out.reset();
         return true;
     }

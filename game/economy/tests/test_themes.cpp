@@ -28,6 +28,8 @@ protected:
     HalvixThemes() {
         TestSupport::ResetProcessState();
         TestSupport::MakeLevelService(HairType::Porch, false);
+        // The level number may come from a save an earlier test wrote: every test starts on the first level.
+        SetLevel(0);
         SetOrderIndex(0);
         // The render settings are scene-wide: each test starts without a sky and with grey fog.
         Effects::RenderSettings::SetSkybox(nullptr);

@@ -28,7 +28,6 @@ std::string TrimDots(std::string text) {
     return text.substr(first, last - first + 1);
 }
 
-bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
 // Whole turns taken off in one step for angles so large that turn-by-turn stepping would never end.
 float ReduceHugeAngle(float angle) {
@@ -68,7 +67,7 @@ std::string DoubleExtensions::AbbrivateNum(double num) {
 
 std::string DoubleExtensions::ToIntString(double num) {
     std::string text = Engine::FormatNumber(num, "#");
-    return IsBlank(text) ? std::string("0") : text;
+    return Engine::IsBlank(text) ? std::string("0") : text;
 }
 
 double DoubleExtensions::Pow(double val, int pow) {
@@ -167,7 +166,7 @@ std::string FloatExtensions::AbbrivateNum(float num) {
 
 std::string FloatExtensions::ToIntString(float num) {
     std::string text = Engine::FormatNumber(num, "#");
-    return IsBlank(text) ? std::string("0") : text;
+    return Engine::IsBlank(text) ? std::string("0") : text;
 }
 
 bool FloatExtensions::Between(float x, float min, float max, bool inclusive) {

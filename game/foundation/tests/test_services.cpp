@@ -23,7 +23,7 @@ using Engine::LogType;
 
 namespace {
 
-std::vector<std::string> g_journal;
+std::vector<std::string> g_serviceJournal;
 
 // Two services of one scene that may ask for each other; they note what they do in the journal.
 class AlphaService : public BaseService<AlphaService> {
@@ -34,12 +34,12 @@ public:
     int deinitializeCount = 0;
     void Initialize() override {
         ++initializeCount;
-        g_journal.push_back("Alpha.Initialize");
+        g_serviceJournal.push_back("Alpha.Initialize");
         if (onInitialize) onInitialize(*this);
     }
     void DeInitialize() override {
         ++deinitializeCount;
-        g_journal.push_back("Alpha.DeInitialize");
+        g_serviceJournal.push_back("Alpha.DeInitialize");
     }
 };
 
@@ -49,7 +49,7 @@ public:
     int initializeCount = 0;
     void Initialize() override {
         ++initializeCount;
-        g_journal.push_back("Beta.Initialize");
+        g_serviceJournal.push_back("Beta.Initialize");
     }
     std::string SaveKeyPrefix() const override { return "Halvix.BetaService"; }
 };
@@ -69,7 +69,7 @@ class HalvixServicesTest : public ::testing::Test {
 protected:
     HalvixServicesTest() {
         Halvix::Clear();
-        g_journal.clear();
+        g_serviceJournal.clear();
     }
     ~HalvixServicesTest() override { Halvix::Clear(); }
 
@@ -108,11 +108,11 @@ TEST_F(HalvixServicesTest, LookUpBeforeWakeInitialisesExactlyOnce) {
         // Alpha, which wakes first, asks for Beta from its Initialize.
         alpha->onInitialize = [](AlphaService&) {
             BetaService* found = Halvix::GetService<BetaService>();
-            g_journal.push_back(found ? "Alpha got Beta" : "Alpha got nothing");
+            g_serviceJournal.push_back(found ? "Alpha got Beta" : "Alpha got nothing");
         };
     }
     // Beta was registered and initialised inside Alpha's Initialize; its own wake found it done.
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"Alpha.Initialize", "Beta.Initialize", "Alpha got Beta"}));
+    EXPECT_EQ(g_serviceJournal, (std::vector<std::string>{"Alpha.Initialize", "Beta.Initialize", "Alpha got Beta"}));
     EXPECT_TRUE(beta->hasWoken());
     EXPECT_EQ(beta->initializeCount, 1);
     EXPECT_EQ(Halvix::GetService<BetaService>(), beta);
@@ -190,7 +190,7 @@ TEST_F(HalvixServicesTest, DestroyUnregistersDeinitialisesAndNeverResetsInitiali
     EXPECT_TRUE(Halvix::HasService<AlphaService>());  // deferred destroy: still live this frame
     runtime_.Step();
     EXPECT_FALSE(Halvix::HasService<AlphaService>());
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"Alpha.Initialize", "Alpha.DeInitialize"}));
+    EXPECT_EQ(g_serviceJournal, (std::vector<std::string>{"Alpha.Initialize", "Alpha.DeInitialize"}));
 
     // A new instance (the scene loaded again) registers anew.
     AlphaService* again = Spawn<AlphaService>("Alpha");
@@ -290,7 +290,7 @@ public:
     void Init() override { ++inits; }
     void DeInit() override {
         ++deinits;
-        g_journal.push_back("DeInit");
+        g_serviceJournal.push_back("DeInit");
     }
 };
 
@@ -347,7 +347,7 @@ TEST_F(HalvixServicesTest, DestroyedPersistentSingletonShutsTheTypeDownForTheRun
     using T = Tracker<4>;
     T* live = T::Instance();
     Engine::DestroyImmediate(live->gameObject());
-    EXPECT_EQ(g_journal, std::vector<std::string>{"DeInit"});
+    EXPECT_EQ(g_serviceJournal, std::vector<std::string>{"DeInit"});
     EXPECT_TRUE(T::IsShuttingDown());
     EXPECT_FALSE(T::IsInitialized());
     EXPECT_FALSE(T::HasInstance());
@@ -374,22 +374,22 @@ TEST_F(HalvixServicesTest, ApplicationQuitShutsPersistentSingletonsDown) {
 
 class PooledThing : public BasePool {
 protected:
-    void OnSpawned() override { g_journal.push_back("OnSpawned"); }
-    void OnDespawned() override { g_journal.push_back("OnDespawned"); }
+    void OnSpawned() override { g_serviceJournal.push_back("OnSpawned"); }
+    void OnDespawned() override { g_serviceJournal.push_back("OnDespawned"); }
 };
 
 TEST_F(HalvixServicesTest, PoolHooksRunAroundTheOptionalCallbacks) {
     PooledThing* thing = Spawn<PooledThing>("Thing");
     thing->OnSpawn();
     thing->OnDespawn();
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"OnSpawned", "OnDespawned"}));
-    g_journal.clear();
-    thing->OnSpawnEvent = [] { g_journal.push_back("spawn event"); };
-    thing->OnDespawnEvent = [] { g_journal.push_back("despawn event"); };
+    EXPECT_EQ(g_serviceJournal, (std::vector<std::string>{"OnSpawned", "OnDespawned"}));
+    g_serviceJournal.clear();
+    thing->OnSpawnEvent = [] { g_serviceJournal.push_back("spawn event"); };
+    thing->OnDespawnEvent = [] { g_serviceJournal.push_back("despawn event"); };
     IPoolable* poolable = thing;
     poolable->OnSpawn();
     poolable->OnDespawn();
-    EXPECT_EQ(g_journal, (std::vector<std::string>{"OnSpawned", "spawn event", "despawn event", "OnDespawned"}));
+    EXPECT_EQ(g_serviceJournal, (std::vector<std::string>{"OnSpawned", "spawn event", "despawn event", "OnDespawned"}));
 }
 
 }  // namespace

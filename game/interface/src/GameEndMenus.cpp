@@ -27,7 +27,7 @@ namespace HalvixGames {
 
 namespace {
 
-constexpr std::string_view kMoneyKey = "Money";
+constexpr std::string_view kMenuMoneyKey = "Money";
 constexpr float kPulseScale = 0.1f;
 constexpr float kPulseSeconds = 0.25f;
 
@@ -310,7 +310,7 @@ void GameWonMenu::ToggleRewardedGetButton(bool state) {
 
 void GameWonMenu::Pay(int amount, Engine::Vector2 from, std::function<void()> onArrived) {
     CurrencyService* currencies = Halvix::GetService<CurrencyService>();
-    HalvixCurrency* money = currencies ? currencies->GetCurrency(kMoneyKey) : nullptr;
+    HalvixCurrency* money = currencies ? currencies->GetCurrency(kMenuMoneyKey) : nullptr;
     if (money == nullptr) {
         // Nothing can be paid; the menu still moves on, so the level does not hang on its won menu.
         Engine::Debug::LogError("GameWonMenu: no currency \"Money\"; the reward of " + std::to_string(amount) + " is not paid.");

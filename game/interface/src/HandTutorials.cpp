@@ -1,4 +1,5 @@
 #include "interface/HandTutorials.h"
+#include "engine/text.h"
 
 #include <cctype>
 #include <cmath>
@@ -16,11 +17,6 @@
 namespace HalvixGames {
 
 namespace {
-bool IsBlank(const std::string& s) {
-    for (unsigned char c : s)
-        if (!std::isspace(c)) return false;
-    return true;
-}
 constexpr float kPressFactor = 0.8f;
 const Engine::Vector2 kShadowPressed{-5, -5};
 const Engine::Vector2 kShadowReleased{-10, -10};
@@ -111,7 +107,7 @@ void BaseHandTutorial::PreAppear() {
         PlayHandAnimation(true);
     }
     if (Engine::Image* bubble = textArea.get()) {
-        if (IsBlank(text))
+        if (Engine::IsBlank(text))
             bubble->gameObject()->SetActive(false);
         else
             SetText(text, false);
@@ -143,7 +139,7 @@ void BaseHandTutorial::OnDestroy() {
 }
 
 void BaseHandTutorial::SetText(const std::string& targetText, bool withAnimation) {
-    if (Engine::Image* bubble = textArea.get()) bubble->gameObject()->SetActive(!IsBlank(targetText));
+    if (Engine::Image* bubble = textArea.get()) bubble->gameObject()->SetActive(!Engine::IsBlank(targetText));
     Tasks::StartRoutine(this, CRUpdateText(targetText, withAnimation));
 }
 
@@ -483,7 +479,7 @@ void TextTutorial::PreAppear() {
         Tweening::Scale(rect->transform(), scale, duration).SetEase(ease).SetId(rect);
     }
     if (textArea) {
-        if (IsBlank(text)) {
+        if (Engine::IsBlank(text)) {
             Engine::Debug::Log("Text is null!");
             textArea->gameObject()->SetActive(false);
         } else {

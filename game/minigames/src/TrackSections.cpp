@@ -39,7 +39,7 @@ Tweening::Tween StraightenPath(Splines::SplineFollower* follower, float duration
         .SetTarget(follower);
 }
 
-IHairOperation* HairOf(BasePlayerController* runner) {
+IHairOperation* SectionHairOf(BasePlayerController* runner) {
     PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr;
     return hair ? hair->CurrentIHairOperation() : nullptr;
 }
@@ -98,7 +98,7 @@ void CarrierState::OnEnter() {
 void CarrierState::OnExit() {
     SetCarrierRunFlag(true);
     SetSpeed(SplineFollower(), kSpeedDivider);
-    if (IHairOperation* hair = HairOf(BasePlayerController())) hair->ActivateAutoGrow();
+    if (IHairOperation* hair = SectionHairOf(BasePlayerController())) hair->ActivateAutoGrow();
     if (::HalvixGames::BasePlayerController* runner = BasePlayerController()) runner->ChangeBaseGameState(nullptr);
 }
 
@@ -130,7 +130,7 @@ Tasks::Routine CarrierDropState::DelayedEnd(Engine::Ref<::HalvixGames::BasePlaye
 }
 
 void CarrierDropState::OnExit() {
-    if (IHairOperation* hair = HairOf(BasePlayerController())) hair->DeactivateAutoGrow();
+    if (IHairOperation* hair = SectionHairOf(BasePlayerController())) hair->DeactivateAutoGrow();
     if (::HalvixGames::BasePlayerController* runner = BasePlayerController()) runner->ChangeBaseGameState(nullptr);
 }
 
@@ -172,7 +172,7 @@ void ShowerGameState::OnEnter() {
         if (state == nullptr || r == nullptr) return;
         Effects::Haptics::Play(Effects::HapticPreset::MediumImpact);
         if (PlayerParticleController* particles = r->PlayerParticleController()) particles->OnSoapCollectableTriggerEnter();
-        if (IHairOperation* hair = HairOf(r)) hair->ManageSoap();
+        if (IHairOperation* hair = SectionHairOf(r)) hair->ManageSoap();
         state->_washed = true;
         state->FinishState();
     });

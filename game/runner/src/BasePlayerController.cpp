@@ -29,7 +29,7 @@ namespace HalvixGames {
 
 namespace {
 
-void LogMissing(std::string_view what) {
+void LogRunnerMissing(std::string_view what) {
     Engine::Debug::LogError(std::string(BasePlayerController::kTypeName) + ": " + std::string(what));
 }
 
@@ -42,7 +42,7 @@ void BasePlayerController::Initialize() {
     _carrierBooster.Initialize(this);
 
     _cameraFollower = Engine::FindObjectOfType<::HalvixGames::CameraFollower>();
-    if (!_cameraFollower) LogMissing("no CameraFollower in the scene; the camera rig stays where it is");
+    if (!_cameraFollower) LogRunnerMissing("no CameraFollower in the scene; the camera rig stays where it is");
     _playerHairController = GetComponent<::HalvixGames::PlayerHairController>();
     _playerParticleController = GetComponent<::HalvixGames::PlayerParticleController>();
 
@@ -54,7 +54,7 @@ void BasePlayerController::Initialize() {
         ::HalvixGames::CameraFollower* rig = _cameraFollower.get();
         if (Engine::GameObject* copy = Engine::Instantiate(labelTemplate, rig ? rig->transform() : nullptr)) {
             _progressBarController = copy->GetComponentInChildren<::HalvixGames::ProgressBarController>();
-            if (!_progressBarController) LogMissing("the label template has no ProgressBarController; no label");
+            if (!_progressBarController) LogRunnerMissing("the label template has no ProgressBarController; no label");
         }
         if (::HalvixGames::PlayerHairController* hair = _playerHairController.get())
             if (::HalvixGames::ProgressBarController* label = _progressBarController.get()) hair->SetProgressBar(label);
@@ -62,14 +62,14 @@ void BasePlayerController::Initialize() {
 
     // The follower is taken before the states are copied, so each copy can keep it.
     _splineFollower = GetComponent<Splines::SplineFollower>();
-    if (!_splineFollower) LogMissing("no SplineFollower on the runner's object; the runner cannot move");
+    if (!_splineFollower) LogRunnerMissing("no SplineFollower on the runner's object; the runner cannot move");
 
     _initializedBaseCharacterStateList.clear();
     _initializedBaseCharacterStateList.reserve(_baseCharacterStateList.size());
     for (std::size_t i = 0; i < _baseCharacterStateList.size(); ++i) {
         const BaseCharacterState* asset = _baseCharacterStateList[i].get();
         if (asset == nullptr) {
-            LogMissing("state asset " + std::to_string(i) + " of _baseCharacterStateList is missing; skipped");
+            LogRunnerMissing("state asset " + std::to_string(i) + " of _baseCharacterStateList is missing; skipped");
             continue;
         }
         BaseCharacterState* copy = Engine::Instantiate(asset);
@@ -94,7 +94,7 @@ void BasePlayerController::Initialize() {
 
     ::HalvixGames::CharacterSettings* settings = _characterSettings.get();
     if (settings == nullptr) {
-        LogMissing("no CharacterSettings; the runner keeps its own clamp and cannot steer");
+        LogRunnerMissing("no CharacterSettings; the runner keeps its own clamp and cannot steer");
     } else {
         if (const HalvixFrameworkSettings* framework = RunnerSettingsSource()) {
             settings->SetVerticalSpeed(framework->VerticalSpeed());

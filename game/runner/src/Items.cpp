@@ -125,10 +125,10 @@ void ItemService::Describe(Engine::TypeBuilder<ItemService>& t) { t.Name(std::st
 namespace {
 // The runner's hair and particle components sit on the runner's own object; a contact without a runner
 // (or a runner without them) skips that reaction.
-PlayerHairController* HairOf(BasePlayerController* runner) {
+PlayerHairController* RunnerHairOf(BasePlayerController* runner) {
     return runner ? runner->gameObject()->GetComponent<PlayerHairController>() : nullptr;
 }
-PlayerParticleController* ParticlesOf(BasePlayerController* runner) {
+PlayerParticleController* RunnerParticlesOf(BasePlayerController* runner) {
     return runner ? runner->gameObject()->GetComponent<PlayerParticleController>() : nullptr;
 }
 }  // namespace
@@ -160,8 +160,8 @@ void HairCollectableSkinData::Describe(Engine::TypeBuilder<HairCollectableSkinDa
 void HairLengthCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
     if (ItemService* service = GetItemService())
         ItemService::RemoveFromList(service->HairLengthCollectableControllerList(), this);
-    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnHairLengthCollectableTriggerEnter();
-    if (PlayerParticleController* particles = ParticlesOf(basePlayerController))
+    if (PlayerHairController* hair = RunnerHairOf(basePlayerController)) hair->OnHairLengthCollectableTriggerEnter();
+    if (PlayerParticleController* particles = RunnerParticlesOf(basePlayerController))
         particles->OnHairLengthCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
@@ -197,8 +197,8 @@ void HairLengthCollectableController::Describe(Engine::TypeBuilder<HairLengthCol
 }
 
 void HairCutCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
-    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnHairCutCollectableTriggerEnter();
-    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnHairCutCollectableTriggerEnter();
+    if (PlayerHairController* hair = RunnerHairOf(basePlayerController)) hair->OnHairCutCollectableTriggerEnter();
+    if (PlayerParticleController* particles = RunnerParticlesOf(basePlayerController)) particles->OnHairCutCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
@@ -209,8 +209,8 @@ void HairCutCollectableController::Describe(Engine::TypeBuilder<HairCutCollectab
 void HairCombCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
     if (ItemService* service = GetItemService())
         ItemService::RemoveFromList(service->HairCombCollectableControllerList(), this);
-    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnCombCollectableTriggerEnter();
-    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnCombCollectableTriggerEnter();
+    if (PlayerHairController* hair = RunnerHairOf(basePlayerController)) hair->OnCombCollectableTriggerEnter();
+    if (PlayerParticleController* particles = RunnerParticlesOf(basePlayerController)) particles->OnCombCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
@@ -221,8 +221,8 @@ void HairCombCollectableController::Describe(Engine::TypeBuilder<HairCombCollect
 void HairMessCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
     if (ItemService* service = GetItemService())
         ItemService::RemoveFromList(service->HairMessCollectableControllerList(), this);
-    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnMessCollectableTriggerEnter();
-    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnMessCollectableTriggerEnter();
+    if (PlayerHairController* hair = RunnerHairOf(basePlayerController)) hair->OnMessCollectableTriggerEnter();
+    if (PlayerParticleController* particles = RunnerParticlesOf(basePlayerController)) particles->OnMessCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
@@ -232,8 +232,8 @@ void HairMessCollectableController::Describe(Engine::TypeBuilder<HairMessCollect
 
 void HairSoapCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
     Extensions::StopParticle(collisionParticleToClose.get());
-    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnSoapCollectableTriggerEnter();
-    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnSoapCollectableTriggerEnter();
+    if (PlayerHairController* hair = RunnerHairOf(basePlayerController)) hair->OnSoapCollectableTriggerEnter();
+    if (PlayerParticleController* particles = RunnerParticlesOf(basePlayerController)) particles->OnSoapCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
@@ -248,8 +248,8 @@ void HairDirtCollectableController::TriggerEnter(BasePlayerController* basePlaye
     Extensions::StopParticle(collisionParticleToClose.get());
     if (ItemService* service = GetItemService())
         ItemService::RemoveFromList(service->HairDirtCollectableControllerList(), this);
-    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnDirtCollectableTriggerEnter();
-    if (PlayerParticleController* particles = ParticlesOf(basePlayerController)) particles->OnDirtCollectableTriggerEnter();
+    if (PlayerHairController* hair = RunnerHairOf(basePlayerController)) hair->OnDirtCollectableTriggerEnter();
+    if (PlayerParticleController* particles = RunnerParticlesOf(basePlayerController)) particles->OnDirtCollectableTriggerEnter();
     PlayLightHaptic();
     BaseCollectable::TriggerEnter(basePlayerController);
 }
@@ -262,8 +262,8 @@ void HairDirtCollectableController::Describe(Engine::TypeBuilder<HairDirtCollect
 
 void HairTypeCollectableController::TriggerEnter(BasePlayerController* basePlayerController) {
     if (ItemService* service = GetItemService()) service->ChangeHairLengthCollectableSkins(_hairType);
-    if (PlayerHairController* hair = HairOf(basePlayerController)) hair->OnHairTypeCollectableTriggerEnter(_hairType);
-    if (PlayerParticleController* particles = ParticlesOf(basePlayerController))
+    if (PlayerHairController* hair = RunnerHairOf(basePlayerController)) hair->OnHairTypeCollectableTriggerEnter(_hairType);
+    if (PlayerParticleController* particles = RunnerParticlesOf(basePlayerController))
         particles->OnHairTypeCollectableTriggerEnter(_hairType);
     BaseCollectable::TriggerEnter(basePlayerController);
 }

@@ -36,7 +36,7 @@ public:
 };
 
 // A slap duel that records the steps it is asked to colour its label for.
-class RecordingSlap : public SlapGameState {
+class ItemRecordingSlap : public SlapGameState {
 public:
     std::vector<int> steps;
     void ChangeTextColor(int playerHairIndex) override { steps.push_back(playerHairIndex); }
@@ -101,7 +101,7 @@ TEST_F(HalvixRunnerItems, RegistryListsEveryActiveItemUnderTheContainerByTypeInH
     SlapGameState* slap = nullptr;
     HairCombCollectableController* comb = nullptr;
     HairDirtCollectableController* dirt = nullptr;
-    RecordingSlap* derivedSlap = nullptr;
+    ItemRecordingSlap* derivedSlap = nullptr;
     {
         // As in a scene load: every object exists before anything wakes.
         Engine::WakeSuspender suspend;
@@ -112,7 +112,7 @@ TEST_F(HalvixRunnerItems, RegistryListsEveryActiveItemUnderTheContainerByTypeInH
         comb = Item<HairCombCollectableController>("Comb", section);
         dirt = Item<HairDirtCollectableController>("Dirt", comb->gameObject());
         slap = Item<SlapGameState>("Slap");
-        derivedSlap = Item<RecordingSlap>("DerivedSlap");
+        derivedSlap = Item<ItemRecordingSlap>("DerivedSlap");
         Item<HairLengthCollectableController>("Hidden")->gameObject()->SetActive(false);
         GameObject* hiddenSection = GameObject::Create("HiddenSection", Container()->transform());
         Item<HairSoapCollectableController>("SoapUnderHidden", hiddenSection);
@@ -280,13 +280,13 @@ TEST_F(HalvixRunnerItems, CarrierBulkOperationsSkipMissingAndDeadCarriers) {
 
 TEST_F(HalvixRunnerItems, SlapLabelsAreRecolouredWithTheRunnersStepSkippingDeadStates) {
     ItemService* service = nullptr;
-    RecordingSlap *first = nullptr, *second = nullptr, *third = nullptr;
+    ItemRecordingSlap *first = nullptr, *second = nullptr, *third = nullptr;
     {
         Engine::WakeSuspender suspend;
         service = Service();
-        first = Item<RecordingSlap>("First");
-        second = Item<RecordingSlap>("Second");
-        third = Item<RecordingSlap>("Third");
+        first = Item<ItemRecordingSlap>("First");
+        second = Item<ItemRecordingSlap>("Second");
+        third = Item<ItemRecordingSlap>("Third");
     }
     Engine::DestroyImmediate(second->gameObject());
     service->ChangeSlapGameStateTextColor(6);

@@ -37,7 +37,7 @@ struct RunResult {
 };
 
 // One run of the demo scene with the given finger source (none: no finger at all).
-RunResult PlayDemo(std::shared_ptr<Touch::Source> source, Touch::Recorder* recorder = nullptr) {
+RunResult PlayReplay(std::shared_ptr<Touch::Source> source, Touch::Recorder* recorder = nullptr) {
     RunResult result;
     TestSupport::DemoRun run;
     result.loadErrors = run.loadErrors();
@@ -78,7 +78,7 @@ std::string ReplayFile() { return std::string(HX_ASSETS_DIR) + "/../game/runner/
 }  // namespace
 
 TEST(HalvixRunnerReplay, DemoSceneLoadsCompleteAndTheRunnerRunsTheTrack) {
-    const RunResult run = PlayDemo(nullptr);
+    const RunResult run = PlayReplay(nullptr);
     EXPECT_EQ(run.loadErrors, 0);
     EXPECT_EQ(run.states, (std::vector<std::string>{"AutoRunWhileHorizontalMovementState"}));
     EXPECT_DOUBLE_EQ(run.finalPercent, 1.0);  // the end of the main track
@@ -89,14 +89,14 @@ TEST(HalvixRunnerReplay, DemoSceneLoadsCompleteAndTheRunnerRunsTheTrack) {
 
 TEST(HalvixRunnerReplay, ARecordedSteeredRunReplaysToTheSamePathEveryFrame) {
     Touch::Recorder recorder;
-    const RunResult steered = PlayDemo(Weaver(), &recorder);
+    const RunResult steered = PlayReplay(Weaver(), &recorder);
     ASSERT_FALSE(recorder.lines().empty());
     EXPECT_GT(steered.maxSideways, 1.0f);  // the finger really steered
 
     std::string script;
     for (const std::string& line : recorder.lines()) script += line + "\n";
-    const RunResult first = PlayDemo(Touch::ScriptSource::FromText(script, "recording"));
-    const RunResult second = PlayDemo(Touch::ScriptSource::FromText(script, "recording"));
+    const RunResult first = PlayReplay(Touch::ScriptSource::FromText(script, "recording"));
+    const RunResult second = PlayReplay(Touch::ScriptSource::FromText(script, "recording"));
     ASSERT_EQ(first.hashes.size(), steered.hashes.size());
     for (std::size_t i = 0; i < steered.hashes.size(); ++i) {
         ASSERT_EQ(first.hashes[i], steered.hashes[i]) << "replay left the recorded path at frame " << i;
@@ -105,7 +105,7 @@ TEST(HalvixRunnerReplay, ARecordedSteeredRunReplaysToTheSamePathEveryFrame) {
     EXPECT_EQ(first.touched, steered.touched);
 
     // Another finger gives another path.
-    const RunResult straight = PlayDemo(nullptr);
+    const RunResult straight = PlayReplay(nullptr);
     EXPECT_NE(straight.hashes.back(), steered.hashes.back());
 }
 
@@ -117,8 +117,8 @@ TEST(HalvixRunnerReplay, TheCheckedInFingerScriptGivesTheSamePathOnEveryRun) {
         EXPECT_FALSE(script->events().empty());
         return script;
     };
-    const RunResult first = PlayDemo(load());
-    const RunResult second = PlayDemo(load());
+    const RunResult first = PlayReplay(load());
+    const RunResult second = PlayReplay(load());
     EXPECT_EQ(first.hashes, second.hashes);
     EXPECT_EQ(first.touched, second.touched);
     EXPECT_GT(first.maxSideways, 0.5f);
@@ -135,7 +135,7 @@ constexpr int kPinnedEndFrame = 679;
 TEST(HalvixRunnerReplay, TheCheckedInFingerScriptRunIsPinned) {
     auto script = Touch::ScriptSource::FromFile(ReplayFile());
     ASSERT_TRUE(script->loaded());
-    const RunResult run = PlayDemo(std::move(script));
+    const RunResult run = PlayReplay(std::move(script));
     ASSERT_EQ(run.hashes.size(), static_cast<std::size_t>(kFrames));
     const bool same = run.hashes.back() == kPinnedFinalHash && run.endFrame == kPinnedEndFrame;
     EXPECT_TRUE(same) << "the pinned run changed; if the change is meant, set\n"

@@ -31,7 +31,6 @@ double Gradient(std::uint32_t seed, std::int64_t i) {
 // Beyond this the lattice index no longer fits exactly; the noise is flat there.
 constexpr double kMaxNoiseTime = 9.0e15;
 
-bool Finite(const Engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 std::uint32_t ChannelSeed(int seed, int group, std::size_t channel, int axis) {
     return Mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed)) << 32) ^

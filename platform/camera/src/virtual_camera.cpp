@@ -15,7 +15,6 @@ using Engine::Quaternion;
 using Engine::Vector3;
 
 namespace {
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 std::string Text(const Vector3& v) {
     std::string s = "(";
     s.append(Engine::ToText(v.x)).append(", ").append(Engine::ToText(v.y)).append(", ").append(Engine::ToText(v.z));

@@ -14,7 +14,6 @@
 namespace Effects {
 
 namespace {
-bool Finite(const Engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void Warn(const Engine::Component& c, const std::string& what) { detail::WarnOn(c, what); }
 }  // namespace

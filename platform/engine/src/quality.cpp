@@ -25,7 +25,7 @@ void ApplyDefaults(QualityState& s) {
     s.pipelineApplies = 0;
 }
 
-QualityState& State() {
+QualityState& QualityStore() {
     static QualityState state = [] {
         QualityState s;
         ApplyDefaults(s);
@@ -36,25 +36,25 @@ QualityState& State() {
 
 }  // namespace
 
-const std::vector<std::string>& QualitySettings::names() { return State().names; }
+const std::vector<std::string>& QualitySettings::names() { return QualityStore().names; }
 
-int QualitySettings::count() { return static_cast<int>(State().names.size()); }
+int QualitySettings::count() { return static_cast<int>(QualityStore().names.size()); }
 
 bool QualitySettings::SetLevelNames(std::vector<std::string> levelNames) {
     if (levelNames.empty()) {
         Debug::LogError("QualitySettings: a quality level list needs at least one level; list kept");
         return false;
     }
-    QualityState& s = State();
+    QualityState& s = QualityStore();
     s.names = std::move(levelNames);
     s.level = std::clamp(s.level, 0, count() - 1);
     return true;
 }
 
-int QualitySettings::GetQualityLevel() { return State().level; }
+int QualitySettings::GetQualityLevel() { return QualityStore().level; }
 
 const std::string& QualitySettings::CurrentLevelName() {
-    const QualityState& s = State();
+    const QualityState& s = QualityStore();
     return s.names[static_cast<std::size_t>(s.level)];
 }
 
@@ -64,7 +64,7 @@ bool QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
                         std::to_string(count() - 1) + "]; level kept");
         return false;
     }
-    QualityState& s = State();
+    QualityState& s = QualityStore();
     s.level = index;
     s.lastExpensive = applyExpensiveChanges;
     return true;
@@ -78,18 +78,18 @@ void QualitySettings::DecreaseLevel(bool applyExpensiveChanges) {
     if (GetQualityLevel() > 0) SetQualityLevel(GetQualityLevel() - 1, applyExpensiveChanges);
 }
 
-bool QualitySettings::lastChangeAppliedExpensiveChanges() { return State().lastExpensive; }
+bool QualitySettings::lastChangeAppliedExpensiveChanges() { return QualityStore().lastExpensive; }
 
-std::shared_ptr<RenderPipelineAsset> QualitySettings::renderPipeline() { return State().pipeline; }
+std::shared_ptr<RenderPipelineAsset> QualitySettings::renderPipeline() { return QualityStore().pipeline; }
 
 void QualitySettings::SetRenderPipeline(std::shared_ptr<RenderPipelineAsset> asset) {
-    QualityState& s = State();
+    QualityState& s = QualityStore();
     s.pipeline = std::move(asset);
     ++s.pipelineApplies;
 }
 
-int QualitySettings::renderPipelineApplyCount() { return State().pipelineApplies; }
+int QualitySettings::renderPipelineApplyCount() { return QualityStore().pipelineApplies; }
 
-void QualitySettings::Reset() { ApplyDefaults(State()); }
+void QualitySettings::Reset() { ApplyDefaults(QualityStore()); }
 
 }  // namespace Engine

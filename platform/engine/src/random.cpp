@@ -6,7 +6,7 @@ namespace Engine {
 
 namespace {
 constexpr std::uint32_t kSpread = 1812433253u;
-RandomGenerator* g_current = nullptr;
+RandomGenerator* g_currentGenerator = nullptr;
 }  // namespace
 
 void RandomGenerator::InitState(int seed) {
@@ -94,11 +94,11 @@ RandomGenerator& Random::Default() {
     return generator;
 }
 
-RandomGenerator& Random::Current() { return g_current != nullptr ? *g_current : Default(); }
+RandomGenerator& Random::Current() { return g_currentGenerator != nullptr ? *g_currentGenerator : Default(); }
 
 RandomGenerator* Random::SetCurrent(RandomGenerator* generator) {
-    RandomGenerator* previous = g_current;
-    g_current = generator;
+    RandomGenerator* previous = g_currentGenerator;
+    g_currentGenerator = generator;
     return previous;
 }
 

@@ -343,23 +343,23 @@ void WakeSuspender::Resume() {
 // ---------------------------------------------------------------------------------------------------------
 
 namespace {
-const FrameTime& Clock() {
+const FrameTime& CurrentFrameTime() {
     static const FrameTime none{};
     World* w = detail::CurrentWorld();
     return w ? w->time : none;
 }
 }  // namespace
 
-float Time::deltaTime() { return Clock().deltaTime; }
-float Time::unscaledDeltaTime() { return Clock().unscaledDeltaTime; }
-float Time::time() { return static_cast<float>(Clock().time); }
-double Time::timeAsDouble() { return Clock().time; }
-float Time::unscaledTime() { return static_cast<float>(Clock().unscaledTime); }
-double Time::unscaledTimeAsDouble() { return Clock().unscaledTime; }
-float Time::realtimeSinceStartup() { return static_cast<float>(Clock().unscaledTime); }
-float Time::timeScale() { return Clock().timeScale; }
-int Time::frameCount() { return Clock().frameCount; }
-float Time::fixedDeltaTime() { return Clock().fixedDeltaTime; }
+float Time::deltaTime() { return CurrentFrameTime().deltaTime; }
+float Time::unscaledDeltaTime() { return CurrentFrameTime().unscaledDeltaTime; }
+float Time::time() { return static_cast<float>(CurrentFrameTime().time); }
+double Time::timeAsDouble() { return CurrentFrameTime().time; }
+float Time::unscaledTime() { return static_cast<float>(CurrentFrameTime().unscaledTime); }
+double Time::unscaledTimeAsDouble() { return CurrentFrameTime().unscaledTime; }
+float Time::realtimeSinceStartup() { return static_cast<float>(CurrentFrameTime().unscaledTime); }
+float Time::timeScale() { return CurrentFrameTime().timeScale; }
+int Time::frameCount() { return CurrentFrameTime().frameCount; }
+float Time::fixedDeltaTime() { return CurrentFrameTime().fixedDeltaTime; }
 
 void Time::SetTimeScale(float scale) {
     World* w = detail::CurrentWorld();

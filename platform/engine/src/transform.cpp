@@ -10,10 +10,6 @@
 namespace Engine {
 
 namespace {
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const Quaternion& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 bool RejectBad(bool ok, const Transform* t, const char* what) {
     if (!ok) Debug::LogError(std::string("Transform \"") + t->name() + "\": ignored non-finite " + what + ".");
     return !ok;

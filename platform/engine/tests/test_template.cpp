@@ -11,7 +11,6 @@
 
 using namespace Engine;
 using ct::AllKinds;
-using ct::Journal;
 using ct::Spinner;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -88,14 +87,14 @@ TEST_F(Templates, ReferencesInsideTheTreeAreRemappedOthersKept) {
 
 TEST_F(Templates, ActiveCopyWakesInsideInstantiateAndStartsNextFrame) {
     Template* gate = Assets::LoadTemplate("templates/Gate.json");
-    EXPECT_TRUE(Journal().empty()) << "templates never wake";
+    EXPECT_TRUE(ct::Journal().empty()) << "templates never wake";
     GameObject* copy = Instantiate(gate);
-    EXPECT_THAT(Journal(), ElementsAre("Gate(Clone).Awake", "Gate(Clone).OnEnable", "Bar.Awake", "Bar.OnEnable"));
+    EXPECT_THAT(ct::Journal(), ElementsAre("Gate(Clone).Awake", "Gate(Clone).OnEnable", "Bar.Awake", "Bar.OnEnable"));
     auto* spin = copy->GetComponent<Spinner>();
     EXPECT_EQ(spin->speedAtAwake, 2.0f) << "fields are copied before Awake";
     EXPECT_TRUE(spin->targetAtAwake) << "references are remapped before Awake";
     rt.Step();
-    EXPECT_THAT(Journal(), Contains("Gate(Clone).Start"));
+    EXPECT_THAT(ct::Journal(), Contains("Gate(Clone).Start"));
 }
 
 TEST_F(Templates, InactiveCopyWakesWhenActivated) {
@@ -104,10 +103,10 @@ TEST_F(Templates, InactiveCopyWakesWhenActivated) {
     GameObject* copy = Instantiate(sleeper);
     EXPECT_FALSE(copy->activeSelf()) << "the copy keeps the authored active flag";
     rt.Step();
-    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(ct::Journal().empty());
     EXPECT_FALSE(copy->GetComponent<Spinner>()->hasWoken());
     copy->SetActive(true);
-    EXPECT_THAT(Journal(), ElementsAre("Sleeper(Clone).Awake", "Sleeper(Clone).OnEnable"));
+    EXPECT_THAT(ct::Journal(), ElementsAre("Sleeper(Clone).Awake", "Sleeper(Clone).OnEnable"));
 }
 
 TEST_F(Templates, BeforeWakeHookRunsBeforeAnyAwake) {
@@ -115,17 +114,17 @@ TEST_F(Templates, BeforeWakeHookRunsBeforeAnyAwake) {
     InstantiateParams p;
     bool sawUnwoken = false;
     p.beforeWake = [&](GameObject& go) {
-        Journal().push_back("hook:" + go.name());
+        ct::Journal().push_back("hook:" + go.name());
         sawUnwoken = !go.GetComponent<Spinner>()->hasWoken() && go.GetComponent<Spinner>()->speed == 2.0f;
     };
     Instantiate(gate, p);
     EXPECT_TRUE(sawUnwoken) << "the hook sees the complete copy, not yet woken";
-    ASSERT_FALSE(Journal().empty());
-    EXPECT_EQ(Journal().front(), "hook:Gate(Clone)");
-    EXPECT_EQ(Journal()[1], "Gate(Clone).Awake");
+    ASSERT_FALSE(ct::Journal().empty());
+    EXPECT_EQ(ct::Journal().front(), "hook:Gate(Clone)");
+    EXPECT_EQ(ct::Journal()[1], "Gate(Clone).Awake");
 
     // A throwing hook is logged; the copy still wakes.
-    Journal().clear();
+    ct::Journal().clear();
     p.beforeWake = [](GameObject&) { throw std::runtime_error("inject failed"); };
     GameObject* copy = Instantiate(gate, p);
     ASSERT_NE(copy, nullptr);
@@ -139,10 +138,10 @@ TEST_F(Templates, OuterWakeSuspenderHoldsTheWake) {
     {
         WakeSuspender suspend;
         copy = Instantiate(gate);
-        EXPECT_TRUE(Journal().empty());
+        EXPECT_TRUE(ct::Journal().empty());
     }
     EXPECT_TRUE(copy->GetComponent<Spinner>()->hasWoken());
-    EXPECT_EQ(Journal().front(), "Gate(Clone).Awake");
+    EXPECT_EQ(ct::Journal().front(), "Gate(Clone).Awake");
 }
 
 TEST_F(Templates, TypedInstantiateReturnsTheSameComponentOnTheCopy) {
@@ -210,11 +209,11 @@ TEST_F(Templates, TemplatesStayOutOfScenesAndAreIndependentCopies) {
     GameObject* original = GameObject::Create("Original");
     auto* spin = original->AddComponent<Spinner>();
     spin->speed = 6;
-    Journal().clear();
+    ct::Journal().clear();
     Template* t = Template::FromObject(original);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->root()->name(), "Original");
-    EXPECT_TRUE(Journal().empty()) << "a template never wakes";
+    EXPECT_TRUE(ct::Journal().empty()) << "a template never wakes";
     EXPECT_FALSE(t->root()->activeInHierarchy());
     EXPECT_TRUE(t->root()->activeSelf());
     EXPECT_EQ(FindObjectsOfType<Spinner>(true).size(), 1u) << "look-ups never find template objects";
@@ -260,8 +259,8 @@ TEST_F(Templates, NestedInstancesSelfReferencesAndCycles) {
 
     GameObject* copy = Instantiate(row);
     EXPECT_EQ(CountTree(copy), 5);
-    EXPECT_THAT(Journal(), Contains("Gate A.Awake"));
-    EXPECT_THAT(Journal(), Not(Contains("Gate.Awake"))) << "the inactive instance stays asleep";
+    EXPECT_THAT(ct::Journal(), Contains("Gate A.Awake"));
+    EXPECT_THAT(ct::Journal(), Not(Contains("Gate.Awake"))) << "the inactive instance stays asleep";
 
     Template* spawner = Assets::LoadTemplate("templates/Spawner.json");
     ASSERT_NE(spawner, nullptr);
@@ -311,10 +310,10 @@ TEST_F(Templates, CopyOfAnObjectInactiveThroughItsParentIsActive) {
     GameObject* child = GameObject::Create("C", parent->transform());
     child->AddComponent<Spinner>();
     parent->SetActive(false);
-    Journal().clear();
+    ct::Journal().clear();
     GameObject* copy = Instantiate(child);
     EXPECT_TRUE(copy->activeInHierarchy());
-    EXPECT_THAT(Journal(), ElementsAre("C(Clone).Awake", "C(Clone).OnEnable"));
+    EXPECT_THAT(ct::Journal(), ElementsAre("C(Clone).Awake", "C(Clone).OnEnable"));
 }
 
 }  // namespace

@@ -18,24 +18,24 @@ namespace {
 using Inject::Container;
 using Inject::SceneContext;
 
-std::vector<std::string>& Journal() {
+std::vector<std::string>& ContextJournal() {
     static std::vector<std::string> j;
     return j;
 }
 
-struct Settings {
+struct ContextSettings {
     static constexpr std::string_view kTypeName = "Test.Settings";
     int level = 3;
 };
-Settings gSettings;
+ContextSettings gSettings;
 
 struct Service : Inject::ITickable, Inject::IDisposable {
     static constexpr std::string_view kTypeName = "Test.Service";
     using Interfaces = Inject::Types<Inject::ITickable>;
-    void Construct(Settings* s) { settings = s; }
-    void Tick() override { Journal().push_back("tick"); }
-    void Dispose() override { Journal().push_back("dispose service"); }
-    Settings* settings = nullptr;
+    void Construct(ContextSettings* s) { settings = s; }
+    void Tick() override { ContextJournal().push_back("tick"); }
+    void Dispose() override { ContextJournal().push_back("dispose service"); }
+    ContextSettings* settings = nullptr;
 };
 
 class LabelInstaller : public Inject::ComponentInstaller {
@@ -44,36 +44,36 @@ public:
         t.Name("Test.LabelInstaller").Field("label", &LabelInstaller::label);
     }
     void InstallBindings() override {
-        Journal().push_back("install " + label);
-        if (label == "settings") container().Bind<Settings>().FromInstance(&gSettings);
+        ContextJournal().push_back("install " + label);
+        if (label == "settings") container().Bind<ContextSettings>().FromInstance(&gSettings);
         if (label == "services") container().BindInterfacesAndSelfTo<Service>().AsSingle();
     }
     std::string label;
 };
 HX_REGISTER(LabelInstaller);
 
-class Consumer : public Engine::Component {
+class ContextConsumer : public Engine::Component {
 public:
-    static void Describe(Engine::TypeBuilder<Consumer>& t) { t.Name("Test.Consumer"); }
-    void Construct(Settings* s, Service& svc) {
+    static void Describe(Engine::TypeBuilder<ContextConsumer>& t) { t.Name("Test.Consumer"); }
+    void Construct(ContextSettings* s, Service& svc) {
         settings = s;
         service = &svc;
         ++constructs;
     }
     void Awake() override { settingsAtAwake = settings; }
-    Settings* settings = nullptr;
-    Settings* settingsAtAwake = nullptr;
+    ContextSettings* settings = nullptr;
+    ContextSettings* settingsAtAwake = nullptr;
     Service* service = nullptr;
     int constructs = 0;
 };
-HX_REGISTER(Consumer);
-HX_INJECTABLE(Consumer)
+HX_REGISTER(ContextConsumer);
+HX_INJECTABLE(ContextConsumer)
 
 // Builds each scene from a function; the engine wakes its objects after the build, in hierarchy order.
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Journal().clear();
+        ContextJournal().clear();
         Engine::SceneManager::SetBuildScenes({"Scenes/Boot.scene", "Scenes/Empty.scene"});
         Engine::SceneManager::SetSceneBuilder([this](Engine::Scene& s) {
             if (s.name() == "Boot" && build) build();
@@ -102,26 +102,26 @@ protected:
 
 TEST_F(SceneTest, AutoRunInstallsInListOrderAndInjectsEverySceneObjectBeforeItWakes) {
     SceneContext* ctx = nullptr;
-    Consumer* player = nullptr;
-    Consumer* hand = nullptr;
-    Consumer* hidden = nullptr;
+    ContextConsumer* player = nullptr;
+    ContextConsumer* hand = nullptr;
+    ContextConsumer* hidden = nullptr;
     build = [&] {
         ctx = AddContext(true);
         Engine::GameObject* p = Engine::GameObject::Create("Player");
-        player = p->AddComponent<Consumer>();
-        hand = Engine::GameObject::Create("Hand", p->transform())->AddComponent<Consumer>();
+        player = p->AddComponent<ContextConsumer>();
+        hand = Engine::GameObject::Create("Hand", p->transform())->AddComponent<ContextConsumer>();
         Engine::GameObject* h = Engine::GameObject::Create("Hidden");
-        hidden = h->AddComponent<Consumer>();
+        hidden = h->AddComponent<ContextConsumer>();
         h->SetActive(false);
     };
     ASSERT_NE(Engine::SceneManager::LoadScene("Boot"), nullptr);
     ASSERT_TRUE(ctx && ctx->hasRun());
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"install settings", "install services"}));
+    EXPECT_EQ(ContextJournal(), (std::vector<std::string>{"install settings", "install services"}));
     Container* c = ctx->container();
     ASSERT_NE(c, nullptr);
     Service* svc = c->Resolve<Service>();
     EXPECT_EQ(svc->settings, &gSettings);
-    for (Consumer* x : {player, hand, hidden}) {
+    for (ContextConsumer* x : {player, hand, hidden}) {
         EXPECT_EQ(x->settings, &gSettings);
         EXPECT_EQ(x->service, svc);
         EXPECT_EQ(x->constructs, 1);
@@ -131,34 +131,34 @@ TEST_F(SceneTest, AutoRunInstallsInListOrderAndInjectsEverySceneObjectBeforeItWa
     EXPECT_FALSE(hidden->hasWoken());
 
     // Tickables run with the frame until the scene (and its context) goes.
-    Journal().clear();
+    ContextJournal().clear();
     runtime.Step();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"tick"}));
-    Journal().clear();
+    EXPECT_EQ(ContextJournal(), (std::vector<std::string>{"tick"}));
+    ContextJournal().clear();
     ASSERT_NE(Engine::SceneManager::LoadScene("Empty"), nullptr);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"dispose service"}));
-    Journal().clear();
+    EXPECT_EQ(ContextJournal(), (std::vector<std::string>{"dispose service"}));
+    ContextJournal().clear();
     runtime.RunFrames(2);
-    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(ContextJournal().empty());
 }
 
 TEST_F(SceneTest, WithoutAutoRunNothingHappensUntilRunAndRunHappensOnce) {
     SceneContext* ctx = nullptr;
-    Consumer* player = nullptr;
+    ContextConsumer* player = nullptr;
     build = [&] {
         ctx = AddContext(false);
-        player = Engine::GameObject::Create("Player")->AddComponent<Consumer>();
+        player = Engine::GameObject::Create("Player")->AddComponent<ContextConsumer>();
     };
     Engine::SceneManager::LoadScene("Boot");
     ASSERT_NE(ctx, nullptr);
     EXPECT_FALSE(ctx->hasRun());
     EXPECT_EQ(ctx->container(), nullptr);
-    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(ContextJournal().empty());
     EXPECT_EQ(player->settings, nullptr);
 
     Container parent;
-    Settings parentSettings;
-    parent.Bind<Settings>().FromInstance(&parentSettings);
+    ContextSettings parentSettings;
+    parent.Bind<ContextSettings>().FromInstance(&parentSettings);
     parent.Bind<Service>().AsSingle();  // shadowed by the scene's own binding
     ctx->SetParentContainer(&parent);
     ctx->Run();
@@ -188,7 +188,7 @@ TEST_F(SceneTest, MissingInstallerIsLoggedAndSkipped) {
     Engine::SceneManager::LoadScene("Boot");
     ctx->Run();
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "lists a missing installer at index 0"));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"install settings", "install services"}));
+    EXPECT_EQ(ContextJournal(), (std::vector<std::string>{"install settings", "install services"}));
     Engine::DestroyImmediate(ctx->gameObject());
 }
 

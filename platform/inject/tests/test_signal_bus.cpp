@@ -24,7 +24,7 @@ struct LevelStarted {
     static constexpr std::string_view kTypeName = "Test.LevelStarted";
 };
 
-std::string ErrorOf(const std::function<void()>& fn) {
+std::string SignalErrorOf(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const InjectError& e) {
@@ -62,12 +62,12 @@ TEST(SignalBus, DeclaredSignalsReachEveryKindOfHandlerInSubscriptionOrder) {
 
 TEST(SignalBus, UndeclaredAndDoubleDeclaredSignalsAreErrorsNamingTheSignal) {
     SignalBus bus;
-    EXPECT_EQ(ErrorOf([&] { bus.Fire(LevelStarted{}); }),
+    EXPECT_EQ(SignalErrorOf([&] { bus.Fire(LevelStarted{}); }),
               "Inject: signal Test.LevelStarted was fired but is not declared on the signal bus");
-    EXPECT_NE(ErrorOf([&] { bus.Subscribe<LevelStarted>([] {}); }).find("subscribed to"), std::string::npos);
+    EXPECT_NE(SignalErrorOf([&] { bus.Subscribe<LevelStarted>([] {}); }).find("subscribed to"), std::string::npos);
     EXPECT_NO_THROW(bus.TryFire(LevelStarted{}));
     bus.DeclareSignal<LevelStarted>();
-    EXPECT_EQ(ErrorOf([&] { bus.DeclareSignal<LevelStarted>(); }),
+    EXPECT_EQ(SignalErrorOf([&] { bus.DeclareSignal<LevelStarted>(); }),
               "Inject: signal Test.LevelStarted is already declared on this signal bus");
     EXPECT_NO_THROW(bus.Fire(LevelStarted{}));
 }

@@ -17,7 +17,7 @@ namespace {
 using Inject::Container;
 using Inject::InjectError;
 
-struct Settings {
+struct TemplateSettings {
     static constexpr std::string_view kTypeName = "Test.Settings";
     int level = 3;
 };
@@ -26,15 +26,15 @@ struct Settings {
 class Injected : public Engine::Component {
 public:
     void Awake() override { settingsAtAwake = settings; }
-    Settings* settings = nullptr;
-    Settings* settingsAtAwake = nullptr;
+    TemplateSettings* settings = nullptr;
+    TemplateSettings* settingsAtAwake = nullptr;
     int constructs = 0;
 };
 
 class Handler : public Injected {
 public:
     static void Describe(Engine::TypeBuilder<Handler>& t) { t.Name("Test.Handler"); }
-    void Construct(Settings* s, Container& c) {
+    void Construct(TemplateSettings* s, Container& c) {
         settings = s;
         container = &c;
         ++constructs;
@@ -46,7 +46,7 @@ HX_REGISTER(Handler);
 class ChildPart : public Injected {
 public:
     static void Describe(Engine::TypeBuilder<ChildPart>& t) { t.Name("Test.ChildPart"); }
-    void Construct(Settings& s) {
+    void Construct(TemplateSettings& s) {
         settings = &s;
         ++constructs;
     }
@@ -58,7 +58,7 @@ HX_INJECTABLE(ChildPart)
 class BasePart : public Injected {
 public:
     static void Describe(Engine::TypeBuilder<BasePart>& t) { t.Name("Test.BasePart"); }
-    void Construct(Settings* s) {
+    void Construct(TemplateSettings* s) {
         settings = s;
         ++constructs;
         which = "base";
@@ -69,7 +69,7 @@ HX_REGISTER(BasePart);
 class MidPart : public BasePart {
 public:
     static void Describe(Engine::TypeBuilder<MidPart>& t) { t.Name("Test.MidPart"); }
-    void Construct(Settings* s, Inject::SignalBus* signals) {
+    void Construct(TemplateSettings* s, Inject::SignalBus* signals) {
         BasePart::Construct(s);
         bus = signals;
         which = "mid";
@@ -103,7 +103,7 @@ protected:
         Inject::RegisterInjectable<Handler>();
         Inject::RegisterInjectable<BasePart>();
         Inject::RegisterInjectable<MidPart>();
-        container.Bind<Settings>().FromInstance(&settings);
+        container.Bind<TemplateSettings>().FromInstance(&settings);
         Inject::SignalBusInstaller::Install(container);
         tmpl = Engine::Template::Create("Handler");
         tmpl->root()->AddComponent<Handler>();
@@ -116,12 +116,12 @@ protected:
 
     Engine::Runtime runtime;
     Engine::LogCapture log;
-    Settings settings;
+    TemplateSettings settings;
     Container container;
     Engine::Template* tmpl = nullptr;
 };
 
-void ExpectWholeCopyInjectedBeforeAwake(Engine::GameObject* copy, const Settings* settings) {
+void ExpectWholeCopyInjectedBeforeAwake(Engine::GameObject* copy, const TemplateSettings* settings) {
     ASSERT_NE(copy, nullptr);
     auto* h = copy->GetComponent<Handler>();
     auto* child = copy->GetComponentInChildren<ChildPart>(true);
@@ -194,7 +194,7 @@ TEST_F(TemplateTest, CopiesFollowTheParentAndBeforeWakeRunsAfterInjection) {
     Engine::GameObject* parent = Engine::GameObject::Create("Popups");
     Engine::InstantiateParams p;
     p.parent = parent->transform();
-    Settings* seen = nullptr;
+    TemplateSettings* seen = nullptr;
     p.beforeWake = [&seen](Engine::GameObject& copy) { seen = copy.GetComponent<Handler>()->settings; };
     Engine::GameObject* copy = container.InstantiatePrefab(tmpl, p);
     ASSERT_NE(copy, nullptr);
@@ -231,9 +231,9 @@ TEST_F(TemplateTest, InjectGameObjectSkipsWhatThisContainerAlreadyInjected) {
     container.Inject(copy->GetComponent<Handler>());
     EXPECT_EQ(copy->GetComponent<Handler>()->constructs, 2);
     // Another container injects it again with its own services.
-    Settings other;
+    TemplateSettings other;
     Container second;
-    second.Bind<Settings>().FromInstance(&other);
+    second.Bind<TemplateSettings>().FromInstance(&other);
     Inject::SignalBusInstaller::Install(second);
     second.InjectGameObject(copy);
     EXPECT_EQ(copy->GetComponentInChildren<ChildPart>(true)->settings, &other);

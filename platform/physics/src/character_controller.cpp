@@ -12,7 +12,6 @@
 namespace Physics {
 
 namespace {
-bool Finite(const Engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool Refused(const CharacterController& c, const char* what) {
     Engine::Debug::LogError(std::string("Physics.CharacterController: ") + what + " refused on '" + c.gameObject()->name() + "'.");

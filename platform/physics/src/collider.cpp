@@ -15,8 +15,6 @@ namespace Physics {
 
 namespace {
 
-bool Finite(const Engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 const char* TypeName(ColliderShape shape) {
     switch (shape) {
         case ColliderShape::Sphere:

@@ -11,12 +11,6 @@
 
 namespace Physics {
 
-namespace {
-
-bool Finite(const Engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
-
 Rigidbody::~Rigidbody() {
     if (world_ != nullptr) world_->RemoveBody(*this, false);
 }

@@ -29,8 +29,6 @@ using detail::WorldShape;
 
 namespace {
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // Grid coordinates are clamped to 21 bits per axis; far-away shapes share edge cells, which costs only
 // extra candidate tests.
 constexpr int kCoordLimit = (1 << 20) - 1;

@@ -12,7 +12,7 @@ using probes::PhysicsTest;
 
 namespace {
 
-void ExpectVec(const Vector3& actual, const Vector3& expected, float tol = 1e-4f) {
+void ExpectQueryVec(const Vector3& actual, const Vector3& expected, float tol = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
     EXPECT_NEAR(actual.z, expected.z, tol);
@@ -65,8 +65,8 @@ TEST_F(Queries, RaycastPicksTheNearestColliderTheMaskLetsThrough) {
         EXPECT_EQ(HitName(hit), tc.expected);
         if (hit) {
             EXPECT_FLOAT_EQ(hit->distance, tc.distance);
-            ExpectVec(hit->point, {0, 0, tc.distance});
-            ExpectVec(hit->normal, {0, 0, -1});
+            ExpectQueryVec(hit->point, {0, 0, tc.distance});
+            ExpectQueryVec(hit->normal, {0, 0, -1});
         }
     }
     world().SetQueriesHitTriggers(false);
@@ -164,7 +164,7 @@ TEST_F(Queries, HitPointsAndNormalsOnEveryShape) {
     hit = Physics::Raycast({0, 10, 0}, {0, -1, 0});
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 8.0f, 1e-5f);
-    ExpectVec(hit->normal, {0, 1, 0});
+    ExpectQueryVec(hit->normal, {0, 1, 0});
     Engine::DestroyImmediate(sphere->gameObject());
 
     auto* capsule = Make<Physics::CapsuleCollider>("Pill", {0, 0, 0});
@@ -173,11 +173,11 @@ TEST_F(Queries, HitPointsAndNormalsOnEveryShape) {
     hit = Physics::Raycast({5, 1, 0}, {-1, 0, 0});  // side of the cylinder
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 4.5f, 1e-5f);
-    ExpectVec(hit->normal, {1, 0, 0});
+    ExpectQueryVec(hit->normal, {1, 0, 0});
     hit = Physics::Raycast({0, 10, 0}, {0, -1, 0});  // the top cap
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 8.0f, 1e-5f);
-    ExpectVec(hit->point, {0, 2, 0});
+    ExpectQueryVec(hit->point, {0, 2, 0});
     hit = Physics::Raycast({3, 1.9f, 0}, {-1, 0, 0});  // grazes the cap off-centre
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 3.0f - std::sqrt(0.25f - 0.16f), 1e-4f);
@@ -292,7 +292,7 @@ TEST_F(Queries, EachRuntimeHasItsOwnWorld) {
     }
     EXPECT_EQ(Physics::World::Current(), mine);
     EXPECT_EQ(Physics::World::Find(runtime), mine);
-    ExpectVec(Physics::gravity(), {0, -9.81f, 0});
+    ExpectQueryVec(Physics::gravity(), {0, -9.81f, 0});
 }
 
 TEST(QueriesWithoutRuntime, LogAnErrorAndReturnNothing) {

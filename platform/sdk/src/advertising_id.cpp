@@ -9,17 +9,17 @@
 namespace Sdk {
 
 namespace {
-constexpr std::string_view kSdk = "advertising_id";
+constexpr std::string_view kAdvertisingIdSdk = "advertising_id";
 }  // namespace
 
 bool AdvertisingId::Request(Callback callback) {
     if (!callback) {
-        detail::Record(kSdk, "request");
+        detail::Record(kAdvertisingIdSdk, "request");
         detail::Error(kTypeName, "Request was given an empty callback; nothing will answer.");
         return false;
     }
     // The answer is read when it is delivered, so a test may change it in between.
-    detail::Deliver(kSdk, "request", Args::object(), [callback = std::move(callback)](detail::State& state, bool failed) {
+    detail::Deliver(kAdvertisingIdSdk, "request", Args::object(), [callback = std::move(callback)](detail::State& state, bool failed) {
         if (failed) {
             callback(std::string(), false, "The advertising id is not available (fault injected).");
             return;

@@ -12,7 +12,7 @@
 namespace Sdk {
 
 namespace {
-constexpr std::string_view kSdk = "attribution";
+constexpr std::string_view kAttributionSdk = "attribution";
 }
 
 std::string_view ToText(AttributionEnvironment environment) {
@@ -40,7 +40,7 @@ void Attribution::Start(const AttributionConfig& config) {
     args["allow_suppress_log_level"] = config.allowSuppressLogLevel;
     args["send_in_background"] = config.sendInBackground;
     args["preinstall_tracking"] = config.preinstallTracking;
-    detail::Call(kSdk, "start", std::move(args));
+    detail::Call(kAttributionSdk, "start", std::move(args));
     auto& a = detail::Current().attribution;
     if (a.started) return;
     a.started = true;
@@ -50,7 +50,7 @@ void Attribution::Start(const AttributionConfig& config) {
 void Attribution::TrackEvent(std::string_view eventToken) {
     Args args = Args::object();
     args["event_token"] = eventToken;
-    detail::Call(kSdk, "track_event", std::move(args));
+    detail::Call(kAttributionSdk, "track_event", std::move(args));
 }
 
 void Attribution::TrackAdRevenue(std::string_view source, double revenue, std::string_view currency,
@@ -66,18 +66,18 @@ void Attribution::TrackAdRevenue(std::string_view source, double revenue, std::s
     args["network"] = network;
     args["ad_unit"] = MaskSecret(adUnit);
     args["placement"] = placement;
-    detail::Call(kSdk, "track_ad_revenue", std::move(args));
+    detail::Call(kAttributionSdk, "track_ad_revenue", std::move(args));
 }
 
 std::optional<std::string> Attribution::GetAdid() {
-    detail::Call(kSdk, "get_adid");
+    detail::Call(kAttributionSdk, "get_adid");
     const auto& a = detail::Current().attribution;
     if (!a.started) return std::nullopt;
     return a.adid;
 }
 
 std::string Attribution::GetIdfa() {
-    detail::Call(kSdk, "get_idfa");
+    detail::Call(kAttributionSdk, "get_idfa");
     return detail::Current().attribution.idfa;
 }
 

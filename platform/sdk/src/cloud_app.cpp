@@ -6,7 +6,7 @@
 namespace Sdk {
 
 namespace {
-constexpr std::string_view kSdk = "cloud.app";
+constexpr std::string_view kCloudAppSdk = "cloud.app";
 }
 
 std::string_view ToText(DependencyStatus status) {
@@ -24,13 +24,13 @@ std::string_view ToText(DependencyStatus status) {
 }
 
 Tasks::Task<DependencyStatus> CloudApp::CheckAndFixDependencies() {
-    detail::Record(kSdk, "check_dependencies");
-    return detail::Answer<DependencyStatus>(kSdk, "check_dependencies",
+    detail::Record(kCloudAppSdk, "check_dependencies");
+    return detail::Answer<DependencyStatus>(kCloudAppSdk, "check_dependencies",
                                             [](detail::State& s) { return s.cloud.dependencyStatus; });
 }
 
 bool CloudApp::HasDefaultInstance() {
-    detail::Call(kSdk, "default_instance");
+    detail::Call(kCloudAppSdk, "default_instance");
     return detail::Current().cloud.defaultInstance;
 }
 

@@ -11,7 +11,7 @@ namespace Sdk {
 
 namespace {
 
-constexpr std::string_view kSdk = "game_analytics";
+constexpr std::string_view kGameAnalyticsSdk = "game_analytics";
 
 Args SettingsSnapshot(const GameAnalyticsSettings& settings) {
     Args platforms = Args::array();
@@ -36,7 +36,7 @@ Args SettingsSnapshot(const GameAnalyticsSettings& settings) {
 void Switch(std::string_view call, bool enabled, bool GameAnalyticsSettings::*field) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Call(kSdk, call, std::move(args));
+    detail::Call(kGameAnalyticsSdk, call, std::move(args));
     detail::Current().gameAnalytics.settings.*field = enabled;
 }
 
@@ -86,7 +86,7 @@ GameAnalyticsSettings& GameAnalytics::Settings() { return detail::Current().game
 
 void GameAnalytics::Initialize() {
     auto& ga = detail::Current().gameAnalytics;
-    detail::Call(kSdk, "initialize", SettingsSnapshot(ga.settings));
+    detail::Call(kGameAnalyticsSdk, "initialize", SettingsSnapshot(ga.settings));
     ga.initialized = true;
 }
 
@@ -97,7 +97,7 @@ void GameAnalytics::NewProgressionEvent(ProgressionStatus status, std::string_vi
     args["progression"] = progression;
     args["score"] = score ? Args(*score) : Args();
     args["fields"] = fields;
-    detail::Call(kSdk, "new_progression_event", std::move(args));
+    detail::Call(kGameAnalyticsSdk, "new_progression_event", std::move(args));
 }
 
 void GameAnalytics::NewDesignEvent(std::string_view eventName, std::optional<float> value, const Args& fields) {
@@ -105,7 +105,7 @@ void GameAnalytics::NewDesignEvent(std::string_view eventName, std::optional<flo
     args["event_name"] = eventName;
     args["value"] = value ? JsonNumber(*value) : Args();
     args["fields"] = fields;
-    detail::Call(kSdk, "new_design_event", std::move(args));
+    detail::Call(kGameAnalyticsSdk, "new_design_event", std::move(args));
 }
 
 void GameAnalytics::SetSubmitFpsAverage(bool enabled) {

@@ -13,7 +13,7 @@ namespace Sdk {
 
 namespace {
 
-constexpr std::string_view kSdk = "ios";
+constexpr std::string_view kIosNativeSdk = "ios";
 
 using Pick = std::string (*)(const detail::State&);
 
@@ -21,11 +21,11 @@ using Pick = std::string (*)(const detail::State&);
 // that never calls back.
 void Ask(std::string_view call, Args args, NativeAnswer answer, Pick pick) {
     if (!answer) {
-        detail::Record(kSdk, call, std::move(args));
+        detail::Record(kIosNativeSdk, call, std::move(args));
         detail::Error("Sdk.Ios", std::string(call) + " was given an empty callback; nothing will answer.");
         return;
     }
-    detail::Deliver(kSdk, call, std::move(args), [answer = std::move(answer), pick](detail::State& state, bool failed) {
+    detail::Deliver(kIosNativeSdk, call, std::move(args), [answer = std::move(answer), pick](detail::State& state, bool failed) {
         if (!failed) answer(pick(state));
     });
 }

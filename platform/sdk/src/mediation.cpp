@@ -11,7 +11,7 @@ namespace Sdk {
 
 namespace {
 
-constexpr std::string_view kSdk = "mediation";
+constexpr std::string_view kMediationSdk = "mediation";
 constexpr std::string_view kInterstitial = "mediation.interstitial";
 constexpr std::string_view kRewarded = "mediation.rewarded";
 constexpr std::string_view kBanner = "mediation.banner";
@@ -187,27 +187,27 @@ std::optional<AdAnswer> ParseAdAnswer(std::string_view text) {
 void Mediation::SetSdkKey(std::string_view key) {
     Args args = Args::object();
     args["key"] = MaskSecret(key);
-    detail::Call(kSdk, "set_sdk_key", std::move(args));
+    detail::Call(kMediationSdk, "set_sdk_key", std::move(args));
 }
 
 void Mediation::SetDoNotSell(bool doNotSell) {
     Args args = Args::object();
     args["do_not_sell"] = doNotSell;
-    detail::Call(kSdk, "set_do_not_sell", std::move(args));
+    detail::Call(kMediationSdk, "set_do_not_sell", std::move(args));
 }
 
 void Mediation::SetHasUserConsent(bool consent) {
     Args args = Args::object();
     args["consent"] = consent;
-    detail::Call(kSdk, "set_has_user_consent", std::move(args));
+    detail::Call(kMediationSdk, "set_has_user_consent", std::move(args));
 }
 
 void Mediation::Initialize() {
-    if (detail::FaultOf(kSdk, "initialize") == Fault::Fail()) {
-        detail::Call(kSdk, "initialize");  // records and throws the injected failure
+    if (detail::FaultOf(kMediationSdk, "initialize") == Fault::Fail()) {
+        detail::Call(kMediationSdk, "initialize");  // records and throws the injected failure
         return;
     }
-    detail::Deliver(kSdk, "initialize", Args::object(), [](detail::State& s, bool) {
+    detail::Deliver(kMediationSdk, "initialize", Args::object(), [](detail::State& s, bool) {
         s.mediation.initialized = true;
         s.mediation.sdkInitialized.Raise(MediationConfiguration{s.mediation.consentDialogApplies});
     });
@@ -217,7 +217,7 @@ Engine::Event<const MediationConfiguration&>& Mediation::OnSdkInitialized() { re
 
 bool Mediation::IsInitialized() { return M().initialized; }
 
-void Mediation::ShowMediationDebugger() { detail::Call(kSdk, "show_mediation_debugger"); }
+void Mediation::ShowMediationDebugger() { detail::Call(kMediationSdk, "show_mediation_debugger"); }
 
 AdEvents& Mediation::Events(AdFormat format) { return M().events[Index(format)]; }
 
@@ -312,7 +312,7 @@ float Mediation::GetAdaptiveBannerHeight(float width) {
 }
 
 float Mediation::ScreenDensity() {
-    detail::Call(kSdk, "screen_density");
+    detail::Call(kMediationSdk, "screen_density");
     return M().density;
 }
 

@@ -16,7 +16,7 @@ namespace Sdk {
 
 namespace {
 
-constexpr std::string_view kSdk = "cloud.remote_config";
+constexpr std::string_view kRemoteConfigSdk = "cloud.remote_config";
 constexpr std::string_view kType = CloudRemoteConfig::kTypeName;
 
 Args TextObject(const std::map<std::string, std::string>& values) {
@@ -68,8 +68,8 @@ Tasks::Task<void> CloudRemoteConfig::SetDefaultsAsync(const std::map<std::string
     for (const auto& [k, v] : defaults) text[k] = v.Text();
     Args args = Args::object();
     args["defaults"] = TextObject(text);
-    detail::Record(kSdk, "set_defaults", std::move(args));
-    return detail::Answer<void>(kSdk, "set_defaults",
+    detail::Record(kRemoteConfigSdk, "set_defaults", std::move(args));
+    return detail::Answer<void>(kRemoteConfigSdk, "set_defaults",
                                 [text = std::move(text)](detail::State& s) { s.cloud.defaults = text; });
 }
 
@@ -80,13 +80,13 @@ Tasks::Task<void> CloudRemoteConfig::FetchAsync(double cacheExpirationSeconds) {
     } else {
         args["cache_expiration_seconds"] = Engine::ToText(cacheExpirationSeconds);
     }
-    detail::Record(kSdk, "fetch", std::move(args));
+    detail::Record(kRemoteConfigSdk, "fetch", std::move(args));
     double expiration = cacheExpirationSeconds;
     if (!(std::isfinite(expiration) && expiration >= 0.0)) {
         detail::Warn(kType, "cache expiration " + Engine::ToText(cacheExpirationSeconds) + " s is not valid; 0 used.");
         expiration = 0.0;
     }
-    return detail::Answer<void>(kSdk, "fetch", [expiration](detail::State& s) {
+    return detail::Answer<void>(kRemoteConfigSdk, "fetch", [expiration](detail::State& s) {
         auto& c = s.cloud;
         const double now = Engine::Time::unscaledTimeAsDouble();
         if (c.lastFetchTime && now - *c.lastFetchTime < expiration) return;  // answered from the cache
@@ -100,8 +100,8 @@ Tasks::Task<void> CloudRemoteConfig::FetchAsync(double cacheExpirationSeconds) {
 }
 
 Tasks::Task<bool> CloudRemoteConfig::ActivateAsync() {
-    detail::Record(kSdk, "activate");
-    return detail::Answer<bool>(kSdk, "activate", [](detail::State& s) {
+    detail::Record(kRemoteConfigSdk, "activate");
+    return detail::Answer<bool>(kRemoteConfigSdk, "activate", [](detail::State& s) {
         auto& c = s.cloud;
         if (!c.fetchedPending) return false;
         c.active = c.fetched;
@@ -124,12 +124,12 @@ ConfigValue CloudRemoteConfig::GetValue(std::string_view key) {
     args["key"] = key;
     args["value"] = answer.StringValue();
     args["source"] = ToText(answer.Source());
-    detail::Call(kSdk, "get_value", std::move(args));
+    detail::Call(kRemoteConfigSdk, "get_value", std::move(args));
     return answer;
 }
 
 std::map<std::string, ConfigValue> CloudRemoteConfig::AllValues() {
-    detail::Call(kSdk, "all_values");
+    detail::Call(kRemoteConfigSdk, "all_values");
     const auto& c = detail::Current().cloud;
     std::map<std::string, ConfigValue> out;
     for (const auto& [k, v] : c.defaults) out[k] = ConfigValue(v, ValueSource::Default);

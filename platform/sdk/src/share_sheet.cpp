@@ -13,7 +13,7 @@ namespace Sdk {
 
 namespace {
 
-constexpr std::string_view kSdk = "share_sheet";
+constexpr std::string_view kShareSheetSdk = "share_sheet";
 
 struct Sheet {
     std::string target = ShareSheet::kDefaultTarget;
@@ -42,7 +42,7 @@ void PostAnswer(std::weak_ptr<detail::State> weak, ShareSheet::Callback callback
 }  // namespace
 
 bool ShareSheet::Share(std::string_view subject, std::string_view text, Callback callback) {
-    detail::Record(kSdk, "share", Args{{"subject", std::string(subject)}, {"textLength", text.size()}});
+    detail::Record(kShareSheetSdk, "share", Args{{"subject", std::string(subject)}, {"textLength", text.size()}});
     if (!callback) {
         detail::Error(kTypeName, "Share was given an empty callback; nothing will answer.");
         return false;
@@ -50,7 +50,7 @@ bool ShareSheet::Share(std::string_view subject, std::string_view text, Callback
     Current().subject = std::string(subject);
     Current().text = std::string(text);
     std::weak_ptr<detail::State> weak = detail::CurrentWeak();
-    const std::optional<Fault> fault = detail::FaultOf(kSdk, "share");
+    const std::optional<Fault> fault = detail::FaultOf(kShareSheetSdk, "share");
     if (!fault) {
         PostAnswer(std::move(weak), std::move(callback), false);
         return true;

@@ -12,7 +12,7 @@ namespace Sdk {
 
 namespace {
 
-constexpr std::string_view kSdk = "social";
+constexpr std::string_view kSocialSdk = "social";
 
 // Finishes a start attempt: the SDK's state first, then the caller's callback.
 void FinishInit(detail::State& s, bool success, const std::function<void()>& onInit) {
@@ -23,15 +23,15 @@ void FinishInit(detail::State& s, bool success, const std::function<void()>& onI
 }  // namespace
 
 bool Social::IsInitialized() {
-    detail::Call(kSdk, "is_initialized");
+    detail::Call(kSocialSdk, "is_initialized");
     return detail::Current().social.initialized;
 }
 
 void Social::Init(std::function<void()> onInit, std::function<void(bool)> onHide) {
-    detail::Record(kSdk, "init");
+    detail::Record(kSocialSdk, "init");
     detail::State& s = detail::Current();
     s.social.onHide = std::move(onHide);
-    const std::optional<Fault> fault = detail::FaultOf(kSdk, "init");
+    const std::optional<Fault> fault = detail::FaultOf(kSocialSdk, "init");
     // The start callback comes on the frame loop, never inside Init.
     if (!fault || fault->mode == FaultMode::Fail) {
         const bool success = !fault;
@@ -57,7 +57,7 @@ void Social::Init(std::function<void()> onInit, std::function<void(bool)> onHide
 }
 
 void Social::ActivateApp() {
-    detail::Call(kSdk, "activate_app");
+    detail::Call(kSocialSdk, "activate_app");
 }
 
 void Social::LogAppEvent(std::string_view name, std::optional<float> valueToSum, const Args& params) {
@@ -65,31 +65,31 @@ void Social::LogAppEvent(std::string_view name, std::optional<float> valueToSum,
     args["name"] = name;
     args["value_to_sum"] = valueToSum ? JsonNumber(*valueToSum) : Args();
     args["params"] = params;
-    detail::Call(kSdk, "log_app_event", std::move(args));
+    detail::Call(kSocialSdk, "log_app_event", std::move(args));
 }
 
 void Social::SetAutoLogAppEventsEnabled(bool enabled) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Call(kSdk, "set_auto_log_app_events_enabled", std::move(args));
+    detail::Call(kSocialSdk, "set_auto_log_app_events_enabled", std::move(args));
 }
 
 void Social::SetAdvertiserIDCollectionEnabled(bool enabled) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Call(kSdk, "set_advertiser_id_collection_enabled", std::move(args));
+    detail::Call(kSocialSdk, "set_advertiser_id_collection_enabled", std::move(args));
 }
 
 void Social::SetDataProcessingOptions(const std::vector<std::string>& options) {
     Args args = Args::object();
     args["options"] = options;
-    detail::Call(kSdk, "set_data_processing_options", std::move(args));
+    detail::Call(kSocialSdk, "set_data_processing_options", std::move(args));
 }
 
 void Social::SetAdvertiserTrackingEnabled(bool enabled) {
     Args args = Args::object();
     args["enabled"] = enabled;
-    detail::Call(kSdk, "set_advertiser_tracking_enabled", std::move(args));
+    detail::Call(kSocialSdk, "set_advertiser_tracking_enabled", std::move(args));
 }
 
 bool Social::InitPending() { return detail::Current().social.initHeld; }

@@ -21,14 +21,14 @@ struct FacebookState {
     std::deque<FacebookWrapper::AppEvent> queuedEvents;
 };
 
-FacebookState& State() {
+FacebookState& FacebookSdkState() {
     static FacebookState state;
     return state;
 }
 
 // The SDK's start callback: settings, consent, activation, then the queue in arrival order.
 void OnInitComplete() {
-    FacebookState& s = State();
+    FacebookState& s = FacebookSdkState();
     if (Sdk::Social::IsInitialized()) {
         if (Engine::Application::platform() == Engine::RuntimePlatform::IPhonePlayer) {
             Sdk::Social::SetAdvertiserTrackingEnabled(s.isAdvertiserTrackingEnabled);
@@ -69,7 +69,7 @@ void FacebookWrapper::AppEvent::Track() const {
 }
 
 Tasks::Task<bool> FacebookWrapper::Init(bool consent, bool isAdvertiserTrackingEnabled) {
-    FacebookState& s = State();
+    FacebookState& s = FacebookSdkState();
     s.isInitComplete = false;
     s.consent = consent;
     s.isAdvertiserTrackingEnabled = isAdvertiserTrackingEnabled;
@@ -79,7 +79,7 @@ Tasks::Task<bool> FacebookWrapper::Init(bool consent, bool isAdvertiserTrackingE
         } else {
             Sdk::Social::Init([] { OnInitComplete(); }, [](bool) {});
         }
-        auto started = Tasks::WaitUntilOrTimeout([] { return State().isInitComplete; }, kInitWaitSeconds);
+        auto started = Tasks::WaitUntilOrTimeout([] { return FacebookSdkState().isInitComplete; }, kInitWaitSeconds);
         co_await started;
     }
     co_return Sdk::Social::IsInitialized();
@@ -87,7 +87,7 @@ Tasks::Task<bool> FacebookWrapper::Init(bool consent, bool isAdvertiserTrackingE
 
 void FacebookWrapper::LogAppEvent(std::string_view logEvent, std::optional<float> valueToSum,
                                   const EventParams* parameters) {
-    FacebookState& s = State();
+    FacebookState& s = FacebookSdkState();
     if (!s.isEnabled) return;
     AppEvent e{std::string(logEvent), valueToSum, parameters ? std::optional<EventParams>(*parameters) : std::nullopt};
     if (Sdk::Social::IsInitialized()) {
@@ -100,7 +100,7 @@ void FacebookWrapper::LogAppEvent(std::string_view logEvent, std::optional<float
 }
 
 void FacebookWrapper::SetConsent(bool consent) {
-    FacebookState& s = State();
+    FacebookState& s = FacebookSdkState();
     s.consent = consent;
     s.isEnabled = consent;
     if (!consent) s.queuedEvents.clear();
@@ -111,8 +111,8 @@ void FacebookWrapper::SetConsent(bool consent) {
 
 bool FacebookWrapper::IsInitialized() { return Sdk::Social::IsInitialized(); }
 
-std::size_t FacebookWrapper::QueuedCount() { return State().queuedEvents.size(); }
+std::size_t FacebookWrapper::QueuedCount() { return FacebookSdkState().queuedEvents.size(); }
 
-void FacebookWrapper::Reset() { State() = FacebookState{}; }
+void FacebookWrapper::Reset() { FacebookSdkState() = FacebookState{}; }
 
 }  // namespace HalvixGames::Framework::Analytics

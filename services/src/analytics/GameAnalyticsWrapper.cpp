@@ -24,7 +24,7 @@ struct GameAnalyticsState {
     std::deque<QueuedEvent> queuedEvents;
 };
 
-GameAnalyticsState& State() {
+GameAnalyticsState& GameAnalyticsSdkState() {
     static GameAnalyticsState state;
     return state;
 }
@@ -85,7 +85,7 @@ void GameAnalyticsWrapper::PrepareGameAnalytics(const HalvixFrameworkSettings* s
 }
 
 Tasks::Task<bool> GameAnalyticsWrapper::Init(bool consent, bool isAdvertiserTrackingEnabled) {
-    GameAnalyticsState& s = State();
+    GameAnalyticsState& s = GameAnalyticsSdkState();
     s.consent = consent;
     s.isAdvertiserTrackingEnabled = isAdvertiserTrackingEnabled;
     SetConsent(consent);
@@ -105,7 +105,7 @@ Tasks::Task<bool> GameAnalyticsWrapper::Init(bool consent, bool isAdvertiserTrac
 
 void GameAnalyticsWrapper::TrackProgressEvent(ProgressionStatus status, std::string_view progress,
                                               std::optional<int> score, const EventParams* extraParams) {
-    GameAnalyticsState& s = State();
+    GameAnalyticsState& s = GameAnalyticsSdkState();
     if (!s.isEnabled) return;
     ProgressEvent e{status, std::string(progress), score, CopyOf(extraParams)};
     if (s.isInitialized) {
@@ -119,7 +119,7 @@ void GameAnalyticsWrapper::TrackProgressEvent(ProgressionStatus status, std::str
 
 void GameAnalyticsWrapper::TrackDesignEvent(std::string_view eventName, std::optional<float> eventValue,
                                             const EventParams* extraParams) {
-    GameAnalyticsState& s = State();
+    GameAnalyticsState& s = GameAnalyticsSdkState();
     if (!s.isEnabled) return;
     DesignEvent e{std::string(eventName), eventValue, CopyOf(extraParams)};
     if (s.isInitialized) {
@@ -132,7 +132,7 @@ void GameAnalyticsWrapper::TrackDesignEvent(std::string_view eventName, std::opt
 }
 
 void GameAnalyticsWrapper::SetConsent(bool consent) {
-    GameAnalyticsState& s = State();
+    GameAnalyticsState& s = GameAnalyticsSdkState();
     s.consent = consent;
     s.isEnabled = consent;
     if (!consent) s.queuedEvents.clear();
@@ -143,10 +143,10 @@ void GameAnalyticsWrapper::SetConsent(bool consent) {
                                       consent ? "Enabling GameAnalytics." : "Disabling GameAnalytics.", consent));
 }
 
-bool GameAnalyticsWrapper::IsInitialized() { return State().isInitialized; }
+bool GameAnalyticsWrapper::IsInitialized() { return GameAnalyticsSdkState().isInitialized; }
 
-std::size_t GameAnalyticsWrapper::QueuedCount() { return State().queuedEvents.size(); }
+std::size_t GameAnalyticsWrapper::QueuedCount() { return GameAnalyticsSdkState().queuedEvents.size(); }
 
-void GameAnalyticsWrapper::Reset() { State() = GameAnalyticsState{}; }
+void GameAnalyticsWrapper::Reset() { GameAnalyticsSdkState() = GameAnalyticsState{}; }
 
 }  // namespace HalvixGames::Framework::Analytics

@@ -14,7 +14,6 @@
 namespace HalvixGames {
 
 namespace {
-constexpr int kMaxStep = HairData::kMaxPartIndex;
 Engine::Vector3 Uniform(float s) { return Engine::Vector3(s, s, s); }
 }  // namespace
 
@@ -103,7 +102,7 @@ SphereHairLengthData* BaseSphereHairController::Step(int partIndex) {
 
 void BaseSphereHairController::QueueStep(int partIndex, float offset) {
     if (!_sphereHairBlender) _sphereHairBlender = std::make_unique<::HalvixGames::SphereHairBlender>(this);
-    const int n = std::clamp(partIndex, 0, kMaxStep);
+    const int n = std::clamp(partIndex, 0, HairData::kMaxPartIndex);
     SphereHairLengthData* step = Step(n);
     if (step == nullptr) Engine::Debug::LogError("Hair step " + std::to_string(n) + " is missing on " + name());
     _sphereHairBlender->AddHairOperation(std::make_unique<SphereHairOperationData>(step, offset));
@@ -119,12 +118,12 @@ void BaseSphereHairController::ShortenHair() {
 }
 
 void BaseSphereHairController::LenghtenHair() {
-    if (_hairData.PartIndex() == kMaxStep && _hairData.BlendValue() == kStepSize) {
+    if (_hairData.PartIndex() == HairData::kMaxPartIndex && _hairData.BlendValue() == kStepSize) {
         _hairData.SetBlendValue(0.0f);
         return;
     }
     if (_hairData.BlendValue() == 0.0f) StepUp();
-    if (_hairData.PartIndex() == kMaxStep) _hairData.SetBlendValue(0.0f);
+    if (_hairData.PartIndex() == HairData::kMaxPartIndex) _hairData.SetBlendValue(0.0f);
     QueueStep(_hairData.PartIndex(), _hairData.BlendValue());
     if (_hairData.BlendValue() != 0.0f && _isCarrierActive) {
         StepUp();
@@ -150,13 +149,13 @@ void BaseSphereHairController::PlayShowerParticle() {
 void BaseSphereHairController::ContinuousHairGrow() {
     if (!_isAutoGrowActive || !_isCarrierActive) return;
     const int step = _hairData.PartIndex();
-    if (step == kMaxStep && _hairData.BlendValue() == kStepSize) return;
+    if (step == HairData::kMaxPartIndex && _hairData.BlendValue() == kStepSize) return;
     SphereHairLengthData* entry = Step(step);
     if (entry == nullptr) return;
     const Engine::Vector3 target = Uniform(entry->ScaleAmount());
     if (HairScale() == target) {
         // The largest step at rest: nothing further to grow toward.
-        if (step >= kMaxStep) return;
+        if (step >= HairData::kMaxPartIndex) return;
         StepUp();
         if (ItemService* service = GetItemService()) service->ChangeSlapGameStateTextColor(_hairData.PartIndex());
         return;

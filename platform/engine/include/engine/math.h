@@ -395,6 +395,9 @@ inline constexpr Vector3 Vector3::right{1.0f, 0.0f, 0.0f};
 inline constexpr Vector3 Vector3::forward{0.0f, 0.0f, 1.0f};
 inline constexpr Vector3 Vector3::back{0.0f, 0.0f, -1.0f};
 
+/// True when every component is a finite number (the checks that refuse NaN and infinity from outside input).
+inline bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 constexpr Vector2::Vector2(const Vector3& v) : x(v.x), y(v.y) {}
 
 // ---------------------------------------------------------------------------------------------
@@ -806,6 +809,10 @@ private:
 };
 
 inline constexpr Quaternion Quaternion::identity{0.0f, 0.0f, 0.0f, 1.0f};
+
+inline bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Colours

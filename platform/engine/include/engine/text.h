@@ -60,6 +60,8 @@ bool TryParseLong(std::string_view text, long long& value);
 /// The text without white space at either end (blank, tab, line feed, carriage return, form feed,
 /// vertical tab); a view into the same characters.
 std::string_view Trim(std::string_view text);
+/// True when the text is empty or only white space (the characters Trim removes).
+inline bool IsBlank(std::string_view text) { return Trim(text).empty(); }
 /// Equal when they differ only in the case of ASCII letters ("TRUE" equals "true"); other bytes must match.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
