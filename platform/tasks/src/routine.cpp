@@ -20,6 +20,7 @@ RoutinePromise::RoutinePromise() {
 Routine RoutinePromise::get_return_object() noexcept {
     auto h = std::coroutine_handle<RoutinePromise>::from_promise(*this);
     handle = h;
+    AttachCold();
     return Routine(h);
 }
 
@@ -73,7 +74,7 @@ int StopAllRoutines(const Owner& owner) {
         link->Unlink();
         detail::PromiseBase& p = *link->frame;
         it->second.PushBack(link);  // stays bound until its stop takes effect
-        if (p.isRoutine && p.owner == owner && !p.state->done()) stop.emplace_back(p.state);
+        if (p.isRoutine && p.cold->owner == owner && !p.state->done()) stop.emplace_back(p.state);
     }
     int count = 0;
     for (auto& st : stop)

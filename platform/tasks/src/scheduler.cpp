@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -114,9 +115,9 @@ bool PrepareResume(PromiseBase& p, bool silent) noexcept {
     if (silent) {
         reason = kShutdown;
     } else if (p.owned) {
-        if (!p.owner.IsAlive())
-            reason = p.owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed;
-        else if (p.isRoutine && !p.owner.IsActive())
+        if (!p.cold->owner.IsAlive())
+            reason = p.cold->owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed;
+        else if (p.isRoutine && !p.cold->owner.IsActive())
             reason = kDeactivated;
     }
     if (reason) {
@@ -147,7 +148,7 @@ std::coroutine_handle<> ResumeWaiters(TaskStateBase& s, bool transferLast) noexc
 bool ApplyPendingCancel(PromiseBase& p) noexcept {
     if (!p.cancelRequested) return false;
     p.suspended = true;
-    CancelFrame(p, p.cancelReason ? p.cancelReason : kStopped);
+    CancelFrame(p, p.cold->cancelReason ? p.cold->cancelReason : kStopped);
     return true;
 }
 
@@ -257,9 +258,9 @@ void Scheduler::SweepRoutines() {
         link->Unlink();
         routineFrames.PushBack(link);
         PromiseBase& p = *link->frame;
-        if (!p.owner.IsAlive())
+        if (!p.cold->owner.IsAlive())
             CancelFrame(p, kOwnerDestroyed);
-        else if (!p.owner.IsActive())
+        else if (!p.cold->owner.IsActive())
             CancelFrame(p, kDeactivated);
     }
 }
@@ -411,7 +412,7 @@ void Scheduler::UpdatePass() {
                     p.suspended = true;
                     if (p.cancelRequested) {
                         n->place = WaitPlace::None;
-                        CancelFrame(p, p.cancelReason ? p.cancelReason : kStopped);
+                        CancelFrame(p, p.cold->cancelReason ? p.cold->cancelReason : kStopped);
                         return;
                     }
                     ready = matched;
@@ -449,8 +450,23 @@ void Scheduler::UpdatePass() {
         for (std::size_t i = 0; i < v.size(); ++i) {
             WaitNode* n = v[i];
             if (n == nullptr) continue;
-            if (d < due_.size()) dueBefore(n->order);
-            if (v[i] == n) visit(n, v, i);  // a due wait resumed just now may have stopped this one
+            if (d < due_.size()) {
+                dueBefore(n->order);
+                if (v[i] != n) continue;  // a due wait resumed just now stopped this one
+            }
+            // The common case inline: a frame wait made before this frame (visit does the same for it).
+            if (n->kind == WaitKind::Frame && n->registeredFrame < frame) {
+                v[i] = nullptr;
+                if (frame < n->targetFrame) {
+                    Place(arrays_[kept_], ArrayPlace(kept_), *n);
+                    continue;
+                }
+                n->place = WaitPlace::None;  // fired (frame waits have no partner)
+                PromiseBase* p = n->frame;
+                if (PrepareResume(*p, false)) Drive(p->handle);
+                continue;
+            }
+            visit(n, v, i);
         }
     }
     dueBefore(UINT64_MAX);
@@ -528,24 +544,68 @@ void Scheduler::Shutdown() {
 
 // --- promise ---
 
-PromiseBase::PromiseBase() noexcept {
-    allLink.frame = this;
-    ownerLink.frame = this;
-    routineLink.frame = this;
-    wait.frame = this;
-    aux.frame = this;
+namespace {
+// Frames start on a cache line, so the few lines a resume walks are whole; the cold part before a frame fills
+// whole lines too.
+constexpr std::size_t kFrameAlign = 64;
+constexpr std::size_t kColdBytes = (sizeof(FrameCold) + kFrameAlign - 1) / kFrameAlign * kFrameAlign;
+static_assert(alignof(FrameCold) <= kFrameAlign);
+thread_local void* tl_madeFrame = nullptr;  // the frame operator new returned last, until its promise claims it
+
+FrameCold* ColdBefore(void* frame) noexcept {
+    return reinterpret_cast<FrameCold*>(static_cast<unsigned char*>(frame) - kColdBytes);
 }
+}  // namespace
+
+void* PromiseBase::operator new(std::size_t size) {
+    auto* block = static_cast<unsigned char*>(::operator new(kColdBytes + size, std::align_val_t{kFrameAlign}));
+    new (block) FrameCold();
+    tl_madeFrame = block + kColdBytes;
+    return tl_madeFrame;
+}
+
+void PromiseBase::operator delete(void* frame) noexcept {
+    FrameCold* cold = ColdBefore(frame);
+    cold->~FrameCold();
+    ::operator delete(static_cast<void*>(cold), std::align_val_t{kFrameAlign});
+}
+
+void PromiseBase::AttachCold() noexcept {
+    if (cold) return;
+    // Checked, not assumed: a frame made elsewhere (or whose parameters made another frame first) gets its
+    // own cold part.
+    void* const frame = handle.address();
+    if (frame != nullptr && frame == tl_madeFrame) {
+        cold = ColdBefore(frame);
+    } else {
+        cold = new FrameCold();  // noexcept context: out of memory ends the program, as a full registry does
+        ownsCold = true;
+    }
+    tl_madeFrame = nullptr;
+    cold->allLink.frame = this;
+    cold->ownerLink.frame = this;
+    cold->routineLink.frame = this;
+    cold->aux.frame = this;
+}
+
+PromiseBase::PromiseBase() noexcept { wait.frame = this; }
 
 PromiseBase::~PromiseBase() {
     Leave(wait);
-    Leave(aux);
-    ownerLink.Unlink();
-    routineLink.Unlink();
-    allLink.Unlink();
+    if (cold) {
+        Leave(cold->aux);
+        cold->ownerLink.Unlink();
+        cold->routineLink.Unlink();
+        cold->allLink.Unlink();
+    }
     if (TaskStateBase* s = std::exchange(state, nullptr)) {
         s->frame = nullptr;
         if (!s->done()) s->status = TaskStatus::Cancelled;  // discarded before it ended (unstarted routine)
         ReleaseState(s);
+    }
+    if (FrameCold* c = std::exchange(cold, nullptr)) {
+        c->owner = Owner();  // the owner's handle goes with the promise
+        if (ownsCold) delete c;
     }
 }
 
@@ -561,14 +621,14 @@ void RegisterFrame(PromiseBase& p) noexcept {
     if (p.scheduler) return;
     if (Scheduler* s = Scheduler::Current()) {
         p.scheduler = s;
-        s->allFrames.PushBack(&p.allLink);
+        s->allFrames.PushBack(&p.cold->allLink);
     }
 }
 
 void BindFrame(PromiseBase& p, const Owner& owner) noexcept {
-    p.ownerLink.Unlink();
-    p.routineLink.Unlink();
-    p.owner = owner;
+    p.cold->ownerLink.Unlink();
+    p.cold->routineLink.Unlink();
+    p.cold->owner = owner;
     p.owned = !owner.IsNone();
     if (!p.owned) return;
     if (!owner.IsAlive()) {
@@ -581,8 +641,8 @@ void BindFrame(PromiseBase& p, const Owner& owner) noexcept {
     }
     Scheduler* s = SchedulerOf(p);
     if (!s) return;  // no frame loop: the owner is still checked before every resume
-    if (List* list = OwnerList(*s, owner)) list->PushBack(&p.ownerLink);
-    if (p.isRoutine && owner.kind() == Owner::Kind::Object) s->routineFrames.PushBack(&p.routineLink);
+    if (List* list = OwnerList(*s, owner)) list->PushBack(&p.cold->ownerLink);
+    if (p.isRoutine && owner.kind() == Owner::Kind::Object) s->routineFrames.PushBack(&p.cold->routineLink);
 }
 
 void CaptureError(PromiseBase& p) noexcept {
@@ -618,7 +678,7 @@ std::coroutine_handle<> FinishFrame(PromiseBase& p) noexcept {
 void CancelFrame(PromiseBase& p, const char* reason) noexcept {
     if (!p.suspended) {
         p.cancelRequested = true;
-        if (!p.cancelReason) p.cancelReason = reason;
+        if (!p.cold->cancelReason) p.cold->cancelReason = reason;
         return;
     }
     StateRef<TaskStateBase> keep(p.state);
@@ -758,12 +818,12 @@ bool WaitRace(PromiseBase& p, TaskStateBase& st, double seconds, DelayType clock
     Arm(p.wait, WaitKind::Time, ft);
     p.wait.clock = clock;
     p.wait.due = Now(ft, clock) + seconds;
-    p.wait.partner = &p.aux;
-    p.aux.kind = WaitKind::Task;
-    p.aux.partner = &p.wait;
-    p.aux.timedOut = false;
+    p.wait.partner = &p.cold->aux;
+    p.cold->aux.kind = WaitKind::Task;
+    p.cold->aux.partner = &p.wait;
+    p.cold->aux.timedOut = false;
     s->Schedule(p.wait);
-    st.waiters.PushBack(&p.aux);
+    st.waiters.PushBack(&p.cold->aux);
     p.suspended = true;
     return true;
 }
@@ -773,7 +833,7 @@ std::coroutine_handle<> StartNested(PromiseBase& parent, PromiseBase& child) noe
         child.handle.destroy();
         return std::noop_coroutine();
     }
-    const Owner& owner = parent.owner;
+    const Owner& owner = parent.cold->owner;
     if (!owner.IsNone() && (!owner.IsAlive() || (parent.isRoutine && !owner.IsActive()))) {
         child.handle.destroy();
         parent.suspended = true;
@@ -794,7 +854,7 @@ std::coroutine_handle<> StartNested(PromiseBase& parent, PromiseBase& child) noe
     }
     if (parent.scheduler && !child.scheduler) {
         child.scheduler = parent.scheduler;
-        parent.scheduler->allFrames.PushBack(&child.allLink);
+        parent.scheduler->allFrames.PushBack(&child.cold->allLink);
     } else {
         RegisterFrame(child);
     }

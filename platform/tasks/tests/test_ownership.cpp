@@ -44,6 +44,22 @@ Task<void> WaitsOnSource(Journal* j, Task<void> gate) {
     j->push_back("resumed after the gate");
 }
 
+// Moving it into a coroutine's frame starts another task: that frame is made while the first one is being
+// set up, before its promise exists.
+struct StartsATaskWhenMoved {
+    Journal* j;
+    Task<void>* started;
+    StartsATaskWhenMoved(Journal* journal, Task<void>* out) : j(journal), started(out) {}
+    StartsATaskWhenMoved(const StartsATaskWhenMoved& o) : j(o.j), started(o.started) {
+        if (!started->IsValid()) *started = Ticks(j, "inner", 1000);
+    }
+};
+
+Task<void> TicksWith(StartsATaskWhenMoved, Journal* j) {
+    DestroyProbe probe{j, "outer"};
+    for (;;) co_await NextFrame();
+}
+
 }  // namespace
 
 TEST_F(TasksFixture, DestroyedOwnerStopsItsTaskAndCancelsAwaiters) {
@@ -209,4 +225,24 @@ TEST_F(TasksFixture, WorkStoppedEarlierInTheSamePassDoesNotRun) {
     EXPECT_THAT(j, ElementsAre("victim destroyed", "later destroyed"));
     EXPECT_TRUE(bound.IsCancelled());
     EXPECT_EQ(later.Status(), TaskStatus::Cancelled);
+}
+
+// Each frame keeps its owner and owner links beside it, in its own allocation: a frame whose parameter made
+// another frame first still has its own, and each owner stops only its own task.
+TEST_F(TasksFixture, AFrameMadeWhileAnotherIsSetUpKeepsItsOwnOwner) {
+    Host* a = MakeHost("A");
+    Host* b = MakeHost("B");
+    Task<void> inner;
+    Task<void> outer = TicksWith(StartsATaskWhenMoved(&j, &inner), &j);
+    ASSERT_TRUE(inner.IsValid());
+    outer.BindTo(a);
+    inner.BindTo(b);
+    rt.RunFrames(2);
+    Engine::DestroyImmediate(a->gameObject());
+    EXPECT_TRUE(outer.IsCancelled());
+    EXPECT_FALSE(inner.IsCompleted());
+    rt.RunFrames(1);
+    Engine::DestroyImmediate(b->gameObject());
+    EXPECT_TRUE(inner.IsCancelled());
+    EXPECT_THAT(j, ElementsAre("inner tick@1", "inner tick@2", "outer destroyed", "inner tick@3", "inner destroyed"));
 }

@@ -161,6 +161,7 @@ private:
 template <class T>
 Task<T> detail::TaskPromiseCore<T>::get_return_object() noexcept {
     handle = std::coroutine_handle<TaskPromise<T>>::from_promise(static_cast<TaskPromise<T>&>(*this));
+    AttachCold();
     RegisterFrame(*this);
     return Task<T>(StateRef<TaskState<T>>(&typedState()));
 }

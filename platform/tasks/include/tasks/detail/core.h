@@ -11,6 +11,7 @@
 //    cancelled frame can never be resumed.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -198,6 +199,19 @@ private:
     S* s_ = nullptr;
 };
 
+/// The parts of a frame that a plain wait never touches: its owner, its links in the frame registry and the
+/// owner lists, the second wait node of a race and a pending cancel's reason. Frames made by this library
+/// carry it just before the coroutine frame, in the same allocation (see PromiseBase::operator new), so the
+/// frame that every resume walks (promise, then the coroutine's own state) stays a few cache lines long.
+struct FrameCold {
+    FrameLink allLink;      // scheduler's registry of live frames
+    FrameLink ownerLink;    // owner's list
+    FrameLink routineLink;  // scheduler's routines-with-object-owners list
+    WaitNode aux;
+    Owner owner;
+    const char* cancelReason = nullptr;
+};
+
 /// State common to every frame of this library (tasks and routines).
 struct PromiseBase {
     PromiseBase() noexcept;
@@ -205,22 +219,25 @@ struct PromiseBase {
     PromiseBase& operator=(const PromiseBase&) = delete;
     ~PromiseBase();
 
+    /// Frames are allocated with their FrameCold in front.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame) noexcept;
+    /// Binds the cold part once `handle` is set: the one in front of the frame, or (a frame this library's
+    /// allocation did not make) one of its own.
+    void AttachCold() noexcept;
+
     // Laid out for the common wait (park, pass, resume): what it touches is at the start of the frame, in
-    // as few cache lines as possible; the rest follows.
+    // as few cache lines as possible; the coroutine's own state follows right after.
     std::coroutine_handle<> handle;
     Scheduler* scheduler = nullptr;  // set when registered with a frame loop
     bool suspended = false;        // parked at one of this library's waits (or not started)
     bool cancelRequested = false;  // cancel arrived while running: stop at the next wait
     bool isRoutine = false;
     bool owned = false;            // owner is not None (read before every resume, beside the rest)
+    bool ownsCold = false;         // `cold` was allocated apart (freed with the promise)
     WaitNode wait;
-    Owner owner;
     TaskStateBase* state = nullptr;  // one reference held
-    const char* cancelReason = nullptr;
-    FrameLink allLink;                // scheduler's registry of live frames
-    FrameLink ownerLink;              // owner's list
-    FrameLink routineLink;            // scheduler's routines-with-object-owners list
-    WaitNode aux;
+    FrameCold* cold = nullptr;       // set by AttachCold (always, before the frame first runs)
 };
 
 // --- operations (scheduler.cpp) ---
