@@ -287,7 +287,7 @@ private:
     /// Puts the top-level tween at `slot` of the active list, which has just moved, into the float lane
     /// when it qualifies.
     void EnterLane(Core& c, std::size_t slot);
-    void PlanLane(std::size_t first, std::size_t last, float dt, float unscaledDt, LanePlan* plan) const;
+    std::size_t PlanLane(std::size_t first, std::size_t last, float dt, float unscaledDt, LanePlan* plan);
     /// A lane move across one loop end (the end of the loop left is applied first, as the general path does);
     /// false = not such a move (the tween completes, or crosses several loop ends): the general path moves it.
     bool WrapLane(std::size_t slot, float dt, float unscaledDt);

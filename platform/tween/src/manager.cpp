@@ -645,12 +645,15 @@ namespace {
 namespace {
 
 // MoveWithinLoop on lane records from `i` on, while they share ease E (records out of the lane are passed
-// over); returns where it stopped. The ease is chosen once for the run, not once a record.
+// over); returns where it stopped. The ease is chosen once for the run, not once a record. A float in place
+// at the head of the batch (every record before it in the batch moved the same way) is moved here at once:
+// nothing could have run before it in the pass, so the writes land in the same order; `done` is the end of
+// that head.
 template <Ease E>
-std::size_t PlanRun(const FloatLane* lane, std::size_t i, std::size_t last, float dt, float unscaledDt,
-                    Manager::LanePlan* plan) {
+std::size_t PlanRun(FloatLane* lane, std::size_t i, std::size_t last, float dt, float unscaledDt,
+                    Manager::LanePlan* plan, std::size_t& done) {
     for (; i < last; ++i) {
-        const FloatLane& l = lane[i];
+        FloatLane& l = lane[i];
         Manager::LanePlan& p = plan[i];
         if (!l.live) {
             p.ready = false;
@@ -670,15 +673,25 @@ std::size_t PlanRun(const FloatLane* lane, std::size_t i, std::size_t last, floa
         const float e = EvaluateBuiltin(E, Select(back, 1.0f - t, t), kDefaultOvershoot, kDefaultAmplitude, 0.0f);
         float v = Lerp(l.start, l.end, e);
         if (l.loopType == LoopType::Incremental && l.loop != 0) v = Offset(v, l.start, l.end, l.loop);
+        if (l.snapping) v = Snap(v);
+        if (done == i && l.set.call == &StoreFloat) {
+            l.time = to;
+            float* target;
+            std::memcpy(&target, l.set.closure, sizeof target);
+            *target = v;
+            done = i + 1;
+            continue;
+        }
         p.to = to;
-        p.value = l.snapping ? Snap(v) : v;
+        p.value = v;
     }
     return i;
 }
 
 template <std::size_t... I>
 constexpr auto MakePlanRuns(std::index_sequence<I...>) {
-    using Run = std::size_t (*)(const FloatLane*, std::size_t, std::size_t, float, float, Manager::LanePlan*);
+    using Run = std::size_t (*)(FloatLane*, std::size_t, std::size_t, float, float, Manager::LanePlan*,
+                                std::size_t&);
     return std::array<Run, sizeof...(I)>{&PlanRun<static_cast<Ease>(I)>...};
 }
 constexpr auto kPlanRuns = MakePlanRuns(std::make_index_sequence<kEaseCount>{});
@@ -687,9 +700,11 @@ constexpr auto kPlanRuns = MakePlanRuns(std::make_index_sequence<kEaseCount>{});
 
 // MoveWithinLoop on lane records, the values worked out ahead for a batch (no call in between). Applied in
 // order afterwards; a record that left the lane meanwhile (a setter reached its tween) drops its plan.
-void Manager::PlanLane(std::size_t first, std::size_t last, float dt, float unscaledDt, LanePlan* plan) const {
-    const FloatLane* lane = lane_.data();
+// Returns the end of the batch's head that was moved already (see PlanRun).
+std::size_t Manager::PlanLane(std::size_t first, std::size_t last, float dt, float unscaledDt, LanePlan* plan) {
+    FloatLane* lane = lane_.data();
     LanePlan* const base = plan - first;  // plan[i - first] for record i
+    std::size_t done = first;
     std::size_t i = first;
     while (i < last) {
         const FloatLane& l = lane[i];
@@ -697,8 +712,9 @@ void Manager::PlanLane(std::size_t first, std::size_t last, float dt, float unsc
             base[i++].ready = false;
             continue;
         }
-        i = kPlanRuns[l.ease](lane, i, last, dt, unscaledDt, base);
+        i = kPlanRuns[l.ease](lane, i, last, dt, unscaledDt, base, done);
     }
+    return done;
 }
 
 // Goto across one loop end of a tween without callbacks: the end of the loop left, then the new position.
@@ -1014,7 +1030,13 @@ void Manager::Update(float dt, float unscaledDt) {
     constexpr std::size_t kBatch = 64;
     LanePlan plan[kBatch];
     for (std::size_t i = 0; i < n; ++i) {
-        if (i % kBatch == 0) PlanLane(i, std::min(n, i + kBatch), dt, unscaledDt, plan);
+        if (i % kBatch == 0) {
+            const std::size_t done = PlanLane(i, std::min(n, i + kBatch), dt, unscaledDt, plan);
+            if (done > i) {  // moved already
+                i = done - 1;
+                continue;
+            }
+        }
         Core* c = nullptr;
         try {
             // Tweens whose target died were killed by the destroy notification (no liveness check per update).

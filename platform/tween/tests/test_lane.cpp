@@ -216,4 +216,35 @@ TEST_F(TweenLane, AFloatTweenedInPlace) {
     EXPECT_EQ(capture.lines()[0].type, LogType::Error);
 }
 
+// Floats in place at the head of a pass's batch are moved while the batch is planned. Whatever comes first
+// in the pass (a loop end, another tween on the same float, a setter that reads them or kills one), the
+// values must land as on the general path, in creation order.
+TEST_F(TweenLane, FloatsInPlaceLandInCreationOrderAsOnTheGeneralPath) {
+    auto run = [&](bool general) {
+        Tweening::Clear();
+        std::vector<float> seen;
+        float shared = 0, other = 0, victim = 0, unused = 0;
+        Tween tVictim;
+        int frame = 0;
+        auto path = [&](Tween t) { return general ? t.OnUpdate([] {}) : t; };
+        path(To(&shared, 1.0f, 0.25f).SetLoops(-1).SetEase(Ease::Linear));  // a loop end every other frame
+        path(To(&shared, 5.0f, 10.0f).SetEase(Ease::Linear));                // the same float, written last
+        path(To(&other, 2.0f, 10.0f));
+        path(To(Get(unused), [&](float) {
+            seen.push_back(shared);
+            seen.push_back(victim);
+            if (frame == 3) tVictim.Kill();
+        }, 1.0f, 10.0f));
+        tVictim = path(To(&victim, 1.0f, 10.0f));
+        for (frame = 0; frame < 8; ++frame) {
+            Frames(1);
+            seen.insert(seen.end(), {shared, other, victim});
+        }
+        return seen;
+    };
+    const std::vector<float> lane = run(false);
+    EXPECT_EQ(lane, run(true));
+    EXPECT_EQ(lane.size(), 8u * 5u);
+}
+
 }  // namespace
