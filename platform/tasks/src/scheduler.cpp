@@ -250,7 +250,11 @@ Scheduler* Scheduler::Current() {
 }
 
 void Scheduler::SweepRoutines() {
-    if (routineFrames.empty()) return;
+    // Most passes stop nothing: look first, without moving a link.
+    const bool anyToStop = routineFrames.Any([](const Link& l) {
+        return !static_cast<const FrameLink&>(l).frame->cold->owner.IsActive();  // gone or inactive
+    });
+    if (!anyToStop) return;
     List pending;
     pending.AppendAll(routineFrames);
     while (!pending.empty()) {
@@ -545,11 +549,12 @@ void Scheduler::Shutdown() {
 // --- promise ---
 
 namespace {
-// Frames start on a cache line, so the few lines a resume walks are whole; the cold part before a frame fills
-// whole lines too.
+// Frames start on a cache line, so the few lines a resume walks are whole. The block is a plain allocation
+// with room to move the frame up to its line (an aligned allocation costs more to make and free).
 constexpr std::size_t kFrameAlign = 64;
-constexpr std::size_t kColdBytes = (sizeof(FrameCold) + kFrameAlign - 1) / kFrameAlign * kFrameAlign;
-static_assert(alignof(FrameCold) <= kFrameAlign);
+constexpr std::size_t kNewAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+constexpr std::size_t kColdBytes = (sizeof(FrameCold) + kNewAlign - 1) / kNewAlign * kNewAlign;
+static_assert(alignof(FrameCold) <= kNewAlign && kFrameAlign % kNewAlign == 0);
 thread_local void* tl_madeFrame = nullptr;  // the frame operator new returned last, until its promise claims it
 
 FrameCold* ColdBefore(void* frame) noexcept {
@@ -558,16 +563,20 @@ FrameCold* ColdBefore(void* frame) noexcept {
 }  // namespace
 
 void* PromiseBase::operator new(std::size_t size) {
-    auto* block = static_cast<unsigned char*>(::operator new(kColdBytes + size, std::align_val_t{kFrameAlign}));
-    new (block) FrameCold();
-    tl_madeFrame = block + kColdBytes;
-    return tl_madeFrame;
+    auto* block = static_cast<unsigned char*>(::operator new(kColdBytes + size + (kFrameAlign - kNewAlign)));
+    const auto start = reinterpret_cast<std::uintptr_t>(block) + kColdBytes;
+    unsigned char* frame = block + kColdBytes + ((kFrameAlign - start % kFrameAlign) % kFrameAlign);
+    FrameCold* cold = new (frame - kColdBytes) FrameCold();
+    cold->block = block;
+    tl_madeFrame = frame;
+    return frame;
 }
 
 void PromiseBase::operator delete(void* frame) noexcept {
     FrameCold* cold = ColdBefore(frame);
+    void* const block = cold->block;
     cold->~FrameCold();
-    ::operator delete(static_cast<void*>(cold), std::align_val_t{kFrameAlign});
+    ::operator delete(block);
 }
 
 void PromiseBase::AttachCold() noexcept {

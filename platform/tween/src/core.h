@@ -114,28 +114,32 @@ struct alignas(64) Core {
     alignas(16) unsigned char pluginStorage[kInlinePlugin];
 
     // --- cold ---
-    std::uint32_t serial = 0;  // 0 = free slot
-    std::uint32_t index = 0;
-    bool nested = false;
+    // First cold line: what a kill and a destroyed target's lookup read (the target list, listeners and
+    // the children), so killing a target's tweens touches few lines of each.
+    // Neighbours in the manager's list of its target's tweens (when targetListed), by slot index.
+    std::uint32_t targetPrev = 0xFFFFFFFFu;
+    std::uint32_t targetNext = 0xFFFFFFFFu;
+    const Engine::Object* targetRaw = nullptr;  // identity of the target, never dereferenced
+    std::vector<std::function<void(TweenStatus)>> listeners;
+    bool targetListed = false;
     bool hasTarget = false;
+    bool nested = false;
     bool relative = false;
     bool fromApplied = false;
     bool speedBased = false;
     bool pluginInline = false;
+    std::vector<SeqItem> items;  // sequence only
+    // The rest.
+    std::uint32_t serial = 0;  // 0 = free slot
+    std::uint32_t index = 0;
     float overshoot = kDefaultOvershoot;
     float amplitude = kDefaultAmplitude;
     float period = 0.0f;
     std::size_t activeSlot = 0;  // index in the manager's active list (top-level only)
-    // Neighbours in the manager's list of its target's tweens (when targetListed), by slot index.
-    std::uint32_t targetPrev = 0xFFFFFFFFu;
-    std::uint32_t targetNext = 0xFFFFFFFFu;
-    bool targetListed = false;
     Engine::Ref<Engine::Object> target;
-    const Engine::Object* targetRaw = nullptr;  // identity of the target, never dereferenced
     Core* parent = nullptr;
 
     // --- sequence ---
-    std::vector<SeqItem> items;
     float lastInsertAt = 0.0f;
     float seqPos = 0.0f;  // sequence time last handed to the children
 
@@ -150,7 +154,6 @@ struct alignas(64) Core {
     // Replacements set while the callback runs; applied when it returns.
     std::unique_ptr<std::array<Callback, kCallbackCount>> pending;
     std::uint8_t pendingMask = 0;
-    std::vector<std::function<void(TweenStatus)>> listeners;
 
     TweenId id;
 
@@ -184,6 +187,8 @@ struct alignas(64) Core {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(Core, pluginStorage) == 64, "the hot state of a tween fills one cache line");
+static_assert(offsetof(Core, items) + 2 * sizeof(void*) <= offsetof(Core, pluginStorage) + Core::kInlinePlugin + 64,
+              "what a kill reads shares the first cold line");
 #pragma GCC diagnostic pop
 
 /// The float lane: a running top-level float tween without callbacks, with a built-in ease that takes no

@@ -95,6 +95,13 @@ public:
     void Clear() noexcept {
         while (!empty()) head_.next->Unlink();
     }
+    /// True when pred holds for some link, front to back (pred must not change the list).
+    template <class Pred>
+    bool Any(Pred&& pred) const {
+        for (const Link* l = head_.next; l != &head_; l = l->next)
+            if (pred(*l)) return true;
+        return false;
+    }
     std::size_t size() const noexcept {
         std::size_t n = 0;
         for (const Link* l = head_.next; l != &head_; l = l->next) ++n;
@@ -210,6 +217,7 @@ struct FrameCold {
     WaitNode aux;
     Owner owner;
     const char* cancelReason = nullptr;
+    void* block = nullptr;  // the allocation holding this and the frame (see PromiseBase::operator new)
 };
 
 /// State common to every frame of this library (tasks and routines).
