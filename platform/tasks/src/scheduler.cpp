@@ -387,6 +387,7 @@ void Scheduler::UpdatePass() {
     // during the pass land in the new incoming array and are first looked at next frame.
     std::swap(kept_, passingKept_);
     std::swap(incoming_, passingIncoming_);
+    incomingArray_ = &arrays_[static_cast<std::size_t>(incoming_)];
     arrays_[kept_].clear();
     arrays_[incoming_].clear();
     std::size_t d = 0;
@@ -563,7 +564,12 @@ FrameCold* ColdBefore(void* frame) noexcept {
 }  // namespace
 
 void* PromiseBase::operator new(std::size_t size) {
-    auto* block = static_cast<unsigned char*>(::operator new(kColdBytes + size + (kFrameAlign - kNewAlign)));
+    // Asked so that the heap's blocks (a size word before each) follow one another a whole number of lines
+    // apart: frames side by side then sit at the same place in their lines.
+    constexpr std::size_t kHeapWord = sizeof(std::size_t);
+    const std::size_t want = kColdBytes + size + (kFrameAlign - kNewAlign) + kHeapWord;
+    auto* block = static_cast<unsigned char*>(
+        ::operator new((want + kFrameAlign - 1) / kFrameAlign * kFrameAlign - kHeapWord));
     const auto start = reinterpret_cast<std::uintptr_t>(block) + kColdBytes;
     unsigned char* frame = block + kColdBytes + ((kFrameAlign - start % kFrameAlign) % kFrameAlign);
     FrameCold* cold = new (frame - kColdBytes) FrameCold();
@@ -749,12 +755,27 @@ void ThrowOutcome(TaskStateBase& s) {
 
 void ThrowWaitError(PromiseBase* p) { std::rethrow_exception(std::exchange(p->wait.error, nullptr)); }
 
-bool WaitFrames(PromiseBase& p, int frames) noexcept {
-    if (p.cancelRequested || !p.scheduler) [[unlikely]] {
-        if (ApplyPendingCancel(p)) return true;
-        if (!SchedulerOf(p)) return Refuse(p, "A frame wait");
+namespace {
+// WaitFrames' rare start (a pending cancel, no frame loop yet), apart so the common path stays a leaf.
+// Null: the wait is over (cancelled, or refused: `*result` says which).
+[[gnu::noinline]] Scheduler* FrameWaitStart(PromiseBase& p, bool* result) noexcept {
+    if (ApplyPendingCancel(p)) {
+        *result = true;
+        return nullptr;
     }
+    if (Scheduler* s = SchedulerOf(p)) return s;
+    *result = Refuse(p, "A frame wait");
+    return nullptr;
+}
+}  // namespace
+
+bool WaitFrames(PromiseBase& p, int frames) noexcept {
     Scheduler* s = p.scheduler;
+    if (p.cancelRequested || !s) [[unlikely]] {
+        bool result = false;
+        s = FrameWaitStart(p, &result);
+        if (!s) return result;
+    }
     const Engine::FrameTime& ft = *s->frameTime;
     Arm(p.wait, WaitKind::Frame, ft);
     p.wait.targetFrame = static_cast<long long>(ft.frameCount) + frames;

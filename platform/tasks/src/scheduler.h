@@ -47,7 +47,7 @@ public:
     void Schedule(WaitNode& n) noexcept {
         n.order = nextOrder_++;
         if (n.kind == WaitKind::Time) ScheduleTime(n);
-        else Place(arrays_[incoming_], ArrayPlace(incoming_), n);
+        else Place(*incomingArray_, ArrayPlace(incoming_), n);
     }
     /// Takes n out of whichever array or heap holds it (no-op when none).
     void Unschedule(WaitNode& n) noexcept;
@@ -98,6 +98,7 @@ private:
     // are not touched for it.
     std::array<std::vector<WaitNode*>, 4> arrays_;
     int kept_ = 0, incoming_ = 1, passingKept_ = 2, passingIncoming_ = 3;
+    std::vector<WaitNode*>* incomingArray_ = &arrays_[1];  // arrays_[incoming_], read at every wait
     std::vector<WaitNode*> due_;    // the due time waits of the running pass, in registration order
     std::vector<WaitNode*> later_;  // scratch: due time waits made in this frame (back to their heap)
     Heap scaledTimes_, unscaledTimes_;
