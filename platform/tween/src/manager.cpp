@@ -644,12 +644,12 @@ namespace {
 
 namespace {
 
-// MoveWithinLoop on lane records from `i` on, while they share ease E (records out of the lane are passed
-// over); returns where it stopped. The ease is chosen once for the run, not once a record. A float in place
-// at the head of the batch (every record before it in the batch moved the same way) is moved here at once:
-// nothing could have run before it in the pass, so the writes land in the same order; `done` is the end of
-// that head.
-template <Ease E>
+// MoveWithinLoop on lane records from `i` on, while they share ease E and loop type L (records out of the
+// lane are passed over); returns where it stopped. Both are chosen once for the run, not once a record. A
+// float in place at the head of the batch (every record before it in the batch moved the same way) is moved
+// here at once: nothing could have run before it in the pass, so the writes land in the same order; `done`
+// is the end of that head.
+template <Ease E, LoopType L>
 std::size_t PlanRun(FloatLane* lane, std::size_t i, std::size_t last, float dt, float unscaledDt,
                     Manager::LanePlan* plan, std::size_t& done) {
     for (; i < last; ++i) {
@@ -659,7 +659,7 @@ std::size_t PlanRun(FloatLane* lane, std::size_t i, std::size_t last, float dt, 
             p.ready = false;
             continue;
         }
-        if (l.ease != static_cast<std::uint8_t>(E)) break;
+        if (l.ease != static_cast<std::uint8_t>(E) || l.loopType != L) break;
         // A lane record's time never goes back and its loop starts at or before it, so MoveWithinLoop's
         // test of the start of the move against the loop start always holds here.
         const float step = l.unscaled ? unscaledDt : dt;
@@ -669,10 +669,10 @@ std::size_t PlanRun(FloatLane* lane, std::size_t i, std::size_t last, float dt, 
         p.ready = ready;
         if (!ready) continue;
         const float t = (t1 - l.loopStart) / l.duration;
-        const bool back = l.loopType == LoopType::Yoyo && (l.loop & 1);
+        const bool back = L == LoopType::Yoyo && (l.loop & 1);
         const float e = EvaluateBuiltin(E, Select(back, 1.0f - t, t), kDefaultOvershoot, kDefaultAmplitude, 0.0f);
         float v = Lerp(l.start, l.end, e);
-        if (l.loopType == LoopType::Incremental && l.loop != 0) v = Offset(v, l.start, l.end, l.loop);
+        if (L == LoopType::Incremental && l.loop != 0) v = Offset(v, l.start, l.end, l.loop);
         if (l.snapping) v = Snap(v);
         if (done == i && l.set.call == &StoreFloat) {
             l.time = to;
@@ -688,13 +688,17 @@ std::size_t PlanRun(FloatLane* lane, std::size_t i, std::size_t last, float dt, 
     return i;
 }
 
+constexpr int kLoopTypeCount = 3;
+static_assert(static_cast<int>(LoopType::Incremental) == kLoopTypeCount - 1);
+// Run I is ease I / 3 with loop type I % 3.
 template <std::size_t... I>
 constexpr auto MakePlanRuns(std::index_sequence<I...>) {
     using Run = std::size_t (*)(FloatLane*, std::size_t, std::size_t, float, float, Manager::LanePlan*,
                                 std::size_t&);
-    return std::array<Run, sizeof...(I)>{&PlanRun<static_cast<Ease>(I)>...};
+    return std::array<Run, sizeof...(I)>{
+        &PlanRun<static_cast<Ease>(I / kLoopTypeCount), static_cast<LoopType>(I % kLoopTypeCount)>...};
 }
-constexpr auto kPlanRuns = MakePlanRuns(std::make_index_sequence<kEaseCount>{});
+constexpr auto kPlanRuns = MakePlanRuns(std::make_index_sequence<kEaseCount * kLoopTypeCount>{});
 
 }  // namespace
 
@@ -708,11 +712,11 @@ std::size_t Manager::PlanLane(std::size_t first, std::size_t last, float dt, flo
     std::size_t i = first;
     while (i < last) {
         const FloatLane& l = lane[i];
-        if (!l.live || l.ease >= kEaseCount) {
+        if (!l.live || l.ease >= kEaseCount || static_cast<int>(l.loopType) >= kLoopTypeCount) {
             base[i++].ready = false;
             continue;
         }
-        i = kPlanRuns[l.ease](lane, i, last, dt, unscaledDt, base, done);
+        i = kPlanRuns[l.ease * kLoopTypeCount + static_cast<int>(l.loopType)](lane, i, last, dt, unscaledDt, base, done);
     }
     return done;
 }
