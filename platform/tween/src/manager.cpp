@@ -652,6 +652,7 @@ namespace {
 template <Ease E, LoopType L>
 std::size_t PlanRun(FloatLane* lane, std::size_t i, std::size_t last, float dt, float unscaledDt,
                     Manager::LanePlan* plan, std::size_t& done) {
+    std::size_t head = done;  // in a register for the loop
     for (; i < last; ++i) {
         FloatLane& l = lane[i];
         Manager::LanePlan& p = plan[i];
@@ -674,17 +675,18 @@ std::size_t PlanRun(FloatLane* lane, std::size_t i, std::size_t last, float dt, 
         float v = Lerp(l.start, l.end, e);
         if (L == LoopType::Incremental && l.loop != 0) v = Offset(v, l.start, l.end, l.loop);
         if (l.snapping) v = Snap(v);
-        if (done == i && l.set.call == &StoreFloat) {
+        if (head == i && l.set.call == &StoreFloat) {
             l.time = to;
             float* target;
             std::memcpy(&target, l.set.closure, sizeof target);
             *target = v;
-            done = i + 1;
+            head = i + 1;
             continue;
         }
         p.to = to;
         p.value = v;
     }
+    done = head;
     return i;
 }
 
