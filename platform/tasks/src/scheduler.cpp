@@ -104,6 +104,18 @@ PromiseBase* Fire(WaitNode& n) noexcept {
     return n.frame;
 }
 
+// A pass walks frames scattered over the heap, each for a few cache lines: the lines of the frames a few
+// places ahead are asked for early, so a resume rarely waits for memory. Only a hint (a gone or null node
+// is harmless).
+constexpr std::size_t kPrefetchAhead = 8;
+inline void PrefetchWaiter(const WaitNode* n) noexcept {
+    if (n == nullptr) return;
+    const char* at = reinterpret_cast<const char*>(n);
+    __builtin_prefetch(at, 1, 3);        // the node and the promise's start (the frame's first line)
+    __builtin_prefetch(at + 64, 1, 3);   // the rest of the node
+    __builtin_prefetch(at + 128, 1, 3);  // the coroutine's own state after the promise
+}
+
 bool Earlier(const WaitNode* a, const WaitNode* b) noexcept {
     return a->due < b->due || (a->due == b->due && a->order < b->order);
 }
@@ -453,6 +465,7 @@ void Scheduler::UpdatePass() {
     for (const int array : {passingKept_, passingIncoming_}) {
         std::vector<WaitNode*>& v = arrays_[static_cast<std::size_t>(array)];
         for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i + kPrefetchAhead < v.size()) PrefetchWaiter(v[i + kPrefetchAhead]);
             WaitNode* n = v[i];
             if (n == nullptr) continue;
             if (d < due_.size()) {
