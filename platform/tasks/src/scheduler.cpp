@@ -769,31 +769,30 @@ void ThrowOutcome(TaskStateBase& s) {
 void ThrowWaitError(PromiseBase* p) { std::rethrow_exception(std::exchange(p->wait.error, nullptr)); }
 
 namespace {
-// WaitFrames' rare start (a pending cancel, no frame loop yet), apart so the common path stays a leaf.
-// Null: the wait is over (cancelled, or refused: `*result` says which).
-[[gnu::noinline]] Scheduler* FrameWaitStart(PromiseBase& p, bool* result) noexcept {
-    if (ApplyPendingCancel(p)) {
-        *result = true;
-        return nullptr;
-    }
-    if (Scheduler* s = SchedulerOf(p)) return s;
-    *result = Refuse(p, "A frame wait");
-    return nullptr;
+void ParkFrameWait(Scheduler& s, PromiseBase& p, int frames) noexcept {
+    const Engine::FrameTime& ft = *s.frameTime;
+    Arm(p.wait, WaitKind::Frame, ft);
+    p.wait.targetFrame = static_cast<long long>(ft.frameCount) + frames;
+    s.Schedule(p.wait);
+    p.suspended = true;
+}
+
+// WaitFrames' rare start (a pending cancel, no frame loop yet), apart so the common path is a leaf that
+// saves no registers: it is left by a tail call.
+[[gnu::noinline]] bool FrameWaitRare(PromiseBase& p, int frames) noexcept {
+    if (ApplyPendingCancel(p)) return true;
+    Scheduler* s = SchedulerOf(p);
+    if (!s) return Refuse(p, "A frame wait");
+    ParkFrameWait(*s, p, frames);
+    return true;
 }
 }  // namespace
 
 bool WaitFrames(PromiseBase& p, int frames) noexcept {
     Scheduler* s = p.scheduler;
-    if (p.cancelRequested || !s) [[unlikely]] {
-        bool result = false;
-        s = FrameWaitStart(p, &result);
-        if (!s) return result;
-    }
-    const Engine::FrameTime& ft = *s->frameTime;
-    Arm(p.wait, WaitKind::Frame, ft);
-    p.wait.targetFrame = static_cast<long long>(ft.frameCount) + frames;
-    s->Schedule(p.wait);
-    p.suspended = true;
+    if (p.cancelRequested || !s) [[unlikely]]
+        return FrameWaitRare(p, frames);
+    ParkFrameWait(*s, p, frames);
     return true;
 }
 
