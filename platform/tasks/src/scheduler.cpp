@@ -111,8 +111,8 @@ constexpr std::size_t kPrefetchAhead = 8;
 inline void PrefetchWaiter(const WaitNode* n) noexcept {
     if (n == nullptr) return;
     const char* at = reinterpret_cast<const char*>(n);
-    __builtin_prefetch(at, 1, 3);        // the node and the promise's start (the frame's first line)
-    __builtin_prefetch(at + 64, 1, 3);   // the rest of the node
+    __builtin_prefetch(at, 1, 3);        // the node's link and the promise's start (the frame's first line)
+    __builtin_prefetch(at + 64, 1, 3);   // the rest of the node and the flags
     __builtin_prefetch(at + 128, 1, 3);  // the coroutine's own state after the promise
 }
 

@@ -128,7 +128,10 @@ enum class WaitPlace : std::uint8_t { None, Array0, Array1, Array2, Array3, Due,
 /// a state's awaiters) through its link, or in one of its scheduler's arrays at `slot` (see WaitPlace).
 struct WaitNode : Link {
     // What parking, a pass and a resume read come first: with the link they share the frame's first lines.
+    // The link, `frame` and `error` are only read by a frame wait (with the promise's handle they fill the
+    // frame's first line, which then stays clean); what a wait writes follows.
     PromiseBase* frame = nullptr;
+    std::exception_ptr error;  // thrown by the predicate, or a refused wait; rethrown on resume
     std::uint64_t order = 0;  // registration order: waits resumed in one pass go in this order
     long long targetFrame = 0;
     int registeredFrame = 0;  // update-phase waits are first checked in a later frame
@@ -140,7 +143,6 @@ struct WaitNode : Link {
     bool limited = false;     // predicate wait with a deadline (`due` on `clock`)
     bool timedOut = false;    // set when a deadline fired
     WaitNode* partner = nullptr;  // the other half of a race; unlinked when this one fires
-    std::exception_ptr error;  // thrown by the predicate, or a refused wait; rethrown on resume
     double due = 0.0;
     const std::function<bool()>* predicate = nullptr;
 };
@@ -236,14 +238,16 @@ struct PromiseBase {
 
     // Laid out for the common wait (park, pass, resume): what it touches is at the start of the frame, in
     // as few cache lines as possible; the coroutine's own state follows right after.
+    // The first line holds only what a frame wait reads (handle, scheduler, the node's link and error);
+    // the flags, written at every wait, sit with the node's written fields in the next one.
     std::coroutine_handle<> handle;
     Scheduler* scheduler = nullptr;  // set when registered with a frame loop
+    WaitNode wait;
     bool suspended = false;        // parked at one of this library's waits (or not started)
     bool cancelRequested = false;  // cancel arrived while running: stop at the next wait
     bool isRoutine = false;
     bool owned = false;            // owner is not None (read before every resume, beside the rest)
     bool ownsCold = false;         // `cold` was allocated apart (freed with the promise)
-    WaitNode wait;
     TaskStateBase* state = nullptr;  // one reference held
     FrameCold* cold = nullptr;       // set by AttachCold (always, before the frame first runs)
 };
