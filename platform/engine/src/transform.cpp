@@ -40,6 +40,17 @@ void Transform::UpdateWorld() const {
     }
     ++worldRevision_;
     dirty_ = false;
+    inverseValid_ = false;
+}
+
+// Inverted once per world pose, not once per conversion (a parent converts every point set on a child).
+const Matrix4x4& Transform::WorldToLocal() const {
+    UpdateWorld();
+    if (!inverseValid_) {
+        worldToLocal_ = localToWorld_.inverse();
+        inverseValid_ = true;
+    }
+    return worldToLocal_;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -115,19 +126,19 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     return localToWorld_;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+Matrix4x4 Transform::worldToLocalMatrix() const { return WorldToLocal(); }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return worldToLocalMatrix().MultiplyPoint3x4(p);
+    return WorldToLocal().MultiplyPoint3x4(p);
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
 
 Vector3 Transform::TransformVector(const Vector3& v) const { return localToWorldMatrix().MultiplyVector(v); }
 
-Vector3 Transform::InverseTransformVector(const Vector3& v) const { return worldToLocalMatrix().MultiplyVector(v); }
+Vector3 Transform::InverseTransformVector(const Vector3& v) const { return WorldToLocal().MultiplyVector(v); }
 
 void Transform::Translate(const Vector3& t, Space relativeTo) {
     if (relativeTo == Space::World)

@@ -119,6 +119,7 @@ private:
     friend class GameObject;
     void MarkDirty();
     void UpdateWorld() const;
+    const Matrix4x4& WorldToLocal() const;
     void InsertChild(Transform* child, int index);
     void RemoveChild(Transform* child);
 
@@ -129,7 +130,9 @@ private:
     Vector3 localScale_{1, 1, 1};
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
     mutable Quaternion worldRotation_{};
+    mutable Matrix4x4 worldToLocal_{};  // inverse of localToWorld_ while inverseValid_
     mutable bool dirty_ = false;
+    mutable bool inverseValid_ = false;
     bool hasChanged_ = true;
     mutable std::uint64_t worldRevision_ = 0;
 };
