@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "world.h"
 
@@ -92,6 +94,31 @@ void EngineAccess::UnregisterFrameHooks(detail::World& w, Component* c) {
 // ---------------------------------------------------------------------------------------------------------
 // Lifecycle
 
+namespace {
+// A buffer lent from the world's spares for one destroy (hooks may destroy others meanwhile, each with its
+// own), so destroying an object allocates nothing once the spares exist.
+template <class T>
+class Lent {
+public:
+    explicit Lent(std::vector<std::vector<T>>& spares) : spares_(spares) {
+        if (!spares_.empty()) {
+            items = std::move(spares_.back());
+            spares_.pop_back();
+        }
+    }
+    ~Lent() {
+        items.clear();
+        spares_.push_back(std::move(items));
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    std::vector<T> items;
+
+private:
+    std::vector<std::vector<T>>& spares_;
+};
+}  // namespace
+
 std::vector<Component*> EngineAccess::ComponentsSnapshot(const GameObject* go) {
     std::vector<Component*> out;
     out.reserve(go->components_.size());
@@ -137,8 +164,14 @@ void EngineAccess::ReconcileComponent(detail::World& w, Component* c, bool objec
 namespace {
 void ReconcileTree(detail::World& w, GameObject* go) {
     if (!go->alive()) return;
-    for (Component* c : EngineAccess::ComponentsSnapshot(go))
-        if (c->alive() && c->gameObject() == go) EngineAccess::ReconcileComponent(w, c, go->activeInHierarchy());
+    {
+        // The components as they were before the hooks ran (a hook may add some); a lent buffer each level.
+        Lent<Component*> snapshot(w.spareComponentLists);
+        for (int i = 0; i < go->componentCount(); ++i) snapshot.items.push_back(go->GetComponentAt(i));
+        for (Component* c : snapshot.items)
+            if (c->alive() && c->gameObject() == go)
+                EngineAccess::ReconcileComponent(w, c, go->activeInHierarchy());
+    }
     if (!go->alive()) return;
     const auto& kids = go->transform()->children();
     for (std::size_t i = 0; i < kids.size(); ++i) {
@@ -177,30 +210,6 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-namespace {
-// A buffer lent from the world's spares for one destroy (hooks may destroy others meanwhile, each with its
-// own), so destroying an object allocates nothing once the spares exist.
-template <class T>
-class Lent {
-public:
-    explicit Lent(std::vector<std::vector<T>>& spares) : spares_(spares) {
-        if (!spares_.empty()) {
-            items = std::move(spares_.back());
-            spares_.pop_back();
-        }
-    }
-    ~Lent() {
-        items.clear();
-        spares_.push_back(std::move(items));
-    }
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-    std::vector<T> items;
-
-private:
-    std::vector<std::vector<T>>& spares_;
-};
-}  // namespace
 
 void EngineAccess::DestroyGameObjectNow(detail::World& w, GameObject* go) {
     if (!go->alive() || go->destroying_) return;
@@ -445,6 +454,29 @@ void EngineAccess::Forget(detail::ComponentIndex& index) {
 namespace detail {
 ComponentIndex::~ComponentIndex() { EngineAccess::Forget(*this); }
 
+CastFacts* CastFactsOf(const std::type_info& type) {
+    // Never freed: components freed during static destruction may still be cast.
+    static auto* const registry = new std::unordered_map<std::type_index, std::unique_ptr<CastFacts>>();
+    static const std::type_info* lastType = nullptr;  // objects come in runs of one type
+    static CastFacts* lastFacts = nullptr;
+    if (lastType == &type) return lastFacts;
+    std::unique_ptr<CastFacts>& facts = (*registry)[std::type_index(type)];
+    if (!facts) facts = std::make_unique<CastFacts>();
+    lastType = &type;
+    lastFacts = facts.get();
+    return lastFacts;
+}
+
+std::size_t NewCastSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1);
+}
+
+void LearnCast(CastFacts& facts, std::size_t slot, std::int32_t offset) {
+    if (slot >= facts.offsets.size()) facts.offsets.resize(slot + 1, CastFacts::kUnknown);
+    facts.offsets[slot] = offset;
+}
+
 std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, bool (*is)(const Component&)) {
     World* w = CurrentWorld();
     if (w == nullptr) return {};
@@ -514,6 +546,7 @@ void Component::SetHooks(HookMask mask) {
 GameObject::GameObject(std::string n, std::unique_ptr<Transform> t) : Object(std::move(n)) {
     transform_ = t.get();
     transform_->gameObject_ = this;
+    transform_->castFacts_ = detail::CastFactsOf(typeid(*transform_));
     transform_->hooks_ = kHookNone;
     components_.push_back(std::move(t));
 }
@@ -580,6 +613,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> component
     }
     Component* c = component.get();
     c->gameObject_ = this;
+    c->castFacts_ = detail::CastFactsOf(typeid(*c));
     c->hooks_ = hooks;
     components_.push_back(std::move(component));
     if (detail::World* w = detail::CurrentWorld()) {

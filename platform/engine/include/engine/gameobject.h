@@ -77,12 +77,12 @@ public:
     }
     /// Attaches an already-made component (generic factories); returns it. Same wake rules as AddComponent.
     Component* AddComponentInstance(std::unique_ptr<Component> component, HookMask hooks = kHookAll);
-    /// First component (in component order) that is a T (dynamic_cast: interfaces work), or nullptr.
+    /// First component (in component order) that is a T (as dynamic_cast tells: interfaces work), or nullptr.
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
             if (c->alive())
-                if (T* t = dynamic_cast<T*>(c.get())) return t;
+                if (T* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -102,7 +102,7 @@ public:
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
             if (c->alive())
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     /// First T on this object or a descendant, depth first, self first (pre-order). Objects inactive in
     /// the hierarchy are skipped unless includeInactive.
@@ -249,13 +249,13 @@ std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, b
 template <class T>
 T* FindAnyObjectOfType(bool includeInactive = false) {
     static detail::TypeMatches matches;  // one per T (main thread only, as every look-up)
-    const auto is = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    const auto is = [](const Component& c) { return ComponentCast<T>(&c) != nullptr; };
     for (const std::vector<Component*>* group : detail::MatchingGroups(matches, is)) {
         for (Component* c : *group) {
             const GameObject* go = c->gameObject();
             if (!c->alive() || go == nullptr || go->scene() == nullptr || !go->scene()->isLoaded()) continue;
             if (!includeInactive && !go->activeInHierarchy()) continue;
-            return dynamic_cast<T*>(c);
+            return ComponentCast<T>(c);
         }
     }
     return nullptr;
