@@ -457,14 +457,18 @@ ComponentIndex::~ComponentIndex() { EngineAccess::Forget(*this); }
 CastFacts* CastFactsOf(const std::type_info& type) {
     // Never freed: components freed during static destruction may still be cast.
     static auto* const registry = new std::unordered_map<std::type_index, std::unique_ptr<CastFacts>>();
-    static const std::type_info* lastType = nullptr;  // objects come in runs of one type
-    static CastFacts* lastFacts = nullptr;
-    if (lastType == &type) return lastFacts;
+    // A few recent types by address first (an object's transform and components alternate).
+    struct Recent {
+        const std::type_info* type = nullptr;
+        CastFacts* facts = nullptr;
+    };
+    static Recent recent[8];
+    Recent& hit = recent[(reinterpret_cast<std::uintptr_t>(&type) >> 4) & 7];
+    if (hit.type == &type) return hit.facts;
     std::unique_ptr<CastFacts>& facts = (*registry)[std::type_index(type)];
     if (!facts) facts = std::make_unique<CastFacts>();
-    lastType = &type;
-    lastFacts = facts.get();
-    return lastFacts;
+    hit = {&type, facts.get()};
+    return hit.facts;
 }
 
 std::size_t NewCastSlot() {
@@ -607,13 +611,13 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> component
         if (detail::World* w = detail::CurrentWorld()) w->graveyard.push_back(std::move(component));
         return nullptr;
     }
-    if (dynamic_cast<Transform*>(component.get())) {
+    Component* c = component.get();
+    c->castFacts_ = detail::CastFactsOf(typeid(*c));
+    if (ComponentCast<Transform>(c)) {
         Debug::LogError("AddComponent: \"" + name() + "\" already has a Transform.");
         return nullptr;
     }
-    Component* c = component.get();
     c->gameObject_ = this;
-    c->castFacts_ = detail::CastFactsOf(typeid(*c));
     c->hooks_ = hooks;
     components_.push_back(std::move(component));
     if (detail::World* w = detail::CurrentWorld()) {
