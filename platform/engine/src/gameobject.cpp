@@ -423,8 +423,20 @@ Component::~Component() { EngineAccess::Unindex(this); }
 
 void EngineAccess::Index(detail::World& w, Component* c) {
     if (c->typeGroup_ != nullptr) return;
-    auto [it, added] = w.componentIndex.groups.try_emplace(std::type_index(typeid(*c)));
-    std::vector<Component*>& group = it->second;
+    // The group of this type in this world, remembered with the type (a world keeps its groups while it lives).
+    detail::CastFacts* facts = c->castFacts_;
+    std::vector<Component*>* known = facts != nullptr && facts->indexWorld == w.serial ? facts->indexGroup : nullptr;
+    bool added = false;
+    if (known == nullptr) {
+        auto found = w.componentIndex.groups.try_emplace(std::type_index(typeid(*c)));
+        known = &found.first->second;
+        added = found.second;
+        if (facts != nullptr) {
+            facts->indexWorld = w.serial;
+            facts->indexGroup = known;
+        }
+    }
+    std::vector<Component*>& group = *known;
     if (added)
         w.componentIndex.order.push_back(&group);
     else if (group.empty())
@@ -548,6 +560,7 @@ void Component::SetHooks(HookMask mask) {
 // GameObject
 
 GameObject::GameObject(std::string n, std::unique_ptr<Transform> t) : Object(std::move(n)) {
+    components_.reserve(3);  // the transform and a couple of components in one allocation
     transform_ = t.get();
     transform_->gameObject_ = this;
     transform_->castFacts_ = detail::CastFactsOf(typeid(*transform_));

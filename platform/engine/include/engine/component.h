@@ -17,6 +17,7 @@ class GameObject;
 class Transform;
 class Scene;
 class Component;
+class TypeInfo;
 
 namespace detail {
 /// What casting a component of one dynamic type to each look-up type gives, learnt on the first cast and
@@ -27,6 +28,10 @@ struct CastFacts {
     static constexpr std::int32_t kUnknown = std::numeric_limits<std::int32_t>::min();
     static constexpr std::int32_t kNoTarget = kUnknown + 1;
     std::vector<std::int32_t> offsets;  // by look-up type slot (CastSlot)
+    // Other per-type answers the engine looks up for each component it makes or copies.
+    const TypeInfo* registered = nullptr;           // the registry's entry once found (entries stay)
+    std::uint64_t indexWorld = 0;                   // serial of the world whose index group is below
+    std::vector<Component*>* indexGroup = nullptr;  // that world's group of this type
 };
 /// The facts of a dynamic type (made on first use; never freed).
 CastFacts* CastFactsOf(const std::type_info& type);
