@@ -10,9 +10,15 @@
 namespace Engine {
 
 namespace {
-bool RejectBad(bool ok, const Transform* t, const char* what) {
-    if (!ok) Debug::LogError(std::string("Transform \"") + t->name() + "\": ignored non-finite " + what + ".");
-    return !ok;
+[[gnu::cold, gnu::noinline]] void ReportBadPose(const Transform* t, const char* what) {
+    Debug::LogError(std::string("Transform \"") + t->name() + "\": ignored non-finite " + what + ".");
+}
+// Every pose setter asks: the good case stays in line.
+inline bool RejectBad(bool ok, const Transform* t, const char* what) {
+    if (ok) [[likely]]
+        return false;
+    ReportBadPose(t, what);
+    return true;
 }
 float SafeDiv(float a, float b, float fallback) { return b != 0.0f ? a / b : fallback; }
 }  // namespace
@@ -47,10 +53,11 @@ void Transform::UpdateWorld() const {
 const Matrix4x4& Transform::WorldToLocal() const {
     UpdateWorld();
     if (!inverseValid_) {
-        worldToLocal_ = localToWorld_.inverse();
+        if (!worldToLocal_) worldToLocal_ = std::make_unique<Matrix4x4>();
+        *worldToLocal_ = localToWorld_.inverse();
         inverseValid_ = true;
     }
-    return worldToLocal_;
+    return *worldToLocal_;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {

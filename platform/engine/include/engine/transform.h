@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/component.h"
@@ -130,7 +131,9 @@ private:
     Vector3 localScale_{1, 1, 1};
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
     mutable Quaternion worldRotation_{};
-    mutable Matrix4x4 worldToLocal_{};  // inverse of localToWorld_ while inverseValid_
+    // Inverse of localToWorld_ while inverseValid_; made for the transforms asked for it (parents of objects
+    // placed in world space), so the others stay small.
+    mutable std::unique_ptr<Matrix4x4> worldToLocal_;
     mutable bool dirty_ = false;
     mutable bool inverseValid_ = false;
     bool hasChanged_ = true;
