@@ -166,6 +166,22 @@ TEST_F(Hierarchy, FindAnyByTypeUsesTheIndexAndFollowsLifetimeAndActivity) {
 
 // A type whose components were all gone when it was first looked for is found again once one is made, and
 // one that appears only later is found too (its group is new then).
+// A type remembers its index group with the runtime it belongs to: the next runtime (the same type, objects
+// made there) must index into its own groups, never into the freed ones of the last.
+TEST(ComponentIndex, EachRuntimeIndexesTheSameTypeInItsOwnGroups) {
+    struct Indexed : Component {};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Runtime rt;
+        EXPECT_EQ(FindAnyObjectOfType<Indexed>(), nullptr);
+        auto* first = GameObject::Create("first")->AddComponent<Indexed>();
+        auto* second = GameObject::Create("second")->AddComponent<Indexed>();
+        EXPECT_EQ(FindAnyObjectOfType<Indexed>(), first);
+        DestroyImmediate(first->gameObject());
+        EXPECT_EQ(FindAnyObjectOfType<Indexed>(), second);
+    }
+}
+
 TEST_F(Hierarchy, FindAnyByTypeSeesEmptiedTypesRefillAndNewTypesAppear) {
     struct Gone : Component {};
     struct Later : Component {};
