@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -45,10 +46,13 @@ struct CellRange {
 };
 
 int CellCoord(float v, float cellSize) {
-    const double c = std::floor(static_cast<double>(v) / static_cast<double>(cellSize));
-    if (!(c >= -kCoordLimit)) return -kCoordLimit;  // NaN lands here too
-    if (c > kCoordLimit) return kCoordLimit;
-    return static_cast<int>(c);
+    // floor(q) clamped to the limits; within them a truncation and a step down for negative fractions is
+    // the floor, without the general rounding a floor call costs.
+    const double q = static_cast<double>(v) / static_cast<double>(cellSize);
+    if (!(q >= -kCoordLimit)) return -kCoordLimit;  // NaN lands here too
+    if (q >= kCoordLimit + 1.0) return kCoordLimit;
+    const int t = static_cast<int>(q);
+    return q < static_cast<double>(t) ? t - 1 : t;
 }
 
 /// False when the shape covers too many cells for the grid.
@@ -227,8 +231,12 @@ struct World::Impl {
         std::uint32_t proxy = 0;
         Engine::Matrix4x4 matrix;  // pose the shape was computed from
         std::uint64_t revision = 0;  // the transform's world revision when matrix was last compared
-        Rigidbody* body = nullptr;   // attachedRigidbody() as of step bodyStep (detection runs no callbacks)
-        std::uint64_t bodyStep = 0;
+        int rawLayer = std::numeric_limits<int>::min();  // the object's layer as last read (none yet)
+        // attachedRigidbody() as found when the bodies were as of bodyEpoch and the ancestors were bodyChain
+        // (parent first): the answer stands while neither changed.
+        Rigidbody* body = nullptr;
+        std::uint64_t bodyEpoch = 0;
+        std::vector<const Engine::Transform*> bodyChain;
         bool shapeDirty = true;    // recompute at the next refresh
         bool needsDetect = true;   // re-test at the next step
         bool inGrid = false;
@@ -237,9 +245,9 @@ struct World::Impl {
         bool warnedLayer = false;
         CellRange cells;
         WorldShape shape;
-        // The object's components as last seen (pointer and instance id) and the listeners among them; a
+        // The listeners among the object's components as of its component revision listenersRevision; a
         // dynamic_cast per component per event is the costly part of delivery otherwise.
-        std::vector<std::pair<const Engine::Component*, int>> seenComponents;
+        std::uint64_t listenersRevision = ~std::uint64_t{0};
         std::vector<Listener> listeners;
         // The pairs this collider is in, so removing it costs its own pairs, not all of them (nor a search
         // of the pair map for each).
@@ -253,6 +261,7 @@ struct World::Impl {
         std::uint64_t generation = 0;
         Collider* a = nullptr;
         Collider* b = nullptr;
+        PairRef pair{};  // enters and stays: their pair, valid while no pair was erased since it was taken
     };
     // An exit waiting for the next delivery holds weak handles (it may outlive the frame).
     struct PendingExit {
@@ -264,6 +273,7 @@ struct World::Impl {
     std::vector<std::uint32_t> freeProxies;
     std::vector<Rigidbody*> bodies;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
+    std::size_t emptyCells = 0;  // cells of the grid holding no proxy
     std::vector<std::uint32_t> oversized;
     BlockPool pairNodes;  // before the map: outlives it
     PairMap pairs{PairMap::key_compare(), PairMap::allocator_type(&pairNodes)};
@@ -272,6 +282,7 @@ struct World::Impl {
     std::array<std::uint32_t, kLayerCount> layerMatrix{};
     std::vector<PendingExit> pendingExits;
     std::vector<Event> events;
+    std::uint64_t pairErasures = 0;  // pairs erased by removing colliders (callbacks may do it in delivery)
     bool stepping = false;
 
     // scratch buffers, reused every step
@@ -288,6 +299,8 @@ struct World::Impl {
         bool moved;
     };
     std::vector<BodyPose> poses;
+    std::vector<Rigidbody*> bodyOrder;  // the bodies in last step's pose order, as of bodyOrderEpoch
+    std::uint64_t bodyOrderEpoch = 0;
 
     Impl() { layerMatrix.fill(0xFFFFFFFFu); }
 
@@ -335,12 +348,21 @@ struct World::Impl {
                         if (pos != v.end()) {
                             *pos = v.back();
                             v.pop_back();
+                            if (v.empty()) ++emptyCells;
                         }
-                        if (v.empty()) grid.erase(it);
                     }
+            SweepEmptyCells();
         }
         e.inGrid = false;
         e.oversized = false;
+    }
+
+    // Emptied cells stay (with their room) for the next collider to pass through, until they are the
+    // greater part of the grid: a mover entering new cells then costs no allocation.
+    void SweepEmptyCells() {
+        if (emptyCells <= 1024 || emptyCells * 2 <= grid.size()) return;
+        std::erase_if(grid, [](const auto& cell) { return cell.second.empty(); });
+        emptyCells = 0;
     }
 
     void GridPlace(ColliderEntry& e, float cellSize) {
@@ -362,12 +384,30 @@ struct World::Impl {
         e.inGrid = true;
         for (int x = range.lo[0]; x <= range.hi[0]; ++x)
             for (int y = range.lo[1]; y <= range.hi[1]; ++y)
-                for (int z = range.lo[2]; z <= range.hi[2]; ++z) grid[CellKey(x, y, z)].push_back(e.proxy);
+                for (int z = range.lo[2]; z <= range.hi[2]; ++z) {
+                    auto [it, made] = grid.try_emplace(CellKey(x, y, z));
+                    if (!made && it->second.empty()) --emptyCells;
+                    it->second.push_back(e.proxy);
+                }
     }
 
     /// Proxies whose grid cells meet the AABB, plus the oversized ones; each once. Brute force when the
     /// AABB itself covers too many cells.
     void Gather(const WorldShape& box, float cellSize, std::vector<std::uint32_t>& out) {
+        CellRange range;
+        GatherCells(RangeOf(box, cellSize, range) ? &range : nullptr, out);
+    }
+    /// Gather for a registered collider's own shape: its grid cells are that shape's range already.
+    void GatherAround(const ColliderEntry& e, float cellSize, std::vector<std::uint32_t>& out) {
+        if (e.inGrid)
+            GatherCells(&e.cells, out);
+        else if (e.oversized)
+            GatherCells(nullptr, out);
+        else
+            Gather(e.shape, cellSize, out);
+    }
+    /// The proxies of the cells in range (every valid one when range is null), plus the oversized ones.
+    void GatherCells(const CellRange* cells, std::vector<std::uint32_t>& out) {
         out.clear();
         const std::uint64_t stamp = ++queryStamp;
         auto add = [&](std::uint32_t id) {
@@ -376,12 +416,12 @@ struct World::Impl {
             p.queryStamp = stamp;
             out.push_back(id);
         };
-        CellRange range;
-        if (!RangeOf(box, cellSize, range)) {
+        if (cells == nullptr) {
             for (std::uint32_t id = 0; id < proxies.size(); ++id)
                 if (proxies[id].entry >= 0 && proxies[id].valid) add(id);
             return;
         }
+        const CellRange& range = *cells;
         for (int x = range.lo[0]; x <= range.hi[0]; ++x)
             for (int y = range.lo[1]; y <= range.hi[1]; ++y)
                 for (int z = range.lo[2]; z <= range.hi[2]; ++z) {
@@ -402,38 +442,42 @@ struct World::Impl {
     }
 
     /// The listeners of a registered collider's object, from its cache when the components did not change.
-    const std::vector<Listener>& ListenersOf(ColliderEntry& e) {
-        const Engine::GameObject& go = *e.object;
-        const int n = go.componentCount();
-        bool same = static_cast<int>(e.seenComponents.size()) == n;
-        for (int i = 0; same && i < n; ++i) {
-            const Engine::Component* c = go.GetComponentAt(i);
-            same = c == e.seenComponents[static_cast<std::size_t>(i)].first &&
-                   c->GetInstanceID() == e.seenComponents[static_cast<std::size_t>(i)].second;
-        }
-        if (!same) {
-            e.seenComponents.clear();
-            for (int i = 0; i < n; ++i) {
-                const Engine::Component* c = go.GetComponentAt(i);
-                e.seenComponents.emplace_back(c, c->GetInstanceID());
-            }
-            CollectListeners(go, e.listeners);
+    static const std::vector<Listener>& ListenersOf(ColliderEntry& e) {
+        const std::uint64_t revision = e.object->componentRevision();
+        if (revision != e.listenersRevision) {
+            CollectListeners(*e.object, e.listeners);
+            e.listenersRevision = revision;
         }
         return e.listeners;
     }
+
+    /// False when the collider is registered in world and its object has no listener (most colliders):
+    /// delivering to that side would do nothing.
+    bool MayHear(const Collider& c, const World* world) {
+        return c.world_ != world || c.slot_ < 0 || !ListenersOf(Entry(c)).empty();
+    }
+
+    /// SyncTransforms for one collider that may have changed (kept out of the loop over the many that did not).
+    [[gnu::noinline]] void SyncCollider(World& w, ColliderEntry& e);
 
     void AddMover(ColliderEntry& e) {
         ProxyOf(e).moverIndex = static_cast<int>(movers.size());
         movers.push_back(e.collider);
     }
 
-    /// attachedRigidbody() of the entry's collider, looked up once a step: detection runs no callbacks, so
-    /// the hierarchy cannot change meanwhile, and a mover meets many candidates.
-    static Rigidbody* BodyOf(ColliderEntry& e, std::uint64_t step) {
-        if (e.bodyStep != step) {
-            e.body = e.collider->attachedRigidbody();
-            e.bodyStep = step;
-        }
+    /// attachedRigidbody() of the entry's collider, looked up again only after a body came, went, or was
+    /// switched on or off somewhere, or the collider's ancestors changed: a mover meets many candidates
+    /// each step, and the look-up casts every component of every ancestor.
+    static Rigidbody* BodyOf(ColliderEntry& e) {
+        bool same = e.bodyEpoch == World::bodyEpoch_;
+        std::size_t depth = 0;
+        for (const Engine::Transform* t = e.transform->parent(); same && t != nullptr; t = t->parent(), ++depth)
+            same = depth < e.bodyChain.size() && e.bodyChain[depth] == t;
+        if (same && depth == e.bodyChain.size()) return e.body;
+        e.body = e.collider->attachedRigidbody();
+        e.bodyEpoch = World::bodyEpoch_;
+        e.bodyChain.clear();
+        for (const Engine::Transform* t = e.transform->parent(); t != nullptr; t = t->parent()) e.bodyChain.push_back(t);
         return e.body;
     }
 
@@ -517,6 +561,7 @@ void World::SetCellSize(float size) {
     cellSize_ = size;
     for (auto& e : impl_->colliders) impl_->GridRemove(e);
     impl_->grid.clear();
+    impl_->emptyCells = 0;
     impl_->MarkAllForDetect();
 }
 
@@ -589,6 +634,7 @@ void World::RemoveCollider(Collider& c) {
         if (p.delivered) im.pendingExits.push_back({Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)});
         im.UnlinkFrom(p.a == &c ? *p.b : *p.a, it);
         im.pairs.erase(it);
+        ++im.pairErasures;
     }
     im.proxies[e.proxy] = Impl::Proxy{};
     im.freeProxies.push_back(e.proxy);
@@ -643,46 +689,61 @@ void World::BodyChanged(Rigidbody& b) {
 void World::SyncTransforms() {
     Impl& im = *impl_;
     for (auto& e : im.colliders) {
-        const Engine::GameObject* go = e.object;
-        const std::uint64_t revision = e.transform->worldRevision();
-        int layer = go->layer();
-        if (!ValidLayer(layer)) {
-            if (!e.warnedLayer) {
-                e.warnedLayer = true;
-                Engine::Debug::LogWarning("Physics.World: '" + go->name() + "' has layer " + Engine::ToText(layer) +
-                                          " (layers are 0 to 31); its colliders use layer 0.");
-            }
-            layer = 0;
-        }
-        Impl::Proxy& proxy = im.ProxyOf(e);
-        // An unchanged revision means an unchanged matrix: most colliders stand still, and the comparison
-        // of the matrices was most of this loop.
-        const bool samePose = revision == e.revision || e.transform->localToWorldMatrix() == e.matrix;
-        e.revision = revision;
-        if (!e.shapeDirty && layer == proxy.layer && samePose) {  // setters mark shapeDirty
-            if (im.collectMovers && e.needsDetect) im.AddMover(e);
+        // Most colliders stand still: the same pose, layer and values as at the last look, and nothing to
+        // re-test. That check is all they cost.
+        if (e.transform->worldRevision() == e.revision && e.object->layer() == e.rawLayer && !e.shapeDirty &&
+            !e.needsDetect)
             continue;
-        }
-        const Engine::Matrix4x4& m = e.transform->localToWorldMatrix();
-        const Collider* c = e.collider;
-        e.shapeDirty = false;
-        e.needsDetect = true;
-        e.matrix = m;
-        e.shape = detail::ComputeShape(c->shape_, m, c->center_, c->radius_, c->size_, c->height_, c->direction_);
-        proxy.layer = layer;
-        proxy.trigger = c->isTrigger_;
-        proxy.valid = e.shape.valid;
-        proxy.aabbMin = e.shape.aabbMin;
-        proxy.aabbMax = e.shape.aabbMax;
-        if (!e.shape.valid && !e.warnedInvalid) {
-            e.warnedInvalid = true;
-            Engine::Debug::LogWarning("Physics.World: the collider on '" + go->name() +
-                                      "' has a pose or size that is not finite; it takes part in nothing until fixed.");
-        }
-        im.GridPlace(e, cellSize_);
-        if (im.stepping) ++stats_.collidersRefreshed;
-        if (im.collectMovers) im.AddMover(e);
+        im.SyncCollider(*this, e);
     }
+}
+
+void World::Impl::SyncCollider(World& w, ColliderEntry& e) {
+    const std::uint64_t revision = e.transform->worldRevision();
+    const int rawLayer = e.object->layer();
+    if (revision == e.revision && rawLayer == e.rawLayer && !e.shapeDirty) {
+        if (collectMovers && e.needsDetect) AddMover(e);
+        return;
+    }
+    e.rawLayer = rawLayer;
+    const Engine::GameObject* go = e.object;
+    int layer = rawLayer;
+    if (!ValidLayer(layer)) {
+        if (!e.warnedLayer) {
+            e.warnedLayer = true;
+            Engine::Debug::LogWarning("Physics.World: '" + go->name() + "' has layer " + Engine::ToText(layer) +
+                                      " (layers are 0 to 31); its colliders use layer 0.");
+        }
+        layer = 0;
+    }
+    Proxy& proxy = ProxyOf(e);
+    // An unchanged revision means an unchanged matrix: most colliders stand still, and the comparison
+    // of the matrices was most of this loop.
+    const bool samePose = revision == e.revision || e.transform->localToWorldMatrix() == e.matrix;
+    e.revision = revision;
+    if (!e.shapeDirty && layer == proxy.layer && samePose) {  // setters mark shapeDirty
+        if (collectMovers && e.needsDetect) AddMover(e);
+        return;
+    }
+    const Engine::Matrix4x4& m = e.transform->localToWorldMatrix();
+    const Collider* c = e.collider;
+    e.shapeDirty = false;
+    e.needsDetect = true;
+    e.matrix = m;
+    e.shape = detail::ComputeShape(c->shape_, m, c->center_, c->radius_, c->size_, c->height_, c->direction_);
+    proxy.layer = layer;
+    proxy.trigger = c->isTrigger_;
+    proxy.valid = e.shape.valid;
+    proxy.aabbMin = e.shape.aabbMin;
+    proxy.aabbMax = e.shape.aabbMax;
+    if (!e.shape.valid && !e.warnedInvalid) {
+        e.warnedInvalid = true;
+        Engine::Debug::LogWarning("Physics.World: the collider on '" + go->name() +
+                                  "' has a pose or size that is not finite; it takes part in nothing until fixed.");
+    }
+    GridPlace(e, w.cellSize_);
+    if (stepping) ++w.stats_.collidersRefreshed;
+    if (collectMovers) AddMover(e);
 }
 
 void World::Simulate(float dt) {
@@ -697,16 +758,28 @@ void World::Simulate(float dt) {
 
     // 1. Bodies: read every pose, then write parents before children (each keeps its own world motion).
     if (std::isfinite(dt) && dt > 0.0f) {
+        // Last step's order when the same bodies are registered: then it is usually still sorted, and
+        // checking that costs less than sorting.
+        const bool sameBodies = im.bodyOrderEpoch == bodyEpoch_ && im.bodyOrder.size() == im.bodies.size();
         im.poses.clear();
-        for (Rigidbody* b : im.bodies) {
+        for (Rigidbody* b : sameBodies ? im.bodyOrder : im.bodies) {
             int depth = 0;
             for (const Engine::Transform* t = b->transform()->parent(); t != nullptr; t = t->parent()) ++depth;
             im.poses.push_back({b, depth, {}, {}, false});
         }
-        std::sort(im.poses.begin(), im.poses.end(), [](const Impl::BodyPose& x, const Impl::BodyPose& y) {
+        auto before = [](const Impl::BodyPose& x, const Impl::BodyPose& y) {
             if (x.depth != y.depth) return x.depth < y.depth;
             return x.body->GetInstanceID() < y.body->GetInstanceID();
-        });
+        };
+        if (!std::is_sorted(im.poses.begin(), im.poses.end(), before)) {
+            std::sort(im.poses.begin(), im.poses.end(), before);
+            im.bodyOrder.clear();
+            for (const Impl::BodyPose& p : im.poses) im.bodyOrder.push_back(p.body);
+            im.bodyOrderEpoch = bodyEpoch_;
+        } else if (!sameBodies) {
+            im.bodyOrder = im.bodies;
+            im.bodyOrderEpoch = bodyEpoch_;
+        }
         for (Impl::BodyPose& p : im.poses) {
             Rigidbody& b = *p.body;
             if (b.isKinematic_) {
@@ -762,7 +835,7 @@ void World::Simulate(float dt) {
         Impl::ColliderEntry& me = im.Entry(*m);
         const std::uint32_t mid = me.proxy;
         if (!me.shape.valid) continue;
-        im.Gather(me.shape, cellSize_, im.candidates);
+        im.GatherAround(me, cellSize_, im.candidates);
         const Impl::Proxy mp = im.proxies[mid];
         for (std::uint32_t cid : im.candidates) {
             if (cid == mid) continue;
@@ -775,7 +848,7 @@ void World::Simulate(float dt) {
             Collider* c = ce.collider;
             ++stats_.narrowPhaseTests;
             if (!detail::ShapesOverlap(me.shape, ce.shape)) continue;
-            if (const Rigidbody* rb = Impl::BodyOf(me, step); rb != nullptr && rb == Impl::BodyOf(ce, step)) continue;
+            if (const Rigidbody* rb = Impl::BodyOf(me); rb != nullptr && rb == Impl::BodyOf(ce)) continue;
             const std::uint64_t key = PairKey(*m, *c);
             auto [it, inserted] = im.pairs.try_emplace(key);
             if (inserted) {
@@ -800,7 +873,7 @@ void World::Simulate(float dt) {
     for (auto it = im.pairs.begin(); it != im.pairs.end();) {
         Impl::Pair& p = it->second;
         const bool changed = im.proxies[p.proxyA].moverIndex >= 0 || im.proxies[p.proxyB].moverIndex >= 0;
-        Impl::Event ev{EventKind::Stay, it->first, p.generation, p.a, p.b};
+        Impl::Event ev{EventKind::Stay, it->first, p.generation, p.a, p.b, it};
         if (p.seenStep == step || !changed) {
             ev.kind = p.enterStep == step ? EventKind::Enter : EventKind::Stay;
             (ev.kind == EventKind::Enter ? im.enters : im.stays).push_back(std::move(ev));
@@ -824,22 +897,28 @@ void World::Simulate(float dt) {
         if (Collider* a = pe.a.get(); a != nullptr)
             if (Collider* b = pe.b.get(); b != nullptr) im.events.push_back({EventKind::Exit, 0, 0, a, b});
     im.pendingExits.clear();
-    for (auto* group : {&im.exits, &im.enters, &im.stays})
-        for (const Impl::Event& ev : *group) im.events.push_back(ev);
-    for (const Impl::Event& ev : im.events) {
-        if (ev.kind == EventKind::Enter) ++stats_.enters;
-        if (ev.kind == EventKind::Stay) ++stats_.stays;
-        if (ev.kind == EventKind::Exit) ++stats_.exits;
-    }
-    for (const Impl::Event& ev : im.events) {
+    stats_.exits += static_cast<int>(im.events.size() + im.exits.size());
+    stats_.enters += static_cast<int>(im.enters.size());
+    stats_.stays += static_cast<int>(im.stays.size());
+    const std::uint64_t erasures = im.pairErasures;
+    auto deliver = [&](const Impl::Event& ev) {
         if (ev.kind != EventKind::Exit) {
-            auto it = im.pairs.find(ev.key);
-            if (it == im.pairs.end() || it->second.generation != ev.generation) continue;  // ended meanwhile
+            // Look the pair up again only once callbacks erased some (it may have ended meanwhile).
+            auto it = ev.pair;
+            if (im.pairErasures != erasures) {
+                it = im.pairs.find(ev.key);
+                if (it == im.pairs.end() || it->second.generation != ev.generation) return;  // ended meanwhile
+            }
             it->second.delivered = true;
         }
-        DeliverSide(static_cast<int>(ev.kind), *ev.a, *ev.b);
-        DeliverSide(static_cast<int>(ev.kind), *ev.b, *ev.a);
-    }
+        if (im.MayHear(*ev.a, this)) DeliverSide(static_cast<int>(ev.kind), *ev.a, *ev.b);
+        if (im.MayHear(*ev.b, this)) DeliverSide(static_cast<int>(ev.kind), *ev.b, *ev.a);
+    };
+    // The groups are walked where they lie: callbacks cannot change them (a step cannot start inside one).
+    for (const Impl::Event& ev : im.events) deliver(ev);
+    for (const Impl::Event& ev : im.exits) deliver(ev);
+    for (const Impl::Event& ev : im.enters) deliver(ev);
+    for (const Impl::Event& ev : im.stays) deliver(ev);
     im.events.clear();
     im.stepping = false;
 }
@@ -852,14 +931,31 @@ void World::DeliverSide(int kindValue, Collider& self, Collider& other) {
         if (!self.alive() || !other.alive()) return false;
         return (self.world_ == this && self.slot_ >= 0) || self.gameObject()->activeInHierarchy();
     };
+    // Sides without a listener do not get here (Impl::MayHear).
+    const bool registered = self.world_ == this && self.slot_ >= 0;
     if (!sideLive()) return;
-    if (self.world_ == this && self.slot_ >= 0) {
-        im.listenerScratch = im.ListenersOf(im.Entry(self));  // copy: callbacks may move the entry
+    // A copy: callbacks may change the list or move the entry. Most objects have a listener or two.
+    constexpr std::size_t kNear = 4;
+    Impl::Listener near[kNear];
+    std::span<const Impl::Listener> listeners;
+    if (registered) {
+        const std::vector<Impl::Listener>& cached = im.ListenersOf(im.Entry(self));
+        if (cached.size() == 1) {
+            near[0] = cached[0];
+            listeners = {near, 1};
+        } else if (cached.size() <= kNear) {
+            std::copy(cached.begin(), cached.end(), near);
+            listeners = {near, cached.size()};
+        } else {
+            im.listenerScratch.assign(cached.begin(), cached.end());
+            listeners = im.listenerScratch;
+        }
     } else {
         Impl::CollectListeners(*self.gameObject(), im.listenerScratch);
+        listeners = im.listenerScratch;
     }
     bool first = true;
-    for (const Impl::Listener& l : im.listenerScratch) {
+    for (const Impl::Listener& l : listeners) {
         if (!first && !sideLive()) return;
         first = false;
         if (!l.component->alive() || !l.component->hasWoken()) continue;
