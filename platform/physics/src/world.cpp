@@ -271,6 +271,9 @@ struct World::Impl {
     std::vector<ColliderEntry> colliders;
     std::vector<Proxy> proxies;
     std::vector<std::uint32_t> freeProxies;
+    // Pair lists of removed colliders, kept for the next ones (no more than the table held at its peak).
+    std::vector<std::vector<PairRef>> spareRefs;
+    std::vector<PairRef> removedPairs;  // scratch of RemoveCollider
     std::vector<Rigidbody*> bodies;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
     std::size_t emptyCells = 0;  // cells of the grid holding no proxy
@@ -315,8 +318,15 @@ struct World::Impl {
 
     // --- pairs ---
     void LinkPair(PairRef pair) {
-        Entry(*pair->second.a).pairRefs.push_back(pair);
-        Entry(*pair->second.b).pairRefs.push_back(pair);
+        LinkTo(Entry(*pair->second.a).pairRefs, pair);
+        LinkTo(Entry(*pair->second.b).pairRefs, pair);
+    }
+    void LinkTo(std::vector<PairRef>& refs, PairRef pair) {
+        if (refs.capacity() == 0 && !spareRefs.empty()) {
+            refs = std::move(spareRefs.back());
+            spareRefs.pop_back();
+        }
+        refs.push_back(pair);
     }
     void UnlinkFrom(Collider& c, PairRef pair) {
         if (c.slot_ < 0) return;
@@ -610,6 +620,9 @@ void World::AddCollider(Collider& c) {
     } else {
         e.proxy = static_cast<std::uint32_t>(impl_->proxies.size());
         impl_->proxies.emplace_back();
+        // Room for giving every id back and keeping every pair list: removals then never allocate.
+        impl_->freeProxies.reserve(impl_->proxies.capacity());
+        impl_->spareRefs.reserve(impl_->proxies.capacity());
     }
     Impl::Proxy& proxy = impl_->proxies[e.proxy];
     proxy = Impl::Proxy{};
@@ -626,8 +639,10 @@ void World::RemoveCollider(Collider& c) {
     Impl::ColliderEntry& e = im.Entry(c);
     im.GridRemove(e);
     // In key order, as the pair map is, so pending exits come out the same whichever way they were made.
-    std::vector<Impl::PairRef> refs = std::move(e.pairRefs);
+    std::vector<Impl::PairRef>& refs = im.removedPairs;
+    refs.assign(e.pairRefs.begin(), e.pairRefs.end());
     e.pairRefs.clear();
+    if (e.pairRefs.capacity() != 0) im.spareRefs.push_back(std::move(e.pairRefs));
     std::sort(refs.begin(), refs.end(), [](Impl::PairRef x, Impl::PairRef y) { return x->first < y->first; });
     for (const Impl::PairRef it : refs) {
         Impl::Pair& p = it->second;
@@ -636,6 +651,7 @@ void World::RemoveCollider(Collider& c) {
         im.pairs.erase(it);
         ++im.pairErasures;
     }
+    refs.clear();
     im.proxies[e.proxy] = Impl::Proxy{};
     im.freeProxies.push_back(e.proxy);
     const auto slot = static_cast<std::size_t>(c.slot_);
@@ -897,6 +913,10 @@ void World::Simulate(float dt) {
         if (Collider* a = pe.a.get(); a != nullptr)
             if (Collider* b = pe.b.get(); b != nullptr) im.events.push_back({EventKind::Exit, 0, 0, a, b});
     im.pendingExits.clear();
+    // Every pending exit until the next step comes from a pair known now (pairs are made only in a step):
+    // with room for all of them, removing colliders by the thousand never grows the list.
+    if (im.pendingExits.capacity() < im.pairs.size())
+        im.pendingExits.reserve(std::max(im.pairs.size(), 2 * im.pendingExits.capacity()));
     stats_.exits += static_cast<int>(im.events.size() + im.exits.size());
     stats_.enters += static_cast<int>(im.enters.size());
     stats_.stays += static_cast<int>(im.stays.size());
