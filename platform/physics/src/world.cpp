@@ -277,6 +277,15 @@ struct World::Impl {
     std::vector<Rigidbody*> bodies;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
     std::size_t emptyCells = 0;  // cells of the grid holding no proxy
+    std::uint64_t gridRevision = 1;  // changes whenever a proxy enters or leaves the grid or the oversized list
+    struct NearCache {
+        std::uint32_t proxy = ~std::uint32_t{0};
+        CellRange cells;
+        std::uint64_t revision = 0;
+        std::vector<std::uint32_t> ids;
+    };
+    std::array<NearCache, 4> nearCache;
+    std::size_t nextNear = 0;
     std::vector<std::uint32_t> oversized;
     BlockPool pairNodes;  // before the map: outlives it
     PairMap pairs{PairMap::key_compare(), PairMap::allocator_type(&pairNodes)};
@@ -344,6 +353,7 @@ struct World::Impl {
     // --- grid ---
     void GridRemove(ColliderEntry& e) {
         const std::uint32_t c = e.proxy;
+        if (e.oversized || e.inGrid) ++gridRevision;
         if (e.oversized) {
             auto it = std::find(oversized.begin(), oversized.end(), c);
             if (it != oversized.end()) oversized.erase(it);
@@ -385,6 +395,7 @@ struct World::Impl {
         if (fits && e.inGrid && range == e.cells) return;  // same cells: nothing to do
         if (!fits && e.oversized) return;
         GridRemove(e);
+        ++gridRevision;
         if (!fits) {
             oversized.push_back(e.proxy);
             e.oversized = true;
@@ -407,6 +418,23 @@ struct World::Impl {
         CellRange range;
         GatherCells(RangeOf(box, cellSize, range) ? &range : nullptr, out);
     }
+    /// The candidates of a mover placed in the grid, from a small cache while the grid stayed as it was
+    /// (a mover usually stays in its cells from one step to the next); others gather into candidates.
+    const std::vector<std::uint32_t>& Nearby(const ColliderEntry& e, float cellSize) {
+        if (!e.inGrid) {
+            GatherAround(e, cellSize, candidates);
+            return candidates;
+        }
+        for (const NearCache& c : nearCache)
+            if (c.proxy == e.proxy && c.revision == gridRevision && c.cells == e.cells) return c.ids;
+        NearCache& c = nearCache[nextNear++ % nearCache.size()];
+        GatherCells(&e.cells, c.ids);
+        c.proxy = e.proxy;
+        c.cells = e.cells;
+        c.revision = gridRevision;
+        return c.ids;
+    }
+
     /// Gather for a registered collider's own shape: its grid cells are that shape's range already.
     void GatherAround(const ColliderEntry& e, float cellSize, std::vector<std::uint32_t>& out) {
         if (e.inGrid)
@@ -572,6 +600,7 @@ void World::SetCellSize(float size) {
     for (auto& e : impl_->colliders) impl_->GridRemove(e);
     impl_->grid.clear();
     impl_->emptyCells = 0;
+    ++impl_->gridRevision;
     impl_->MarkAllForDetect();
 }
 
@@ -851,9 +880,9 @@ void World::Simulate(float dt) {
         Impl::ColliderEntry& me = im.Entry(*m);
         const std::uint32_t mid = me.proxy;
         if (!me.shape.valid) continue;
-        im.GatherAround(me, cellSize_, im.candidates);
+        const std::vector<std::uint32_t>& nearby = im.Nearby(me, cellSize_);
         const Impl::Proxy mp = im.proxies[mid];
-        for (std::uint32_t cid : im.candidates) {
+        for (std::uint32_t cid : nearby) {
             if (cid == mid) continue;
             const Impl::Proxy& cp = im.proxies[cid];
             if (cp.moverIndex >= 0 && cp.moverIndex < static_cast<int>(k)) continue;  // tested from that side
