@@ -224,6 +224,48 @@ struct World::Impl {
     using PairMap = std::map<std::uint64_t, Pair, std::less<>, PoolAllocator<std::pair<const std::uint64_t, Pair>>>;
     using PairRef = PairMap::iterator;  // stays valid until that pair is erased
 
+    /// The pairs of one collider, in no order. Most colliders are in a few: those stay in the entry (no
+    /// trip to the heap to make, walk or remove them); more go to a list of their own.
+    class PairList {
+    public:
+        std::size_t size() const { return count_; }
+        PairRef& operator[](std::size_t i) { return i < kNear ? near_[i] : more_[i - kNear]; }
+        /// spares: heap lists kept from removed colliders, taken once the places in the entry are full.
+        void push_back(PairRef pair, std::vector<std::vector<PairRef>>& spares) {
+            if (count_ < kNear) {
+                near_[count_++] = pair;
+                return;
+            }
+            if (more_.capacity() == 0 && !spares.empty()) {
+                more_ = std::move(spares.back());
+                spares.pop_back();
+            }
+            more_.push_back(pair);
+            ++count_;
+        }
+        /// Removes the pair if listed (the last one takes its place).
+        void erase(PairRef pair) {
+            for (std::size_t i = 0; i < count_; ++i)
+                if ((*this)[i] == pair) {
+                    (*this)[i] = (*this)[count_ - 1];
+                    if (--count_ >= kNear) more_.pop_back();
+                    return;
+                }
+        }
+        /// Empties the list, handing its heap room (if any) to spares.
+        void clear(std::vector<std::vector<PairRef>>& spares) {
+            count_ = 0;
+            more_.clear();
+            if (more_.capacity() != 0) spares.push_back(std::move(more_));
+        }
+
+    private:
+        static constexpr std::size_t kNear = 3;
+        PairRef near_[kNear]{};
+        std::size_t count_ = 0;
+        std::vector<PairRef> more_;
+    };
+
     struct ColliderEntry {
         Collider* collider = nullptr;
         const Engine::Transform* transform = nullptr;
@@ -251,7 +293,7 @@ struct World::Impl {
         std::vector<Listener> listeners;
         // The pairs this collider is in, so removing it costs its own pairs, not all of them (nor a search
         // of the pair map for each).
-        std::vector<PairRef> pairRefs;
+        PairList pairRefs;
     };
     // Colliders of events made in this step are live raw pointers (memory of destroyed objects stays until
     // the end of the frame, and delivery checks alive() before every call).
@@ -271,7 +313,8 @@ struct World::Impl {
     std::vector<ColliderEntry> colliders;
     std::vector<Proxy> proxies;
     std::vector<std::uint32_t> freeProxies;
-    // Pair lists of removed colliders, kept for the next ones (no more than the table held at its peak).
+    // Pair lists (beyond the first few pairs) of removed colliders, kept for the next ones (no more than
+    // the table held at its peak).
     std::vector<std::vector<PairRef>> spareRefs;
     std::vector<PairRef> removedPairs;  // scratch of RemoveCollider
     std::vector<Rigidbody*> bodies;
@@ -327,23 +370,12 @@ struct World::Impl {
 
     // --- pairs ---
     void LinkPair(PairRef pair) {
-        LinkTo(Entry(*pair->second.a).pairRefs, pair);
-        LinkTo(Entry(*pair->second.b).pairRefs, pair);
-    }
-    void LinkTo(std::vector<PairRef>& refs, PairRef pair) {
-        if (refs.capacity() == 0 && !spareRefs.empty()) {
-            refs = std::move(spareRefs.back());
-            spareRefs.pop_back();
-        }
-        refs.push_back(pair);
+        Entry(*pair->second.a).pairRefs.push_back(pair, spareRefs);
+        Entry(*pair->second.b).pairRefs.push_back(pair, spareRefs);
     }
     void UnlinkFrom(Collider& c, PairRef pair) {
         if (c.slot_ < 0) return;
-        auto& refs = Entry(c).pairRefs;
-        if (auto it = std::find(refs.begin(), refs.end(), pair); it != refs.end()) {
-            *it = refs.back();
-            refs.pop_back();
-        }
+        Entry(c).pairRefs.erase(pair);
     }
     void UnlinkPair(PairRef pair) {
         UnlinkFrom(*pair->second.a, pair);
@@ -669,9 +701,8 @@ void World::RemoveCollider(Collider& c) {
     im.GridRemove(e);
     // In key order, as the pair map is, so pending exits come out the same whichever way they were made.
     std::vector<Impl::PairRef>& refs = im.removedPairs;
-    refs.assign(e.pairRefs.begin(), e.pairRefs.end());
-    e.pairRefs.clear();
-    if (e.pairRefs.capacity() != 0) im.spareRefs.push_back(std::move(e.pairRefs));
+    for (std::size_t i = 0; i < e.pairRefs.size(); ++i) refs.push_back(e.pairRefs[i]);
+    e.pairRefs.clear(im.spareRefs);
     std::sort(refs.begin(), refs.end(), [](Impl::PairRef x, Impl::PairRef y) { return x->first < y->first; });
     for (const Impl::PairRef it : refs) {
         Impl::Pair& p = it->second;
