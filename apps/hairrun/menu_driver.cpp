@@ -125,12 +125,12 @@ void MenuDriver::WatchPopups() {
 
 void MenuDriver::AcceptVipOffer() {
     // The last live offer, as the popup service's Get finds it (every offer is a popup).
-    const HalvixGames::PanelService* panels = LivePanels();
-    if (panels == nullptr) return;
-    // No offer, or a hidden one, stays so until a panel shows or the list changes (or that offer goes, as
-    // an earlier one may then be the last).
+    // No offer, or a hidden one, stays so until a panel shows or a list changes (a new panel service lists
+    // its panels too), or that offer goes, as an earlier one may then be the last.
     const std::uint64_t revision = HalvixGames::BasePanel::StateRevision();
     if (offerRevision_ == revision && offerHidden_.raw() == offerSeen_ && offerHidden_.get() == offerSeen_) return;
+    const HalvixGames::PanelService* panels = LivePanels();
+    if (panels == nullptr) return;
     auto* offer = panels->Get<HalvixGames::VipOfferPopUp>();
     const bool visible = offer != nullptr && static_cast<HalvixGames::IPanel*>(offer)->IsVisible();
     offerRevision_.reset();

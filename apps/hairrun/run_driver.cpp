@@ -125,11 +125,11 @@ std::optional<Engine::Vector2> Autopilot::Steer(int frame) {
     target_ = 0.0f;
     const double percent = follower->percent();
     if (const Splines::SplineComputer* path = follower->spline()) {
-        for (const Target& t : targets_) {
-            if (t.percent <= percent) continue;
-            if (path->CalculateLength(percent, t.percent) <= kLookAhead) target_ = t.offset;
-            break;
-        }
+        // The first pick-up ahead (the targets are sorted by percent; every one is ahead of a broken percent).
+        const auto ahead = std::isnan(percent) ? targets_.begin()
+                                               : std::upper_bound(targets_.begin(), targets_.end(), percent,
+                                                                  [](double p, const Target& t) { return p < t.percent; });
+        if (ahead != targets_.end() && path->CalculateLength(percent, ahead->percent) <= kLookAhead) target_ = ahead->offset;
     }
     const Engine::Vector2 clamp = runner->LimitedMotionPositionX();
     target_ = Engine::Mathf::Clamp(target_, clamp.x + 0.25f, clamp.y - 0.25f);
