@@ -7,7 +7,6 @@
 #include "engine/log.h"
 #include "engine/text.h"
 #include "foundation/Halvix.h"
-#include "foundation/SceneSearch.h"
 #include "foundation/LevelService.h"
 #include "framework/HalvixFrameworkSettings.h"
 #include "runner/RunnerSettingsSource.h"
@@ -173,7 +172,7 @@ void ThemeService::SetThemeOrderRowAndColumnIndex() {
 }
 
 void ThemeService::Init() {
-    themeController = FindFirstObjectOfType<ThemeController>(true);
+    themeController = Engine::FindObjectOfType<ThemeController>(true);
     ThemeController* controller = themeController.get();
     if (controller == nullptr) return;
     if (GetTotalThemeLevelCount() <= 0) {

@@ -220,16 +220,6 @@ void ForEachObject(bool includeInactive, Fn&& fn) {
 }
 }  // namespace detail
 
-/// First component that is a T (interfaces work) on an active object (or any object when includeInactive).
-template <class T>
-T* FindObjectOfType(bool includeInactive = false) {
-    T* found = nullptr;
-    detail::ForEachObject(includeInactive, [&](GameObject& go) {
-        found = go.GetComponent<T>();
-        return found != nullptr;
-    });
-    return found;
-}
 namespace detail {
 /// The groups of the runtime's index of components by type (one per dynamic type, Transforms excepted) whose
 /// type is a T, for one look-up type T. MatchingGroups keeps it up to date: each new type is tested once, so
@@ -263,6 +253,21 @@ T* FindAnyObjectOfType(bool includeInactive = false) {
         }
     }
     return nullptr;
+}
+
+/// First component that is a T (interfaces work) on an active object (or any object when includeInactive),
+/// in hierarchy order. Everything the hierarchy walk can find is live, active as asked, in a loaded scene and
+/// in the type index, so the index is asked first: a look-up that finds nothing (a hint already gone, a
+/// service torn down) costs the types that are a T, not a walk of every object.
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    if (FindAnyObjectOfType<T>(includeInactive) == nullptr) return nullptr;
+    T* found = nullptr;
+    detail::ForEachObject(includeInactive, [&](GameObject& go) {
+        found = go.GetComponent<T>();
+        return found != nullptr;
+    });
+    return found;
 }
 
 /// Every component that is a T, in look-up order.

@@ -1,6 +1,6 @@
-// The first-in-order look-up that asks the type index first must answer as the hierarchy walk does, also in
-// the states where the two could part: asleep, inactive parents, destroys pending or done, the scene that
-// survives loads, and a look-up from a teardown hook while the objects around it are being destroyed.
+// FindObjectOfType asks the type index before it walks the hierarchy: it must answer as the walk alone does,
+// also in the states where the two could part: asleep, inactive parents, destroys pending or done, the scene
+// that survives loads, and a look-up from a teardown hook while the objects around it are being destroyed.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "foundation/SceneSearch.h"
 
 namespace {
 
@@ -25,13 +24,23 @@ public:
     }
 };
 
+// The hierarchy walk alone, without the index.
+SearchTarget* WalkForSearchTarget(bool includeInactive) {
+    SearchTarget* found = nullptr;
+    Engine::detail::ForEachObject(includeInactive, [&](Engine::GameObject& go) {
+        found = go.GetComponent<SearchTarget>();
+        return found != nullptr;
+    });
+    return found;
+}
+
 void ExpectSearchAnswersAsTheWalk(const char* when) {
     for (bool inactive : {false, true})
-        EXPECT_EQ(HalvixGames::FindFirstObjectOfType<SearchTarget>(inactive), Engine::FindObjectOfType<SearchTarget>(inactive))
+        EXPECT_EQ(Engine::FindObjectOfType<SearchTarget>(inactive), WalkForSearchTarget(inactive))
             << when << (inactive ? " (inactive too)" : "");
 }
 
-TEST(HalvixSceneSearch, AnswersAsTheWalkDoesWhateverStateTheObjectsAreIn) {
+TEST(FindObjectOfType, AnswersAsTheWalkDoesWhateverStateTheObjectsAreIn) {
     Engine::Runtime runtime;
     ExpectSearchAnswersAsTheWalk("nothing");
     Engine::GameObject* parent = Engine::GameObject::Create("Parent");
@@ -41,7 +50,7 @@ TEST(HalvixSceneSearch, AnswersAsTheWalkDoesWhateverStateTheObjectsAreIn) {
     ExpectSearchAnswersAsTheWalk("an asleep object");
     child->SetActive(true);
     ExpectSearchAnswersAsTheWalk("awake");
-    EXPECT_NE(HalvixGames::FindFirstObjectOfType<SearchTarget>(), nullptr);
+    EXPECT_NE(Engine::FindObjectOfType<SearchTarget>(), nullptr);
     parent->SetActive(false);
     ExpectSearchAnswersAsTheWalk("under an inactive parent");
     parent->SetActive(true);
@@ -56,7 +65,7 @@ TEST(HalvixSceneSearch, AnswersAsTheWalkDoesWhateverStateTheObjectsAreIn) {
     ExpectSearchAnswersAsTheWalk("in the scene that survives loads");
     Engine::DestroyImmediate(second);
     ExpectSearchAnswersAsTheWalk("all gone");
-    EXPECT_EQ(HalvixGames::FindFirstObjectOfType<SearchTarget>(true), nullptr);
+    EXPECT_EQ(Engine::FindObjectOfType<SearchTarget>(true), nullptr);
 
     // From a teardown hook: a sibling destroyed before, an object of the same tree being destroyed with it.
     Engine::GameObject* before = Engine::GameObject::Create("Before");
