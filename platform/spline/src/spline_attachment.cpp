@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/gameobject.h"
@@ -107,7 +108,18 @@ void SplineAttachment::OnEnable() {
 }
 
 void SplineAttachment::EvaluateResult() {
-    if (SplineComputer* s = spline()) s->Evaluate(percent_, result_);
+    if (SplineComputer* s = spline()) {
+        // A projector whose target stood still asks for the same sample again.
+        const std::uint64_t revision = s->freshRevision();
+        if (revision != 0 && revision == evaluatedRevision_ && s == evaluatedSpline_ &&
+            s->GetInstanceID() == evaluatedSplineId_ && std::memcmp(&percent_, &evaluatedPercent_, sizeof percent_) == 0)
+            return;
+        s->Evaluate(percent_, result_);
+        evaluatedSpline_ = s;
+        evaluatedSplineId_ = s->GetInstanceID();
+        evaluatedRevision_ = s->freshRevision();  // of the tables just used (0 when already stale again)
+        evaluatedPercent_ = percent_;
+    }
     result_.percent = percent_;
 }
 

@@ -232,6 +232,11 @@ std::uint64_t SplineComputer::revision() const {
     return revision_;
 }
 
+std::uint64_t SplineComputer::freshRevision() const {
+    if (building_) return revision_;  // as EnsureFresh: a handler of onRebuild queries the new tables
+    return stale_ || TransformChanged() ? 0 : revision_;
+}
+
 void SplineComputer::Awake() { EnsureFresh(); }
 
 void SplineComputer::Update() { EnsureFresh(); }

@@ -1,5 +1,8 @@
 // SplineProjector (cached and accurate projection of a target) and SplinePositioner (a fixed point).
 
+#include <functional>
+#include <vector>
+
 #include "spline_fixtures.h"
 
 using namespace spline_test;
@@ -90,6 +93,36 @@ TEST_F(SplineProjectorTest, ClipRangeLimitsTheSearchAndTargetlessProjectsItself)
     self->SetSpline(pin);
     rt.Step();
     ExpectNear(self->transform()->position(), Vector3(0, 0, 4), 1e-4f, "snapped onto the path");
+}
+
+TEST_F(SplineProjectorTest, AStillTargetIsProjectedAgainWhenThePathOrTheClipRangeChanges) {
+    // A target that stands still reuses the last answer; anything else that changes it must be seen.
+    runner->SetPosition({0.3f, 0, 6});
+    rt.Step();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a point moved", [&] { pin->SetPointPosition(1, {0.5f, 0, 12}); }},
+        {"the path object moved", [&] { pin->transform()->SetPosition({0.4f, 0, 0.5f}); }},
+        {"the clip range", [&] { proj->SetClipRange(0.0, 0.1); }},
+        {"the percent set by hand", [&] { proj->SetPercent(0.9); }},
+        {"another path", [&] { proj->SetSpline(MakePath({{3, 0, 0}, {3, 0, 20}})); }},
+        {"the same path again", [&] { proj->SetSpline(pin); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        rt.Step();
+        SplineComputer* path = proj->spline();
+        const double expected = proj->ClipPercent(path->Project(runner->position(), proj->clipFrom(), proj->clipTo()));
+        EXPECT_EQ(proj->percent(), expected);
+        EXPECT_TRUE(proj->result().position.Equals(path->Evaluate(expected).position));
+        EXPECT_TRUE(proj->transform()->position().Equals(path->Evaluate(expected).position));
+        rt.Step();  // standing still again
+        EXPECT_EQ(proj->percent(), expected);
+    }
 }
 
 using SplinePositionerTest = Scene;

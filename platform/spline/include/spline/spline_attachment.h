@@ -119,8 +119,11 @@ public:
     void OnEnable() override;
 
 protected:
-    /// Re-evaluates result_ at percent_ (rebuilding the path when stale).
+    /// Re-evaluates result_ at percent_ (rebuilding the path when stale); nothing to do when result_ already
+    /// holds that percent of the same path tables.
     void EvaluateResult();
+    /// Call after writing result_ other than through EvaluateResult.
+    void ForgetEvaluation() { evaluatedSpline_ = nullptr; }
     /// Writes the transform from result_ when active and enabled.
     void ApplyMotion();
     /// Collects the nodes after `from` (at it too when includeFrom) up to `to` (inclusive), in travel order.
@@ -145,6 +148,11 @@ protected:
 
 private:
     Engine::Transform* ownTransform_ = nullptr;
+    // What result_ was evaluated from: path (address and id), its table revision and the percent.
+    const SplineComputer* evaluatedSpline_ = nullptr;
+    int evaluatedSplineId_ = 0;
+    std::uint64_t evaluatedRevision_ = 0;
+    double evaluatedPercent_ = 0.0;
     // The rotation offset as a quaternion, kept while the Euler angles stay the same.
     mutable Engine::Vector3 offsetEuler_;
     mutable Engine::Quaternion offsetRotation_;

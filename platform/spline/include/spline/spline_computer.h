@@ -138,6 +138,9 @@ public:
     Engine::Event<>& onRebuild() { return onRebuild_; }
     /// Counts rebuilds; a changed value means the geometry may have changed.
     std::uint64_t revision() const;
+    /// The revision a query made now would use without rebuilding first, or 0 when it would rebuild (stale
+    /// or moved). Never rebuilds: for caches of query answers, which must not add rebuilds of their own.
+    std::uint64_t freshRevision() const;
 
     // --- geometry (world space) ---
 
