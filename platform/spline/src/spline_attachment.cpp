@@ -153,9 +153,27 @@ void SplineAttachment::ApplyMotion() {
             rotation = Quaternion::Euler(euler);
         }
     }
-    if (anyPos && anyRot) t->SetPositionAndRotation(position, rotation);
-    else if (anyPos) t->SetPosition(position);
-    else t->SetRotation(rotation);
+    WritePose(t, anyPos, anyRot, position, rotation);
+}
+
+void SplineAttachment::WritePose(Engine::Transform* t, bool position, bool rotation, const Vector3& p, const Quaternion& q) {
+    // Standing still, the same pose is written every frame; the write would change nothing but mark the
+    // subtree for recomputation. It does the same as last time when its inputs are the same bits, the
+    // parent's world pose is unchanged and nothing else wrote the local pose since.
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const Engine::Transform* parent = t->parent();
+    const WrittenPose& w = written_;
+    if (w.valid && w.position == position && w.rotation == rotation && w.parent == parent && same(w.p, p) &&
+        same(w.q, q) && same(w.localPosition, t->localPosition()) && same(w.localRotation, t->localRotation()) &&
+        (parent == nullptr || (parent->GetInstanceID() == w.parentId && parent->worldRevision() == w.parentRevision)))
+        return;
+    if (position && rotation) t->SetPositionAndRotation(p, q);
+    else if (position) t->SetPosition(p);
+    else t->SetRotation(q);
+    // A refused (non-finite) write is never skipped, so it is reported each time.
+    written_ = {Engine::Finite(p) && Engine::Finite(q), position, rotation, p, q, parent,
+                parent ? parent->GetInstanceID() : 0, parent ? parent->worldRevision() : 0, t->localPosition(),
+                t->localRotation()};
 }
 
 void SplineAttachment::CollectNodes(double from, double to, bool includeFrom, std::vector<NodePass>& out) const {

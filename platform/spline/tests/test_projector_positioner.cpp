@@ -125,6 +125,35 @@ TEST_F(SplineProjectorTest, AStillTargetIsProjectedAgainWhenThePathOrTheClipRang
     }
 }
 
+TEST_F(SplineProjectorTest, AStillPoseIsWrittenAgainAfterAnotherWriteOrAMovedParent) {
+    // Standing still, the projector leaves a transform alone that already holds its pose; it must notice
+    // whatever else moved it.
+    runner->SetPosition({0.3f, 0, 6});
+    Engine::Transform* holder = GameObject::Create("Holder")->transform();
+    proj->transform()->SetParent(holder);
+    rt.Step();
+    const Vector3 placed = proj->result().position;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"its own position written", [&] { proj->transform()->SetPosition({5, 5, 5}); }},
+        {"its own rotation written", [&] { proj->transform()->SetEulerAngles({0, 90, 0}); }},
+        {"the parent moved", [&] { holder->SetPosition({1, 2, 3}); }},
+        {"the parent turned", [&] { holder->SetEulerAngles({0, 45, 0}); }},
+        {"another parent", [&] { proj->transform()->SetParent(GameObject::Create("Other")->transform(), false); }},
+        {"no parent", [&] { proj->transform()->SetParent(nullptr, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        rt.Step();
+        ExpectNear(proj->transform()->position(), placed, 1e-5f);
+        ExpectNear(proj->transform()->forward(), Vector3::forward, 1e-5f);
+    }
+}
+
 using SplinePositionerTest = Scene;
 
 TEST_F(SplinePositionerTest, PinsByPercentOrDistanceAndFollowsAMovedPath) {

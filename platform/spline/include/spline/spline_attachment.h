@@ -147,7 +147,24 @@ protected:
     std::vector<NodePass> passBuffer_;  // reused: no allocation per frame
 
 private:
+    /// Writes the pose unless the transform already holds exactly what this write would leave in it.
+    void WritePose(Engine::Transform* t, bool position, bool rotation, const Engine::Vector3& p, const Engine::Quaternion& q);
+
     Engine::Transform* ownTransform_ = nullptr;
+    // The last pose write and the state it left: the parent (and its world revision) and the local pose.
+    struct WrittenPose {
+        bool valid = false;
+        bool position = false;
+        bool rotation = false;
+        Engine::Vector3 p;
+        Engine::Quaternion q;
+        const Engine::Transform* parent = nullptr;
+        int parentId = 0;
+        std::uint64_t parentRevision = 0;
+        Engine::Vector3 localPosition;
+        Engine::Quaternion localRotation;
+    };
+    WrittenPose written_;
     // What result_ was evaluated from: path (address and id), its table revision and the percent.
     const SplineComputer* evaluatedSpline_ = nullptr;
     int evaluatedSplineId_ = 0;
