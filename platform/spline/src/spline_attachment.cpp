@@ -159,21 +159,35 @@ void SplineAttachment::ApplyMotion() {
 void SplineAttachment::WritePose(Engine::Transform* t, bool position, bool rotation, const Vector3& p, const Quaternion& q) {
     // Standing still, the same pose is written every frame; the write would change nothing but mark the
     // subtree for recomputation. It does the same as last time when its inputs are the same bits, the
-    // parent's world pose is unchanged and nothing else wrote the local pose since.
+    // parent's world pose is unchanged and nothing else wrote the local pose since. The state a write left
+    // is recorded only once the same inputs come twice in a row, so moving objects pay little for this.
     const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    WrittenPose& w = written_;
+    const bool repeat = w.position == position && w.rotation == rotation && same(w.p, p) && same(w.q, q);
     const Engine::Transform* parent = t->parent();
-    const WrittenPose& w = written_;
-    if (w.valid && w.position == position && w.rotation == rotation && w.parent == parent && same(w.p, p) &&
-        same(w.q, q) && same(w.localPosition, t->localPosition()) && same(w.localRotation, t->localRotation()) &&
+    if (repeat && w.valid && w.parent == parent && same(w.localPosition, t->localPosition()) &&
+        same(w.localRotation, t->localRotation()) &&
         (parent == nullptr || (parent->GetInstanceID() == w.parentId && parent->worldRevision() == w.parentRevision)))
         return;
     if (position && rotation) t->SetPositionAndRotation(p, q);
     else if (position) t->SetPosition(p);
     else t->SetRotation(q);
+    w.valid = false;
+    if (!repeat) {
+        w.position = position;
+        w.rotation = rotation;
+        w.p = p;
+        w.q = q;
+        return;
+    }
     // A refused (non-finite) write is never skipped, so it is reported each time.
-    written_ = {Engine::Finite(p) && Engine::Finite(q), position, rotation, p, q, parent,
-                parent ? parent->GetInstanceID() : 0, parent ? parent->worldRevision() : 0, t->localPosition(),
-                t->localRotation()};
+    if (!(Engine::Finite(p) && Engine::Finite(q))) return;
+    w.valid = true;
+    w.parent = parent;
+    w.parentId = parent ? parent->GetInstanceID() : 0;
+    w.parentRevision = parent ? parent->worldRevision() : 0;
+    w.localPosition = t->localPosition();
+    w.localRotation = t->localRotation();
 }
 
 void SplineAttachment::CollectNodes(double from, double to, bool includeFrom, std::vector<NodePass>& out) const {

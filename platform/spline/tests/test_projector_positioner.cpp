@@ -132,6 +132,7 @@ TEST_F(SplineProjectorTest, AStillPoseIsWrittenAgainAfterAnotherWriteOrAMovedPar
     Engine::Transform* holder = GameObject::Create("Holder")->transform();
     proj->transform()->SetParent(holder);
     rt.Step();
+    rt.Step();  // the same pose twice: from now on a repeat is left alone
     const Vector3 placed = proj->result().position;
     struct Case {
         const char* what;
@@ -151,6 +152,7 @@ TEST_F(SplineProjectorTest, AStillPoseIsWrittenAgainAfterAnotherWriteOrAMovedPar
         rt.Step();
         ExpectNear(proj->transform()->position(), placed, 1e-5f);
         ExpectNear(proj->transform()->forward(), Vector3::forward, 1e-5f);
+        rt.Step();
     }
 }
 
