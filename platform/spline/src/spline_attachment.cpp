@@ -15,6 +15,16 @@ namespace Splines {
 using Engine::Quaternion;
 using Engine::Vector3;
 
+namespace {
+
+inline void WriteAttachmentPose(Engine::Transform* t, bool position, bool rotation, const Vector3& p, const Quaternion& q) {
+    if (position && rotation) t->SetPositionAndRotation(p, q);
+    else if (position) t->SetPosition(p);
+    else t->SetRotation(q);
+}
+
+}  // namespace
+
 SplineAttachment::SplineAttachment() = default;
 SplineAttachment::~SplineAttachment() = default;
 
@@ -163,26 +173,25 @@ void SplineAttachment::WritePose(Engine::Transform* t, bool position, bool rotat
     // is recorded only once the same inputs come twice in a row, so moving objects pay little for this.
     const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     WrittenPose& w = written_;
-    const bool repeat = w.position == position && w.rotation == rotation && same(w.p, p) && same(w.q, q);
-    const Engine::Transform* parent = t->parent();
-    if (repeat && w.valid && w.parent == parent && same(w.localPosition, t->localPosition()) &&
-        same(w.localRotation, t->localRotation()) &&
-        (parent == nullptr || (parent->GetInstanceID() == w.parentId && parent->worldRevision() == w.parentRevision)))
-        return;
-    if (position && rotation) t->SetPositionAndRotation(p, q);
-    else if (position) t->SetPosition(p);
-    else t->SetRotation(q);
-    w.valid = false;
-    if (!repeat) {
+    const bool repeat = same(w.p, p) && w.position == position && w.rotation == rotation && same(w.q, q);
+    if (!repeat) {  // moving: write and keep the inputs
+        w.valid = false;
         w.position = position;
         w.rotation = rotation;
         w.p = p;
         w.q = q;
+        WriteAttachmentPose(t, position, rotation, p, q);
         return;
     }
+    const Engine::Transform* parent = t->parent();
+    if (w.valid && w.parent == parent && same(w.localPosition, t->localPosition()) &&
+        same(w.localRotation, t->localRotation()) &&
+        (parent == nullptr || (parent->GetInstanceID() == w.parentId && parent->worldRevision() == w.parentRevision)))
+        return;
+    WriteAttachmentPose(t, position, rotation, p, q);
     // A refused (non-finite) write is never skipped, so it is reported each time.
-    if (!(Engine::Finite(p) && Engine::Finite(q))) return;
-    w.valid = true;
+    w.valid = Engine::Finite(p) && Engine::Finite(q);
+    if (!w.valid) return;
     w.parent = parent;
     w.parentId = parent ? parent->GetInstanceID() : 0;
     w.parentRevision = parent ? parent->worldRevision() : 0;
