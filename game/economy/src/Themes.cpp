@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/text.h"
 #include "foundation/Halvix.h"
+#include "foundation/SceneSearch.h"
 #include "foundation/LevelService.h"
 #include "framework/HalvixFrameworkSettings.h"
 #include "runner/RunnerSettingsSource.h"
@@ -172,7 +173,7 @@ void ThemeService::SetThemeOrderRowAndColumnIndex() {
 }
 
 void ThemeService::Init() {
-    themeController = Engine::FindObjectOfType<ThemeController>(true);
+    themeController = FindFirstObjectOfType<ThemeController>(true);
     ThemeController* controller = themeController.get();
     if (controller == nullptr) return;
     if (GetTotalThemeLevelCount() <= 0) {

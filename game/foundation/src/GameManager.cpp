@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "foundation/LevelService.h"
 #include "foundation/Levels.h"
+#include "foundation/SceneSearch.h"
 #include "framework/HalvixFramework.h"
 #include "interface/CameraFollower.h"
 #include "interface/CameraService.h"
@@ -125,7 +126,7 @@ Tasks::Routine GameManager::StartSequence() {
         tool->ToggleTouchEvents(true);
         if (CameraFollower* rig = tool->CameraFollower()) rig->ActivateStartCamera();
     }
-    if (SwipeToPlayController* hint = Engine::FindObjectOfType<SwipeToPlayController>()) hint->KillSequence();
+    if (SwipeToPlayController* hint = FindFirstObjectOfType<SwipeToPlayController>()) hint->KillSequence();
     playStarted.Raise();
 }
 

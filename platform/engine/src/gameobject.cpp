@@ -286,6 +286,7 @@ void EngineAccess::DestroyComponentNow(detail::World& w, Component* c) {
         if (it->get() == c) {
             w.graveyard.push_back(std::move(*it));
             comps.erase(it);
+            ++go->componentRevision_;
             break;
         }
     }
@@ -582,6 +583,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> component
     c->gameObject_ = this;
     c->hooks_ = hooks;
     components_.push_back(std::move(component));
+    ++componentRevision_;
     if (detail::World* w = detail::CurrentWorld()) {
         EngineAccess::Index(*w, c);
         EngineAccess::ReconcileComponent(*w, c, activeInHierarchy());

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "foundation/HalvixSettings.h"
+#include "foundation/SceneSearch.h"
 #include "foundation/TypeNames.h"
 
 namespace HalvixGames {
@@ -44,7 +45,7 @@ public:
     static T* GetService() {
         static_assert(std::is_base_of_v<Engine::Component, T>, "services are engine components");
         if (Engine::Component* c = Lookup(KeyOf<T>())) return static_cast<T*>(c);
-        T* found = Engine::FindObjectOfType<T>();
+        T* found = FindFirstObjectOfType<T>();
         if (found == nullptr) {
             Engine::Debug::Log("There is no service like : " + FullNameOf<T>());
             return nullptr;

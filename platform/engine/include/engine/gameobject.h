@@ -139,6 +139,9 @@ public:
         if (T* c = GetComponent<T>()) return c;
         return AddComponent<T>();
     }
+    /// Changes each time a component is added to or removed from this object. Equal numbers mean the same
+    /// component list; for caches of something found among the components.
+    std::uint64_t componentRevision() const { return componentRevision_; }
     /// Number of attached components (Transform included, at index 0).
     int componentCount() const { return static_cast<int>(components_.size()); }
     /// Component at index in component order, or nullptr when out of range.
@@ -184,6 +187,7 @@ private:
     int sceneSlot_ = -1;  // index in the owning scene's storage
     int rootSlot_ = -1;   // index in the owning scene's root list while a root
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint64_t componentRevision_ = 0;
 };
 
 // --- global look-ups (every loaded scene in scene order, then the DontDestroyOnLoad scene; hierarchy

@@ -1,0 +1,78 @@
+// The first-in-order look-up that asks the type index first must answer as the hierarchy walk does, also in
+// the states where the two could part: asleep, inactive parents, destroys pending or done, the scene that
+// survives loads, and a look-up from a teardown hook while the objects around it are being destroyed.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "foundation/SceneSearch.h"
+
+namespace {
+
+class SearchTarget : public Engine::Component {};
+class SearchTargetKind : public SearchTarget {};
+
+// Compares the two look-ups from inside its own OnDisable (a teardown hook).
+class SearchTeardownProbe : public Engine::Component {
+public:
+    std::function<void()> onDisable;
+    void OnDisable() override {
+        if (onDisable) onDisable();
+    }
+};
+
+void ExpectSearchAnswersAsTheWalk(const char* when) {
+    for (bool inactive : {false, true})
+        EXPECT_EQ(HalvixGames::FindFirstObjectOfType<SearchTarget>(inactive), Engine::FindObjectOfType<SearchTarget>(inactive))
+            << when << (inactive ? " (inactive too)" : "");
+}
+
+TEST(HalvixSceneSearch, AnswersAsTheWalkDoesWhateverStateTheObjectsAreIn) {
+    Engine::Runtime runtime;
+    ExpectSearchAnswersAsTheWalk("nothing");
+    Engine::GameObject* parent = Engine::GameObject::Create("Parent");
+    Engine::GameObject* child = Engine::GameObject::Create("Child", parent->transform());
+    child->SetActive(false);
+    child->AddComponent<SearchTargetKind>();
+    ExpectSearchAnswersAsTheWalk("an asleep object");
+    child->SetActive(true);
+    ExpectSearchAnswersAsTheWalk("awake");
+    EXPECT_NE(HalvixGames::FindFirstObjectOfType<SearchTarget>(), nullptr);
+    parent->SetActive(false);
+    ExpectSearchAnswersAsTheWalk("under an inactive parent");
+    parent->SetActive(true);
+    Engine::GameObject* second = Engine::GameObject::Create("Second");
+    second->AddComponent<SearchTarget>();
+    ExpectSearchAnswersAsTheWalk("two, the first in order wins");
+    Engine::Destroy(child);
+    ExpectSearchAnswersAsTheWalk("a destroy pending");
+    runtime.Step();
+    ExpectSearchAnswersAsTheWalk("the destroy done");
+    Engine::DontDestroyOnLoad(second);
+    ExpectSearchAnswersAsTheWalk("in the scene that survives loads");
+    Engine::DestroyImmediate(second);
+    ExpectSearchAnswersAsTheWalk("all gone");
+    EXPECT_EQ(HalvixGames::FindFirstObjectOfType<SearchTarget>(true), nullptr);
+
+    // From a teardown hook: a sibling destroyed before, an object of the same tree being destroyed with it.
+    Engine::GameObject* before = Engine::GameObject::Create("Before");
+    before->AddComponent<SearchTarget>();
+    Engine::GameObject* root = Engine::GameObject::Create("Root");
+    Engine::GameObject* inTree = Engine::GameObject::Create("InTree", root->transform());
+    inTree->AddComponent<SearchTarget>();
+    int looks = 0;
+    root->AddComponent<SearchTeardownProbe>()->onDisable = [&looks] {
+        ++looks;
+        ExpectSearchAnswersAsTheWalk("inside a teardown hook");
+    };
+    Engine::DestroyImmediate(before);
+    Engine::DestroyImmediate(root);
+    EXPECT_EQ(looks, 1);
+    ExpectSearchAnswersAsTheWalk("after the teardown");
+}
+
+}  // namespace
