@@ -12,7 +12,7 @@ CosmeticsReporter::~CosmeticsReporter() { connection_.Disconnect(); }
 
 void CosmeticsReporter::AfterFrame() {
     using HalvixGames::CharacterUpgradeService;
-    if (verbose_) ReportTheme();
+    if (verbose_ && themes_.get() == nullptr) ReportTheme();
     if (!verbose_ || service_.get() != nullptr || !HalvixGames::Halvix::HasService<CharacterUpgradeService>()) return;
     CharacterUpgradeService* service = HalvixGames::Halvix::GetService<CharacterUpgradeService>();
     if (service == nullptr || service->UpgradeableObjectControllers().empty()) return;  // no runner dressed yet

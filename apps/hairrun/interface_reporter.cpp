@@ -47,17 +47,18 @@ std::string InterfaceReporter::DescribeStrip(const HalvixGames::ThemePanelContro
 void InterfaceReporter::AfterFrame() {
     if (!verbose_) return;
     // The swipe hint leaves once play starts (each game scene has its own).
+    // Most frames change nothing here: the branches that report are marked so, to keep the checks compact.
     if (swipe_.get() != nullptr) {
-    } else if (auto* swipe = Engine::FindAnyObjectOfType<HalvixGames::SwipeToPlayController>()) {
+    } else if (auto* swipe = swipes_.MayFind() ? swipes_.Find() : nullptr) [[unlikely]] {
         swipe_ = swipe;
         swipeSeen_ = true;
-    } else if (swipeSeen_) {
+    } else if (swipeSeen_) [[unlikely]] {
         Line("swipe hint removed");
         swipeSeen_ = false;
     }
     // The carrier booster: offered while its button lives; claimed once the runner carries its carrier.
-    if (booster_.get() == nullptr) {
-        auto* booster = Engine::FindAnyObjectOfType<HalvixGames::CarrierBoosterButtonController>();
+    if (booster_.get() == nullptr && boosters_.MayFind()) [[unlikely]] {
+        auto* booster = boosters_.Find();
         // The first two levels destroy the button as it wakes.
         if (booster != nullptr && !booster->gameObject()->isPendingDestroy()) {
             booster_ = booster;
@@ -67,10 +68,10 @@ void InterfaceReporter::AfterFrame() {
     if (!runner_) runner_ = Engine::FindAnyObjectOfType<HalvixGames::PlayerController>();
     HalvixGames::PlayerController* runner = runner_.get();
     const bool carried = runner != nullptr && runner->GetCarrierBooster().CarrierController() != nullptr;
-    if (carried && !boosterCarried_) Line("carrier booster claimed: the runner carries a carrier");
+    if (carried && !boosterCarried_) [[unlikely]] Line("carrier booster claimed: the runner carries a carrier");
     boosterCarried_ = carried;
     // The level strip, once the theme service has built it.
-    if (!stripReported_) {
+    if (!stripReported_) [[unlikely]] {
         if (!strip_) strip_ = Engine::FindAnyObjectOfType<HalvixGames::ThemePanelController>();
         if (const HalvixGames::ThemePanelController* strip = strip_.get()) {
             const std::string text = DescribeStrip(*strip);
@@ -80,11 +81,10 @@ void InterfaceReporter::AfterFrame() {
             }
         }
     }
-    WatchShop();
+    if (shop_.get() == nullptr) [[unlikely]] WatchShop();
 }
 
 void InterfaceReporter::WatchShop() {
-    if (shop_.get() != nullptr) return;
     HalvixGames::ShopPanelController* shop = Engine::FindAnyObjectOfType<HalvixGames::ShopPanelController>();
     if (shop == nullptr) return;
     shop_ = shop;

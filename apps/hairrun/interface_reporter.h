@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arrival_watch.h"
 #include "engine/event.h"
 #include "engine/object.h"
 
@@ -41,8 +42,10 @@ private:
     bool verbose_;
     std::FILE* out_;
     Engine::Ref<HalvixGames::SwipeToPlayController> swipe_;
+    ArrivalWatch<HalvixGames::SwipeToPlayController> swipes_;
     bool swipeSeen_ = false;
     Engine::Ref<HalvixGames::CarrierBoosterButtonController> booster_;
+    ArrivalWatch<HalvixGames::CarrierBoosterButtonController> boosters_;
     bool boosterCarried_ = false;
     Engine::Ref<HalvixGames::PlayerController> runner_;  // looked up again once it is gone
     Engine::Ref<HalvixGames::ThemePanelController> strip_;

@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "foundation/GameService.h"
 #include "foundation/Halvix.h"
+#include "interface/BasePanel.h"
 #include "interface/MenuService.h"
 #include "interface/Menus.h"
 #include "interface/PanelService.h"
@@ -41,7 +42,7 @@ void MenuDriver::Line(const std::string& text) {
 }
 
 void MenuDriver::AfterFrame() {
-    if (!game_) {
+    if (!game_) [[unlikely]] {
         if (auto* game = Engine::FindAnyObjectOfType<HalvixGames::GameService>()) {
             game_ = game;
             connections_.push_back(game->OnGameStateChanged.Connect([this](HalvixGames::GameState state) {
@@ -53,7 +54,7 @@ void MenuDriver::AfterFrame() {
             }));
         }
     }
-    if (!menus_) {
+    if (!menus_) [[unlikely]] {
         if (auto* menus = Engine::FindAnyObjectOfType<HalvixGames::MenuService>()) {
             menus_ = menus;
             connections_.push_back(menus->OnMenuStateChanged.Connect([this](HalvixGames::IMenu* menu) {
@@ -64,13 +65,20 @@ void MenuDriver::AfterFrame() {
             }));
         }
     }
-    WatchPopups();
-    if (tapPlay_) AcceptVipOffer();
+    if (popupsRevision_ != HalvixGames::BasePanel::StateRevision()) WatchPopups();
+    if (!tapPlay_) return;
+    AcceptVipOffer();
 
     // The autopilot's finger taps play once the home menu is on screen (once per home menu).
     HalvixGames::MenuService* menus = menus_.get();
-    if (!tapPlay_ || menus == nullptr) return;
-    auto* home = dynamic_cast<HalvixGames::HomeMenu*>(menus->CurrentMenu());
+    if (menus == nullptr) return;
+    // The cast is made once per current menu (it costs more than the rest of the frame's watching).
+    HalvixGames::IMenu* current = menus->CurrentMenu();
+    if (current != castMenu_.raw() || !castMenu_) {
+        castMenu_ = current;
+        castHome_ = dynamic_cast<HalvixGames::HomeMenu*>(current);
+    }
+    HalvixGames::HomeMenu* home = castHome_;
     if (home == nullptr || !home->IsVisible() || tappedHome_.get() == home) return;
     Engine::Button* button = home->backgroundButton.get();
     if (button == nullptr) return;
@@ -85,14 +93,21 @@ void MenuDriver::AfterFrame() {
 const HalvixGames::PanelService* MenuDriver::LivePanels() {
     if (!popups_) popups_ = Engine::FindAnyObjectOfType<HalvixGames::PopupService>();
     if (!popups_) return nullptr;
-    if (!panels_ && HalvixGames::Halvix::HasService<HalvixGames::PanelService>())
+    if (!panels_ && HalvixGames::Halvix::HasService<HalvixGames::PanelService>()) {
         panels_ = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
+        offerRevision_.reset();
+    }
     return panels_.get();
 }
 
 void MenuDriver::WatchPopups() {
+    // Every visible panel was told apart at the last look: until a panel shows or a list changes (a new
+    // panel service lists its panels too), a look finds nothing new.
+    const std::uint64_t revision = HalvixGames::BasePanel::StateRevision();
+    if (popupsRevision_ == revision) return;
     const HalvixGames::PanelService* panels = LivePanels();
     if (panels == nullptr) return;
+    popupsRevision_ = revision;
     for (const Engine::Ref<HalvixGames::IPanel>& ref : panels->Panels()) {
         HalvixGames::IPanel* panel = ref.get();
         if (panel == nullptr || !panel->IsVisible()) continue;
@@ -110,9 +125,21 @@ void MenuDriver::WatchPopups() {
 
 void MenuDriver::AcceptVipOffer() {
     // The last live offer, as the popup service's Get finds it (every offer is a popup).
+    // No offer, or a hidden one, stays so until a panel shows or a list changes (a new panel service lists
+    // its panels too), or that offer goes, as an earlier one may then be the last.
+    const std::uint64_t revision = HalvixGames::BasePanel::StateRevision();
+    if (offerRevision_ == revision && offerHidden_.raw() == offerSeen_ && offerHidden_.get() == offerSeen_) return;
     const HalvixGames::PanelService* panels = LivePanels();
-    auto* offer = panels ? panels->Get<HalvixGames::VipOfferPopUp>() : nullptr;
-    if (offer == nullptr || !static_cast<HalvixGames::IPanel*>(offer)->IsVisible() || offer->IsClicked() || offer->IsDone()) return;
+    if (panels == nullptr) return;
+    auto* offer = panels->Get<HalvixGames::VipOfferPopUp>();
+    const bool visible = offer != nullptr && static_cast<HalvixGames::IPanel*>(offer)->IsVisible();
+    offerRevision_.reset();
+    if (!visible) {
+        offerRevision_ = revision;
+        offerSeen_ = offer;
+        offerHidden_ = offer;
+    }
+    if (!visible || offer->IsClicked() || offer->IsDone()) return;
     const double now = Engine::Time::timeAsDouble();
     if (now < nextOfferTap_ || offer->OpenNowButton() == nullptr) return;
     nextOfferTap_ = now + 1.0;

@@ -3,7 +3,9 @@
 // in the account which menu and popup show and which game state the game is in, and says when no level
 // started.
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,12 +14,14 @@
 
 namespace HalvixGames {
 class HomeMenu;
+class IMenu;
 class MenuService;
 class GameService;
 class IPanel;
 class IPopup;
 class PanelService;
 class PopupService;
+class VipOfferPopUp;
 }  // namespace HalvixGames
 
 namespace HairRun {
@@ -53,10 +57,17 @@ private:
     Engine::Ref<HalvixGames::MenuService> menus_;
     Engine::Ref<HalvixGames::GameService> game_;
     Engine::Ref<HalvixGames::HomeMenu> tappedHome_;
+    Engine::Ref<HalvixGames::IMenu> castMenu_;  // the current menu last cast, and its cast to a home menu
+    HalvixGames::HomeMenu* castHome_ = nullptr;
     Engine::Ref<HalvixGames::PopupService> popups_;
     Engine::Ref<HalvixGames::PanelService> panels_;  // the registered one, asked for again once it is gone
     // Visible panels already told apart (the popups among them reported), so each is cast once.
     std::vector<Engine::Ref<HalvixGames::IPanel>> panelsSeen_;
+    std::optional<std::uint64_t> popupsRevision_;  // the panels' state revision at the last look for popups
+    // The last look for a VIP offer found none, or a hidden one (offerSeen_), at offerRevision_.
+    std::optional<std::uint64_t> offerRevision_;
+    const HalvixGames::VipOfferPopUp* offerSeen_ = nullptr;
+    Engine::Ref<HalvixGames::VipOfferPopUp> offerHidden_;
     std::vector<Engine::Connection> connections_;
     std::vector<std::string> menusShown_;
     std::string lastState_;

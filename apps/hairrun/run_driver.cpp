@@ -1,6 +1,7 @@
 #include "run_driver.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/runtime.h"
 #include "engine/text.h"
 #include "foundation/Halvix.h"
+#include "interface/BasePanel.h"
 #include "interface/Feedbacks.h"
 #include "interface/HandTutorials.h"
 #include "interface/PanelService.h"
@@ -54,8 +56,17 @@ void Autopilot::CollectTargets() {
 
 bool Autopilot::AtFinish(PlayerController* runner, std::optional<Engine::Vector2>& finger) {
     HalvixGames::BaseGameState* state = runner ? runner->CurrentGameState() : nullptr;
+    // What kind of finish the state is, told apart once per state (the casts cost more than the steering).
+    if (state != finishState_.raw() || !finishState_) {
+        finishState_ = state;
+        finishSlap_ = dynamic_cast<HalvixGames::FinishSlapGameState*>(state);
+        finishKind_ = finishSlap_ != nullptr                                          ? FinishKind::Slap
+                      : dynamic_cast<HalvixGames::VipFinishGameState*>(state) != nullptr ? FinishKind::Vip
+                      : dynamic_cast<HalvixGames::FinishGameState*>(state) != nullptr    ? FinishKind::Plain
+                                                                                         : FinishKind::None;
+    }
     const float width = static_cast<float>(Engine::Screen::width());
-    if (auto* slap = dynamic_cast<HalvixGames::FinishSlapGameState*>(state)) {
+    if (HalvixGames::FinishSlapGameState* slap = finishKind_ == FinishKind::Slap ? finishSlap_ : nullptr) {
         finger.reset();
         if (!slap->IsTapToSlapActive() || tapRate_ <= 0.0f) return true;
         // One tap (a frame down, then up) each 1 / rate seconds of game time.
@@ -66,7 +77,7 @@ bool Autopilot::AtFinish(PlayerController* runner, std::optional<Engine::Vector2
         }
         return true;
     }
-    if (dynamic_cast<HalvixGames::VipFinishGameState*>(state) != nullptr) {
+    if (finishKind_ == FinishKind::Vip) {
         if (runner->CurrentState() == nullptr || runner->CurrentState()->name() != HalvixGames::VipFinishGameState::kSteeringState) {
             finger.reset();
             sweepFrames_ = 0;
@@ -80,7 +91,7 @@ bool Autopilot::AtFinish(PlayerController* runner, std::optional<Engine::Vector2
         return true;
     }
     // The default finish needs no finger.
-    if (dynamic_cast<HalvixGames::FinishGameState*>(state) == nullptr) return false;
+    if (finishKind_ != FinishKind::Plain) return false;
     finger.reset();
     return true;
 }
@@ -114,11 +125,11 @@ std::optional<Engine::Vector2> Autopilot::Steer(int frame) {
     target_ = 0.0f;
     const double percent = follower->percent();
     if (const Splines::SplineComputer* path = follower->spline()) {
-        for (const Target& t : targets_) {
-            if (t.percent <= percent) continue;
-            if (path->CalculateLength(percent, t.percent) <= kLookAhead) target_ = t.offset;
-            break;
-        }
+        // The first pick-up ahead (the targets are sorted by percent; every one is ahead of a broken percent).
+        const auto ahead = std::isnan(percent) ? targets_.begin()
+                                               : std::upper_bound(targets_.begin(), targets_.end(), percent,
+                                                                  [](double p, const Target& t) { return p < t.percent; });
+        if (ahead != targets_.end() && path->CalculateLength(percent, ahead->percent) <= kLookAhead) target_ = ahead->offset;
     }
     const Engine::Vector2 clamp = runner->LimitedMotionPositionX();
     target_ = Engine::Mathf::Clamp(target_, clamp.x + 0.25f, clamp.y - 0.25f);
@@ -178,8 +189,37 @@ void AccountLine(std::FILE* out, const std::string& text) {
     lastOut = out;
     lastFrame = frame;
     lastText = text;
-    std::fprintf(out, "t=%.2fs %s\n", Engine::Time::timeAsDouble(), text.c_str());
+    // As fprintf("t=%.2fs %s\n") writes it (to_chars rounds as printf does), without the cost of its parsing.
+    const double now = Engine::Time::timeAsDouble();
+    char stamp[48] = {'t', '='};
+    const std::to_chars_result r = std::to_chars(stamp + 2, stamp + sizeof stamp - 2, now, std::chars_format::fixed, 2);
+    if (r.ec != std::errc()) {
+        std::fprintf(out, "t=%.2fs %s\n", now, text.c_str());
+        return;
+    }
+    char* end = r.ptr;
+    *end++ = 's';
+    *end++ = ' ';
+    std::fwrite(stamp, 1, static_cast<std::size_t>(end - stamp), out);
+    std::fwrite(text.data(), 1, std::min(text.size(), text.find('\0')), out);
+    std::fputc('\n', out);
 }
+
+namespace {
+// "<prefix><value with one decimal>%" as snprintf("%.1f%%") writes it.
+std::string PercentText(std::string_view prefix, double value) {
+    char digits[32];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
+    if (r.ec != std::errc()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*s%.1f%%", static_cast<int>(prefix.size()), prefix.data(), value);
+        return text;
+    }
+    std::string text(prefix);
+    text.append(digits, r.ptr).push_back('%');
+    return text;
+}
+}  // namespace
 
 void RunDriver::Line(const std::string& text) {
     if (verbose_) AccountLine(out_, text);
@@ -208,10 +248,15 @@ void RunDriver::AudioLines() {
 
 void RunDriver::HintLines() {
     if (!verbose_) return;
+    // Every appearing panel was told apart at the last look: until a panel starts to appear or a list
+    // changes (a new panel service lists its panels too), a look finds nothing new.
+    const std::uint64_t revision = HalvixGames::BasePanel::StateRevision();
+    if (hintsRevision_ == revision) return;
     if (!panels_ && HalvixGames::Halvix::HasService<HalvixGames::PanelService>())
         panels_ = HalvixGames::Halvix::GetService<HalvixGames::PanelService>();
     const HalvixGames::PanelService* panels = panels_.get();
     if (panels == nullptr) return;
+    hintsRevision_ = revision;
     // The live list itself, not a copy of it each frame (nothing below changes the list).
     for (const Engine::Ref<HalvixGames::IPanel>& ref : panels->Panels()) {
         // Few panels are appearing at a time: that check first, the casts only for those.
@@ -249,7 +294,7 @@ void RunDriver::WatchGame() {
 
 void RunDriver::WatchBrush() {
     if (brushWatched_) return;
-    auto* brush = Engine::FindAnyObjectOfType<HalvixGames::BrushPlayer>();
+    auto* brush = brushes_.Find();
     if (brush == nullptr) return;
     brushWatched_ = true;
     brush_ = brush;
@@ -258,12 +303,51 @@ void RunDriver::WatchBrush() {
     }));
 }
 
+void RunDriver::FollowRunner() {
+    PlayerController* runner = Engine::FindAnyObjectOfType<PlayerController>();
+    if (runner == nullptr) return;
+    runner_ = runner;
+    started_ = true;
+    connections_.push_back(runner->StateChanged().Connect(
+        [this](HalvixGames::BaseCharacterState* from, HalvixGames::BaseCharacterState* to) {
+            ++stateChanges_;
+            Line("state " + (from ? from->name() : std::string("(none)")) + " -> " + to->name());
+        }));
+    if (auto* sensor = runner->GetComponent<HalvixGames::PlayerCollisionController>()) {
+        connections_.push_back(sensor->ItemTouched().Connect([this](Engine::GameObject& item) {
+            touched_.push_back(item.name());
+            Line("item " + item.name());
+        }));
+    }
+    if (auto* hair = runner->GetComponent<HalvixGames::PlayerHairController>()) {
+        if (HalvixGames::ProgressBarController* label = hair->ProgressBar()) {
+            label_ = label;
+            LabelLine(label->CurrentProgressBarValue());
+            connections_.push_back(label->ValueChanged().Connect([this](float value) { LabelLine(value); }));
+        }
+    }
+    if (Splines::SplineFollower* follower = runner->SplineFollower()) {
+        connections_.push_back(follower->onEndReached().Connect([this](double) {
+            if (reachedEnd_) return;
+            reachedEnd_ = true;
+            Line("end of the track");
+        }));
+    }
+    if (HalvixGames::CharacterNodeController* junctions = runner->NodeController()) {
+        connections_.push_back(junctions->Switched().Connect([this](Splines::SplineComputer* path) {
+            Line("junction: onto " + (path ? path->gameObject()->name() : std::string("(none)")));
+        }));
+    }
+}
+
 void RunDriver::AfterFrame() {
-    AudioLines();
-    HintLines();
-    WatchGame();
-    WatchBrush();
-    if (HalvixGames::BrushPlayer* brush = brush_.get(); brush != nullptr && !started_) {
+    if (verbose_) AudioLines();  // only the account reads the sounds
+    // Each watcher is entered only when it may have something to do (a frame's reporting is mostly these
+    // checks, and calls into code the frame has pushed out of the caches cost more than the checks).
+    if (verbose_ && hintsRevision_ != HalvixGames::BasePanel::StateRevision()) HintLines();
+    if (!manager_) WatchGame();
+    if (!brushWatched_ && brushes_.MayFind()) WatchBrush();
+    if (HalvixGames::BrushPlayer* brush = started_ ? nullptr : brush_.get()) {
         while (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) {
             char text[96];
             const Splines::SplineFollower* f = brush->SplineFollower();
@@ -273,51 +357,17 @@ void RunDriver::AfterFrame() {
             ++nextSecond_;
         }
     }
-    if (!started_) {
-        PlayerController* runner = Engine::FindAnyObjectOfType<PlayerController>();
-        if (runner == nullptr) return;
-        runner_ = runner;
-        started_ = true;
-        connections_.push_back(runner->StateChanged().Connect(
-            [this](HalvixGames::BaseCharacterState* from, HalvixGames::BaseCharacterState* to) {
-                ++stateChanges_;
-                Line("state " + (from ? from->name() : std::string("(none)")) + " -> " + to->name());
-            }));
-        if (auto* sensor = runner->GetComponent<HalvixGames::PlayerCollisionController>()) {
-            connections_.push_back(sensor->ItemTouched().Connect([this](Engine::GameObject& item) {
-                touched_.push_back(item.name());
-                Line("item " + item.name());
-            }));
-        }
-        if (auto* hair = runner->GetComponent<HalvixGames::PlayerHairController>()) {
-            if (HalvixGames::ProgressBarController* label = hair->ProgressBar()) {
-                label_ = label;
-                LabelLine(label->CurrentProgressBarValue());
-                connections_.push_back(label->ValueChanged().Connect([this](float value) { LabelLine(value); }));
-            }
-        }
-        if (Splines::SplineFollower* follower = runner->SplineFollower()) {
-            connections_.push_back(follower->onEndReached().Connect([this](double) {
-                if (reachedEnd_) return;
-                reachedEnd_ = true;
-                Line("end of the track");
-            }));
-        }
-        if (HalvixGames::CharacterNodeController* junctions = runner->NodeController()) {
-            connections_.push_back(junctions->Switched().Connect([this](Splines::SplineComputer* path) {
-                Line("junction: onto " + (path ? path->gameObject()->name() : std::string("(none)")));
-            }));
-        }
+    if (!started_) [[unlikely]] {
+        FollowRunner();
         return;
     }
     const PlayerController* runner = runner_.get();
-    const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr;
     if (const HalvixGames::PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr) {
         if (HalvixGames::BaseHairController* worn = hair->CurrentIHairOperation()) {
             const HalvixGames::HairData& data = worn->GetHairData();
             const long key = (static_cast<long>(data.HairType()) * 1024 + static_cast<long>(data.ColorType())) * 2 +
                              (data.IsDirty() ? 1 : 0);
-            if (key != hairKey_) {
+            if (key != hairKey_) [[unlikely]] {
                 hairKey_ = key;
                 std::string look = "hair " + std::string(HalvixGames::HairTypeName(data.HairType())) + ", " +
                                    std::string(HalvixGames::ColorTypeName(data.ColorType())) + (data.IsDirty() ? ", dirty" : "");
@@ -329,11 +379,8 @@ void RunDriver::AfterFrame() {
         }
     }
     while (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) {
-        if (follower) {
-            char text[64];
-            std::snprintf(text, sizeof text, "track %.1f%%", follower->percent() * 100.0);
-            Line(text);
-        }
+        if (const Splines::SplineFollower* follower = runner ? runner->SplineFollower() : nullptr)
+            Line(PercentText("track ", follower->percent() * 100.0));
         ++nextSecond_;
     }
 }

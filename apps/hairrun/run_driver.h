@@ -4,19 +4,23 @@
 // the finger from an input script or the autopilot, records what was fed, and writes the account of the
 // run (--verbose): game states, the start of play, state changes, touched items, junctions, the brush.
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "arrival_watch.h"
 #include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "touch/sources.h"
 
 namespace HalvixGames {
+class BaseGameState;
 class BrushPlayer;
+class FinishSlapGameState;
 class GameManager;
 class PanelService;
 class PlayerController;
@@ -61,7 +65,12 @@ private:
     /// The finger at a finish (nothing: up); false when the runner is not at a finish that needs it.
     bool AtFinish(HalvixGames::PlayerController* runner, std::optional<Engine::Vector2>& finger);
 
+    enum class FinishKind { None, Slap, Vip, Plain };
+
     Engine::Ref<HalvixGames::PlayerController> runner_;
+    Engine::Ref<HalvixGames::BaseGameState> finishState_;  // the game state last told apart, and what it is
+    HalvixGames::FinishSlapGameState* finishSlap_ = nullptr;
+    FinishKind finishKind_ = FinishKind::None;
     std::vector<Target> targets_;
     std::optional<Engine::Vector2> finger_;
     bool regrip_ = false;
@@ -106,6 +115,8 @@ private:
     /// Finds the game manager, follows the game and starts it (once).
     void WatchGame();
     void WatchBrush();
+    /// Finds the runner and follows it (once found, started_).
+    [[gnu::noinline]] void FollowRunner();
 
     bool startGame_;
     bool verbose_;
@@ -122,12 +133,14 @@ private:
     long hairKey_ = -1;  // the same look as numbers, compared first (no text built each frame)
     Engine::Ref<HalvixGames::GameManager> manager_;
     Engine::Ref<HalvixGames::BrushPlayer> brush_;
+    ArrivalWatch<HalvixGames::BrushPlayer> brushes_;
     bool reachedEnd_ = false;
     int nextSecond_ = 1;
     int stateChanges_ = 0;
     std::size_t audioSeen_ = 0;
     std::vector<int> hintsSeen_;  // instance ids of the hints already told
     Engine::Ref<HalvixGames::PanelService> panels_;  // the registered one, asked for again once it is gone
+    std::optional<std::uint64_t> hintsRevision_;     // the panels' state revision at the last look for hints
 };
 
 }  // namespace HairRun

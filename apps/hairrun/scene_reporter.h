@@ -3,6 +3,7 @@
 // going, each scene the scene service loads (its slot, and whether the panel covered it), and the graphics
 // quality level the adaptive-quality service has set (at start and at every change).
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -29,7 +30,9 @@ public:
     void AfterFrame();
 
 private:
-    void Line(const std::string& text);
+    [[gnu::noinline]] void Line(const std::string& text);
+    [[gnu::noinline]] void FollowSceneService();
+    [[gnu::noinline]] void QualityLine(int level);
 
     bool verbose_;
     std::FILE* out_;
@@ -37,6 +40,10 @@ private:
     Engine::Connection loaded_;
     bool panelVisible_ = false;
     Engine::Ref<HalvixGames::LoadingPanel> panel_;  // the loading panel, found once (its search casts every panel)
+    // The panel last read, at which panels' state revision, and what it read.
+    const HalvixGames::LoadingPanel* panelRead_ = nullptr;
+    std::uint64_t panelRevision_ = 0;
+    bool panelReadVisible_ = false;
     std::optional<int> quality_;
     Engine::Ref<HalvixGames::OptimizationService> optimization_;  // looked up again once it is gone
 };

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "arrival_watch.h"
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "run_driver.h"
 #include "runner/BasePlayerController.h"
 #include "test_support/demo_run.h"
@@ -96,4 +98,51 @@ TEST(HalvixPlayDriver, AutopilotSteersForThePickUpsInsideTheClampTheSameWayEvery
     int lengthPickUps = 0;
     for (const std::string& item : first.touched) lengthPickUps += item.rfind("HairLength", 0) == 0 ? 1 : 0;
     EXPECT_EQ(lengthPickUps, 4) << first.account;
+}
+
+// The watchers' skipped look-up must find what the engine's look-up finds: objects there before the watch,
+// objects made later (awake at once, or woken later), an object woken, put away and brought back, and none
+// once all are gone.
+TEST(HalvixArrivalWatch, FindsWhatTheLookUpFindsWhetherObjectsWereThereCameLaterOrCameBack) {
+    Engine::Runtime runtime;
+    auto add = [](const char* name, bool active) {
+        Engine::GameObject* go = Engine::GameObject::Create(name);
+        go->SetActive(active);
+        go->AddComponent<Engine::Button>();
+        return go;
+    };
+    Engine::GameObject* before = add("Before", false);  // never woken when the watch starts
+    HairRun::ArrivalWatch<Engine::Button> watch;
+    auto same = [&watch](const char* when) {
+        EXPECT_EQ(watch.Find(), Engine::FindAnyObjectOfType<Engine::Button>()) << when;
+    };
+    same("an asleep object only");
+    EXPECT_EQ(watch.Find(), nullptr);
+    before->SetActive(true);
+    same("the object there before woke");
+    EXPECT_NE(watch.Find(), nullptr);
+    before->SetActive(false);
+    same("it was put away");
+    EXPECT_EQ(watch.Find(), nullptr);
+    before->SetActive(true);
+    same("it came back");
+    EXPECT_NE(watch.Find(), nullptr);
+    Engine::DestroyImmediate(before);
+    same("it is gone");
+    EXPECT_EQ(watch.Find(), nullptr);
+
+    Engine::GameObject* later = add("Later", false);
+    runtime.Step();
+    same("a later object, asleep");
+    later->SetActive(true);
+    same("the later object woke");
+    EXPECT_NE(watch.Find(), nullptr);
+    Engine::DestroyImmediate(later);
+    Engine::GameObject* awake = add("Awake", true);
+    same("one made awake");
+    EXPECT_NE(watch.Find(), nullptr);
+    Engine::Destroy(awake);
+    runtime.Step();
+    same("all gone");
+    EXPECT_EQ(watch.Find(), nullptr);
 }

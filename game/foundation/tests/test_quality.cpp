@@ -48,6 +48,24 @@ TEST_F(HalvixFPSCounterTest, AZeroRangeCountsAsOneAndBrokenFramesAreLeftOut) {
     EXPECT_EQ(counter->AverageFPS(), 16);
 }
 
+TEST_F(HalvixFPSCounterTest, ANewRangeKeepsTheFiguresOfTheFramesCountedUntilTheNextFrameCounts) {
+    auto* counter = Engine::GameObject::Create("Counter")->AddComponent<FPSCounter>();
+    counter->SetEnabled(false);
+    counter->SetFrameRange(2);
+    counter->CountFrame(1.0f / 32.0f);
+    counter->CountFrame(1.0f / 16.0f);
+    // Unread highest and lowest, then a new range and a broken frame: the window is emptied, nothing counted.
+    counter->SetFrameRange(3);
+    counter->CountFrame(0.0f);
+    EXPECT_EQ(counter->AverageFPS(), 24);
+    EXPECT_EQ(counter->HighestFPS(), 32);
+    EXPECT_EQ(counter->LowestFPS(), 16);
+    counter->CountFrame(1.0f / 64.0f);  // 64, 0, 0
+    EXPECT_EQ(counter->AverageFPS(), 21);
+    EXPECT_EQ(counter->HighestFPS(), 64);
+    EXPECT_EQ(counter->LowestFPS(), 0);
+}
+
 TEST_F(HalvixFPSCounterTest, TheEngineLoopFeedsItTheUnscaledFrameLength) {
     auto* counter = Engine::GameObject::Create("Counter")->AddComponent<FPSCounter>();
     counter->SetFrameRange(10);

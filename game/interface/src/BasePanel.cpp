@@ -54,7 +54,7 @@ void BasePanel::Appear(std::optional<float> delay, std::optional<float> duration
         // Only a sequence stopped from outside (its object was deactivated mid-way) leaves the flag set
         // with nothing left to clear it; such a panel may appear again.
         if (_appearRoutine.Status() != Tasks::TaskStatus::Cancelled) return;
-        _isAppearing = false;
+        SetIsAppearing(false);
     }
     _appearRoutine = Tasks::StartRoutine(this, CRAppear(delay, duration));
 }
@@ -103,7 +103,7 @@ Tasks::Routine BasePanel::CRAppear(std::optional<float> delay, std::optional<flo
     SetCanvasState(true);
     PreAppear();
     if (!_onPreAppear.empty()) _onPreAppear.Raise();
-    _isAppearing = true;
+    SetIsAppearing(true);
     ++_appearCount;
     const std::uint64_t disappearsSoFar = _disappearCount;
 
@@ -127,8 +127,8 @@ Tasks::Routine BasePanel::CRAppear(std::optional<float> delay, std::optional<flo
     co_await childrenDone;
 
     SetBlocksRaycasts(true);
-    _isVisible = true;
-    _isAppearing = false;
+    SetIsVisible(true);
+    SetIsAppearing(false);
     if (!_onPostAppear.empty()) _onPostAppear.Raise();
     PostAppear();
 }
@@ -159,7 +159,7 @@ Tasks::Routine BasePanel::CRDisappear(std::optional<float> delay, std::optional<
         Tasks::WaitWhile([this, appearsSoFar] { return _appearCount == appearsSoFar && AnyChild(false); });
     co_await childrenDone;
 
-    _isVisible = false;
+    SetIsVisible(false);
     _isDisappearing = false;
     if (!_onPostDisappear.empty()) _onPostDisappear.Raise();
     PostDisappear();

@@ -23,6 +23,7 @@ void PanelService::Add(IPanel* panel) {
         if (entry.raw() == panel && entry.get() != nullptr) return;
     _panels.emplace_back(panel);
     _casts.clear();
+    BasePanel::NoteStateChanged();
 }
 
 void PanelService::Remove(IPanel* panel) {
@@ -30,6 +31,7 @@ void PanelService::Remove(IPanel* panel) {
     // Entries whose panel is gone go too; identity is by the stored pointer.
     std::erase_if(_panels, [panel](const Engine::Ref<IPanel>& entry) { return entry.raw() == panel || !entry; });
     _casts.clear();
+    BasePanel::NoteStateChanged();
 }
 
 bool PanelService::IsAnyVisible() const {

@@ -336,6 +336,39 @@ TEST_F(HalvixPanels, InitialisationCentresOnceAndRunsTheHookOnce) {
     EXPECT_TRUE(plain->IsVisible());
 }
 
+TEST_F(HalvixPanels, TheStateRevisionMovesWithEveryFlagAWatcherReadsAndEveryListChange) {
+    // Watchers of the panel list skip their look while the revision stands still: each change that a look
+    // could see must move it, including one undone before the watcher looks again.
+    PanelService* service = MakeService();
+    ProbePanel* panel = MakePanel("A");
+    auto moved = [last = BasePanel::StateRevision()]() mutable {
+        const std::uint64_t now = BasePanel::StateRevision();
+        const bool changed = now != last;
+        last = now;
+        return changed;
+    };
+    Wake(panel);  // registers with the service
+    EXPECT_TRUE(moved());
+    EXPECT_EQ(service->Panels().size(), 1u);
+    panel->Appear();  // appearing
+    EXPECT_TRUE(moved());
+    runtime_.Step();
+    EXPECT_FALSE(moved());  // nothing a watcher reads changed in this frame
+    runtime_.Step();        // visible, no longer appearing
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_TRUE(moved());
+    runtime_.RunFrames(3);
+    EXPECT_FALSE(moved());
+    panel->Disappear();
+    runtime_.RunFrames(2);  // hidden
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_TRUE(moved());
+    service->Remove(panel);
+    EXPECT_TRUE(moved());
+    service->Add(panel);
+    EXPECT_TRUE(moved());
+}
+
 TEST_F(HalvixPanels, ServiceLooksUpTheLatestLivePanelOfAType) {
     PanelService* service = MakeService();
     ProbePanel* first = MakePanel("First");

@@ -1,6 +1,8 @@
 #include "runner/ProgressBar.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "engine/gameobject.h"
 #include "engine/log.h"
@@ -53,7 +55,17 @@ void ProgressBarController::ShowNumber(float value) {
     if (text == nullptr) return;
     const ProgressBarSettings* settings = _progressBarSettings.get();
     // RoundToInt halves to even and guards non-finite and out-of-range values.
-    text->SetText(std::to_string(Engine::Mathf::RoundToInt(value)) + (settings ? settings->PostFix() : std::string()));
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, Engine::Mathf::RoundToInt(value));
+    const std::string_view number(digits, static_cast<std::size_t>(written.ptr - digits));
+    const std::string_view postFix = settings ? std::string_view(settings->PostFix()) : std::string_view();
+    // The label is set each frame while the hair grows, mostly to the text it already shows.
+    const std::string& shown = text->text();
+    if (shown.size() == number.size() + postFix.size() && shown.starts_with(number) && shown.ends_with(postFix)) return;
+    std::string label;
+    label.reserve(number.size() + postFix.size());
+    label.append(number).append(postFix);
+    text->SetText(std::move(label));
 }
 
 void ProgressBarController::SetProgressBar(BasePlayerController* basePlayerController) {

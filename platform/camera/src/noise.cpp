@@ -76,6 +76,9 @@ void NoiseProfile::Describe(Engine::TypeBuilder<NoiseProfile>& t) {
     t.Name("Cameras.NoiseProfile").Field("position", &NoiseProfile::position).Field("orientation", &NoiseProfile::orientation);
 }
 
+MultiChannelNoise::MultiChannelNoise() { ++instances_; }
+MultiChannelNoise::~MultiChannelNoise() { --instances_; }
+
 void MultiChannelNoise::SetAmplitudeGain(float gain) {
     if (!std::isfinite(gain)) {
         Engine::Debug::LogError("Cameras.MultiChannelNoise: " + name() + ": amplitude gain " + Engine::ToText(gain) +

@@ -76,7 +76,9 @@ CameraPose VirtualCamera::UpdateState(int frame, float deltaTime) {
     if (follow_ && lookAt_) own->SetPositionAndRotation(pose.position, pose.rotation);
     else if (follow_) own->SetPosition(pose.position);
     else if (lookAt_) own->SetRotation(pose.rotation);
-    if (MultiChannelNoise* n = noise(); n && n->enabled()) {
+    // The look-up by type is the dearest part of a quiet camera's step: skipped while no noise exists.
+    MultiChannelNoise* n = MultiChannelNoise::instanceCount() > 0 ? noise() : nullptr;
+    if (n && n->enabled()) {
         n->Advance(frame, deltaTime);
         const NoiseOffsets o = n->Sample();
         pose.position = pose.position + pose.rotation * o.position;

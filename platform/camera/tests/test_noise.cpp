@@ -95,6 +95,26 @@ TEST_F(Noise, SameSeedAndFramesGiveTheSameShakeBitForBit) {
     EXPECT_FALSE(first[45].position.Equals(otherSeed[45].position));
 }
 
+TEST_F(Noise, ANoiseAddedToACameraThatRanWithoutOneShakesItAtOnceAndStopsWhenDestroyed) {
+    // Cameras skip looking for a noise stage while none exists anywhere: one added later must still count.
+    CameraBrain* brain = MakeBrain(0.0f);
+    VirtualCamera* v = MakeVcam("quiet", 10, {1, 2, 3});
+    ASSERT_EQ(MultiChannelNoise::instanceCount(), 0u);
+    Engine::Runtime::Current()->Step(1.0f / 60.0f);
+    EXPECT_TRUE(brain->transform()->position().Equals(Vector3(1, 2, 3)));
+    MultiChannelNoise* n = v->GetOrAddNoise();
+    n->SetNoiseProfile(profile);
+    bool shook = false;
+    for (int i = 0; i < 10; ++i) {
+        Engine::Runtime::Current()->Step(1.0f / 60.0f);
+        shook = shook || !brain->transform()->position().Equals(Vector3(1, 2, 3));
+    }
+    EXPECT_TRUE(shook);
+    Engine::DestroyImmediate(n);
+    Engine::Runtime::Current()->Step(1.0f / 60.0f);
+    EXPECT_TRUE(brain->transform()->position().Equals(Vector3(1, 2, 3)));
+}
+
 TEST_F(Noise, GainZeroOrNoProfileAddNothing) {
     for (const Frame& f : Run(3, 0.0f, 1.0f, 10)) {
         EXPECT_TRUE(f.position.Equals(Vector3(1, 2, 3)));

@@ -33,8 +33,7 @@ void ParticleSystem::Describe(Engine::TypeBuilder<ParticleSystem>& t) {
 
 ParticleSystem::ParticleSystem() = default;
 
-float ParticleSystem::Safe(float value) const {
-    if (std::isfinite(value) && value >= 0.0f) return value;
+float ParticleSystem::Unsafe(float value) const {
     if (!warned_) {
         warned_ = true;
         detail::WarnOn(*this, "a module value " + Engine::ToText(value) + " is negative or not finite; it reads as 0.");
@@ -158,7 +157,8 @@ void ParticleSystem::Advance(double dt) {
         const double lifetime = Safe(main_.startLifetime);
         time_ += dt;
         if (main_.loop) {
-            time_ = duration > 0.0 ? std::fmod(time_, duration) : 0.0;
+            // fmod gives time_ itself below one cycle: called only once a cycle is over.
+            time_ = duration > 0.0 ? (time_ < duration ? time_ : std::fmod(time_, duration)) : 0.0;
             remaining_ = lifetime;
         } else if (time_ >= duration) {
             // Emission ended inside this step; the newest particle has aged by the overshoot.
@@ -180,8 +180,9 @@ void ParticleSystem::Advance(double dt) {
 }
 
 void ParticleSystem::Update() {
-    const Engine::FrameTime* ft = Engine::Runtime::Current() ? &Engine::Runtime::Current()->frameTime() : nullptr;
-    if (ft == nullptr) return;
+    const Engine::Runtime* rt = Engine::Runtime::Current();
+    if (rt == nullptr) return;
+    const Engine::FrameTime* ft = &rt->frameTime();
     const double dt = static_cast<double>(main_.useUnscaledTime ? ft->unscaledDeltaTime : ft->deltaTime) *
                       static_cast<double>(Safe(main_.simulationSpeed));
     Advance(dt);

@@ -18,9 +18,18 @@ namespace {
 void Warn(const Engine::Component& c, const std::string& what) { detail::WarnOn(c, what); }
 }  // namespace
 
-Renderer::Renderer() : state_(detail::CurrentState()) { state_->renderers.push_back(this); }
+Renderer::Renderer() : state_(detail::CurrentState()), listSlot_(state_->renderers.size()) {
+    state_->renderers.push_back(this);
+}
 
-Renderer::~Renderer() { std::erase(state_->renderers, this); }
+Renderer::~Renderer() {
+    // The list is only ever searched whole, so the last renderer takes this one's place.
+    std::vector<Renderer*>& list = state_->renderers;
+    Renderer* last = list.back();
+    list[listSlot_] = last;
+    last->listSlot_ = listSlot_;
+    list.pop_back();
+}
 
 Material* Renderer::sharedMaterial() const { return slots_.empty() ? nullptr : slots_.front().get(); }
 

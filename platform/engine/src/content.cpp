@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "content_state.h"
 #include "engine/json.h"
@@ -330,6 +333,29 @@ bool ParseText(std::string_view text, const std::string& display, json& out) {
 bool ReadDocument(std::string_view path, const std::string& display, json& doc) {
     std::string text;
     return ReadText(path, display, text) && ParseText(text, display, doc);
+}
+
+// Every level loads the game scene again: its parsed document is kept with the text it came from and
+// reused while the file still reads the same (the file is read each time, so an edited file is parsed
+// again). Null when the file cannot be read or parsed (logged). Main thread only, as scene loads.
+std::shared_ptr<const json> ReadSceneDocument(std::string_view path, const std::string& display) {
+    std::string text;
+    if (!ReadText(path, display, text)) return nullptr;
+    struct Parsed {
+        std::string text;
+        std::shared_ptr<const json> doc;
+    };
+    static std::unordered_map<std::string, Parsed> parsed;
+    Parsed& entry = parsed[std::string(path)];
+    if (entry.doc && entry.text == text) return entry.doc;
+    auto doc = std::make_shared<json>();
+    if (!ParseText(text, display, *doc)) {
+        parsed.erase(std::string(path));
+        return nullptr;
+    }
+    entry.text = std::move(text);
+    entry.doc = std::move(doc);
+    return entry.doc;
 }
 
 // --- objects ---------------------------------------------------------------------------------------------
@@ -967,9 +993,9 @@ bool Content::Install() {
 
 LoadResult Content::LoadSceneFile(std::string_view path) {
     const std::string display = detail::DisplayPath(path);
-    json doc;
-    if (!detail::ReadDocument(path, display, doc)) return LoadResult{false, 1};
-    return detail::SceneFromDoc(doc, display);
+    const std::shared_ptr<const json> doc = detail::ReadSceneDocument(path, display);
+    if (!doc) return LoadResult{false, 1};
+    return detail::SceneFromDoc(*doc, display);
 }
 
 LoadResult Content::LoadSceneJson(std::string_view jsonText, std::string_view sourceName) {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "world.h"
 
@@ -92,6 +94,31 @@ void EngineAccess::UnregisterFrameHooks(detail::World& w, Component* c) {
 // ---------------------------------------------------------------------------------------------------------
 // Lifecycle
 
+namespace {
+// A buffer lent from the world's spares for one destroy (hooks may destroy others meanwhile, each with its
+// own), so destroying an object allocates nothing once the spares exist.
+template <class T>
+class Lent {
+public:
+    explicit Lent(std::vector<std::vector<T>>& spares) : spares_(spares) {
+        if (!spares_.empty()) {
+            items = std::move(spares_.back());
+            spares_.pop_back();
+        }
+    }
+    ~Lent() {
+        items.clear();
+        spares_.push_back(std::move(items));
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    std::vector<T> items;
+
+private:
+    std::vector<std::vector<T>>& spares_;
+};
+}  // namespace
+
 std::vector<Component*> EngineAccess::ComponentsSnapshot(const GameObject* go) {
     std::vector<Component*> out;
     out.reserve(go->components_.size());
@@ -137,8 +164,14 @@ void EngineAccess::ReconcileComponent(detail::World& w, Component* c, bool objec
 namespace {
 void ReconcileTree(detail::World& w, GameObject* go) {
     if (!go->alive()) return;
-    for (Component* c : EngineAccess::ComponentsSnapshot(go))
-        if (c->alive() && c->gameObject() == go) EngineAccess::ReconcileComponent(w, c, go->activeInHierarchy());
+    {
+        // The components as they were before the hooks ran (a hook may add some); a lent buffer each level.
+        Lent<Component*> snapshot(w.spareComponentLists);
+        for (int i = 0; i < go->componentCount(); ++i) snapshot.items.push_back(go->GetComponentAt(i));
+        for (Component* c : snapshot.items)
+            if (c->alive() && c->gameObject() == go)
+                EngineAccess::ReconcileComponent(w, c, go->activeInHierarchy());
+    }
     if (!go->alive()) return;
     const auto& kids = go->transform()->children();
     for (std::size_t i = 0; i < kids.size(); ++i) {
@@ -177,30 +210,6 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-namespace {
-// A buffer lent from the world's spares for one destroy (hooks may destroy others meanwhile, each with its
-// own), so destroying an object allocates nothing once the spares exist.
-template <class T>
-class Lent {
-public:
-    explicit Lent(std::vector<std::vector<T>>& spares) : spares_(spares) {
-        if (!spares_.empty()) {
-            items = std::move(spares_.back());
-            spares_.pop_back();
-        }
-    }
-    ~Lent() {
-        items.clear();
-        spares_.push_back(std::move(items));
-    }
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-    std::vector<T> items;
-
-private:
-    std::vector<std::vector<T>>& spares_;
-};
-}  // namespace
 
 void EngineAccess::DestroyGameObjectNow(detail::World& w, GameObject* go) {
     if (!go->alive() || go->destroying_) return;
@@ -286,6 +295,7 @@ void EngineAccess::DestroyComponentNow(detail::World& w, Component* c) {
         if (it->get() == c) {
             w.graveyard.push_back(std::move(*it));
             comps.erase(it);
+            ++go->componentRevision_;
             break;
         }
     }
@@ -414,8 +424,20 @@ Component::~Component() { EngineAccess::Unindex(this); }
 
 void EngineAccess::Index(detail::World& w, Component* c) {
     if (c->typeGroup_ != nullptr) return;
-    auto [it, added] = w.componentIndex.groups.try_emplace(std::type_index(typeid(*c)));
-    std::vector<Component*>& group = it->second;
+    // The group of this type in this world, remembered with the type (a world keeps its groups while it lives).
+    detail::CastFacts* facts = c->castFacts_;
+    std::vector<Component*>* known = facts != nullptr && facts->indexWorld == w.serial ? facts->indexGroup : nullptr;
+    bool added = false;
+    if (known == nullptr) {
+        auto found = w.componentIndex.groups.try_emplace(std::type_index(typeid(*c)));
+        known = &found.first->second;
+        added = found.second;
+        if (facts != nullptr) {
+            facts->indexWorld = w.serial;
+            facts->indexGroup = known;
+        }
+    }
+    std::vector<Component*>& group = *known;
     if (added)
         w.componentIndex.order.push_back(&group);
     else if (group.empty())
@@ -444,6 +466,33 @@ void EngineAccess::Forget(detail::ComponentIndex& index) {
 
 namespace detail {
 ComponentIndex::~ComponentIndex() { EngineAccess::Forget(*this); }
+
+CastFacts* CastFactsOf(const std::type_info& type) {
+    // Never freed: components freed during static destruction may still be cast.
+    static auto* const registry = new std::unordered_map<std::type_index, std::unique_ptr<CastFacts>>();
+    // A few recent types by address first (an object's transform and components alternate).
+    struct Recent {
+        const std::type_info* type = nullptr;
+        CastFacts* facts = nullptr;
+    };
+    static Recent recent[8];
+    Recent& hit = recent[(reinterpret_cast<std::uintptr_t>(&type) >> 4) & 7];
+    if (hit.type == &type) return hit.facts;
+    std::unique_ptr<CastFacts>& facts = (*registry)[std::type_index(type)];
+    if (!facts) facts = std::make_unique<CastFacts>();
+    hit = {&type, facts.get()};
+    return hit.facts;
+}
+
+std::size_t NewCastSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1);
+}
+
+void LearnCast(CastFacts& facts, std::size_t slot, std::int32_t offset) {
+    if (slot >= facts.offsets.size()) facts.offsets.resize(slot + 1, CastFacts::kUnknown);
+    facts.offsets[slot] = offset;
+}
 
 std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, bool (*is)(const Component&)) {
     World* w = CurrentWorld();
@@ -512,8 +561,10 @@ void Component::SetHooks(HookMask mask) {
 // GameObject
 
 GameObject::GameObject(std::string n, std::unique_ptr<Transform> t) : Object(std::move(n)) {
+    components_.reserve(3);  // the transform and a couple of components in one allocation
     transform_ = t.get();
     transform_->gameObject_ = this;
+    transform_->castFacts_ = detail::CastFactsOf(typeid(*transform_));
     transform_->hooks_ = kHookNone;
     components_.push_back(std::move(t));
 }
@@ -574,14 +625,16 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> component
         if (detail::World* w = detail::CurrentWorld()) w->graveyard.push_back(std::move(component));
         return nullptr;
     }
-    if (dynamic_cast<Transform*>(component.get())) {
+    Component* c = component.get();
+    c->castFacts_ = detail::CastFactsOf(typeid(*c));
+    if (ComponentCast<Transform>(c)) {
         Debug::LogError("AddComponent: \"" + name() + "\" already has a Transform.");
         return nullptr;
     }
-    Component* c = component.get();
     c->gameObject_ = this;
     c->hooks_ = hooks;
     components_.push_back(std::move(component));
+    ++componentRevision_;
     if (detail::World* w = detail::CurrentWorld()) {
         EngineAccess::Index(*w, c);
         EngineAccess::ReconcileComponent(*w, c, activeInHierarchy());

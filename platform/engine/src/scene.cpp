@@ -67,6 +67,7 @@ void EngineAccess::DestroyScene(detail::World& w, Scene* s) {
     // Room for every object at once: growing the list step by step makes the allocator sweep up the small
     // blocks freed meanwhile on each step, a cost that grows with the scene.
     w.graveyard.reserve(w.graveyard.size() + (s->objects_.size() - s->freeObjectSlots_.size()));
+    s->freeObjectSlots_.reserve(s->objects_.size());  // every slot comes free
     // Hooks may create objects in the scene being emptied; a few rounds settle that.
     for (int round = 0; round < 64 && s->rootCount() > 0; ++round) {
         const std::vector<GameObject*> roots = s->roots();

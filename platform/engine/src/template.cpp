@@ -9,8 +9,17 @@
 #include "engine/text.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
+#include "world.h"
 
 namespace Engine {
+
+const TypeInfo* EngineAccess::RegisteredTypeOf(const Component& c) {
+    detail::CastFacts* facts = c.castFacts_;
+    if (facts != nullptr && facts->registered != nullptr) return facts->registered;
+    const TypeInfo* type = Registry::TypeOf(typeid(c));
+    if (facts != nullptr) facts->registered = type;  // null stays unknown: a type may be registered later
+    return type;
+}
 
 namespace detail {
 
@@ -112,7 +121,7 @@ GameObject* CopyTree(const GameObject& src, const InstantiateParams& params, boo
         for (int c = 1; c < so.componentCount(); ++c) {
             const Component* sc = so.GetComponentAt(c);
             if (!sc || !sc->alive()) continue;
-            const TypeInfo* type = Registry::TypeOf(typeid(*sc));
+            const TypeInfo* type = EngineAccess::RegisteredTypeOf(*sc);
             if (!type || !type->canCreate()) {
                 missing.push_back(type ? type->name() : DottedTypeName(typeid(*sc)));
                 continue;

@@ -10,9 +10,15 @@
 namespace Engine {
 
 namespace {
-bool RejectBad(bool ok, const Transform* t, const char* what) {
-    if (!ok) Debug::LogError(std::string("Transform \"") + t->name() + "\": ignored non-finite " + what + ".");
-    return !ok;
+[[gnu::cold, gnu::noinline]] void ReportBadPose(const Transform* t, const char* what) {
+    Debug::LogError(std::string("Transform \"") + t->name() + "\": ignored non-finite " + what + ".");
+}
+// Every pose setter asks: the good case stays in line.
+inline bool RejectBad(bool ok, const Transform* t, const char* what) {
+    if (ok) [[likely]]
+        return false;
+    ReportBadPose(t, what);
+    return true;
 }
 float SafeDiv(float a, float b, float fallback) { return b != 0.0f ? a / b : fallback; }
 }  // namespace
@@ -40,6 +46,18 @@ void Transform::UpdateWorld() const {
     }
     ++worldRevision_;
     dirty_ = false;
+    inverseValid_ = false;
+}
+
+// Inverted once per world pose, not once per conversion (a parent converts every point set on a child).
+const Matrix4x4& Transform::WorldToLocal() const {
+    UpdateWorld();
+    if (!inverseValid_) {
+        if (!worldToLocal_) worldToLocal_ = std::make_unique<Matrix4x4>();
+        *worldToLocal_ = localToWorld_.inverse();
+        inverseValid_ = true;
+    }
+    return *worldToLocal_;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -115,19 +133,19 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     return localToWorld_;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+Matrix4x4 Transform::worldToLocalMatrix() const { return WorldToLocal(); }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return worldToLocalMatrix().MultiplyPoint3x4(p);
+    return WorldToLocal().MultiplyPoint3x4(p);
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
 
 Vector3 Transform::TransformVector(const Vector3& v) const { return localToWorldMatrix().MultiplyVector(v); }
 
-Vector3 Transform::InverseTransformVector(const Vector3& v) const { return worldToLocalMatrix().MultiplyVector(v); }
+Vector3 Transform::InverseTransformVector(const Vector3& v) const { return WorldToLocal().MultiplyVector(v); }
 
 void Transform::Translate(const Vector3& t, Space relativeTo) {
     if (relativeTo == Space::World)

@@ -189,6 +189,8 @@ struct EngineAccess {
     static void Reconcile(GameObject* go);
     static void ReconcileComponent(detail::World& w, Component* c, bool objectActive);
     static void WakeDeferred(detail::World& w);
+    /// Registry::TypeOf(typeid(c)), remembered with the component's dynamic type once found.
+    static const TypeInfo* RegisteredTypeOf(const Component& c);
     static void StartComponent(detail::World& w, Component* c);
     static void DestroyNow(Object* obj);
     static void RequestDestroy(Object* obj, float delaySeconds);

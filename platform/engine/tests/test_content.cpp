@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/asset.h"
 #include "engine/content.h"
 #include "engine/registry.h"
 #include "engine/resources.h"
+#include "test_support/temp_folder.h"
 #include "test_content_types.h"
 
 using namespace Engine;
@@ -425,6 +430,39 @@ TEST_F(Content_, WholeFileProblemsFailTheLoad) {
     EXPECT_FALSE(Content::LoadSceneFile("scenes/Broken.json").loaded);
     EXPECT_THAT(Errors(), Contains(HasSubstr("assets/scenes/Broken.json: invalid JSON")));
     EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 0) << "a failed load adds nothing";
+}
+
+// Scene documents are kept between loads of one path: a file changed in between (even to the same size) is
+// read as it is now, and a file broken in between fails the load.
+TEST_F(Content_, ASceneFileChangedBetweenLoadsLoadsWhatItHoldsNow) {
+    HalvixGames::TestSupport::TempFolder folder{"hx-scene-reload"};
+    std::filesystem::create_directories(folder / "scenes");
+    const auto write = [&](const std::string& text) {
+        std::ofstream(folder / "scenes" / "Changing.json", std::ios::binary | std::ios::trunc) << text;
+    };
+    Resources::SetRoot(folder.path().string());
+    const auto rootNames = [] {
+        std::vector<std::string> names;
+        for (GameObject* go : SceneManager::GetActiveScene()->roots()) names.push_back(go->name());
+        return names;
+    };
+    const struct Step {
+        const char* text;
+        bool loads;
+        std::vector<std::string> roots;  // after this load, of every load so far
+    } steps[] = {
+        {R"({"objects": [{"name": "A"}]})", true, {"A"}},
+        {R"({"objects": [{"name": "A"}]})", true, {"A", "A"}},
+        {R"({"objects": [{"name": "B"}]})", true, {"A", "A", "B"}},
+        {R"({"objects": [{"name": "B"}, )", false, {"A", "A", "B"}},
+        {R"({"objects": [{"name": "B"}]})", true, {"A", "A", "B", "B"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        write(step.text);
+        EXPECT_EQ(Content::LoadSceneFile("scenes/Changing.json").loaded, step.loads) << AllErrors();
+        EXPECT_EQ(rootNames(), step.roots);
+    }
 }
 
 TEST_F(Content_, BadPiecesAreSkippedAndTheRestLoads) {

@@ -122,6 +122,30 @@ TEST_F(Destruction, ComponentAloneLeavesTheObject) {
     EXPECT_EQ(b->updates, 2);
 }
 
+// Caches of what an object's components are (the physics listener lists) trust an unchanged revision.
+TEST_F(Destruction, ComponentRevisionChangesExactlyWhenTheListChanges) {
+    GameObject* go = GameObject::Create("A");
+    const auto r0 = go->componentRevision();
+    auto* a = go->AddComponent<Recorder>(&j, "a");
+    const auto r1 = go->componentRevision();
+    EXPECT_NE(r1, r0);
+    a->SetEnabled(false);
+    go->SetActive(false);
+    go->SetActive(true);
+    rt.Step();
+    EXPECT_EQ(go->componentRevision(), r1);  // state changes leave the list as it is
+    Destroy(a);
+    EXPECT_EQ(go->componentRevision(), r1);  // not before the destroy takes effect
+    rt.Step();
+    const auto r2 = go->componentRevision();
+    EXPECT_NE(r2, r1);
+    auto* b = go->AddComponent<Recorder>(&j, "b");  // same count as before the destroy, new list
+    EXPECT_NE(go->componentRevision(), r2);
+    const auto r3 = go->componentRevision();
+    DestroyImmediate(b);
+    EXPECT_NE(go->componentRevision(), r3);
+}
+
 TEST_F(Destruction, TransformCannotBeDestroyedAlone) {
     LogCapture log;
     GameObject* go = GameObject::Create("A");

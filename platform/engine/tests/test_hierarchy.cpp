@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/text.h"
 #include "engine_probes.h"
 
 using namespace Engine;
@@ -74,6 +75,54 @@ TEST_F(Hierarchy, ComponentOrderAndInterfacesOnOneObject) {
     EXPECT_FALSE(c->TryGetComponent(counter));
 }
 
+// The look-ups learn each cast once per dynamic type and reuse its offset: the answers must stay those of
+// dynamic_cast for every instance, with the interface before or after the Component base, through a
+// virtual base, and for a type first seen through a "no".
+namespace {
+class LeadingMarker : public probes::IMarker, public Component {
+public:
+    int mark() const override { return 7; }
+};
+struct VirtualTag {
+    virtual ~VirtualTag() = default;
+    int tag = 9;
+};
+class VirtualMarked : public Marked, public virtual VirtualTag {};
+class DeeperMarked : public VirtualMarked {};
+}  // namespace
+
+TEST_F(Hierarchy, ComponentCastsGiveWhatDynamicCastGivesOnEveryInstance) {
+    std::vector<Component*> all;
+    for (int round = 0; round < 3; ++round) {  // later instances use what the first ones taught
+        GameObject* go = GameObject::Create("casts", root->transform());
+        all.push_back(go->transform());
+        all.push_back(go->AddComponent<probes::Idle>());
+        all.push_back(go->AddComponent<LeadingMarker>());
+        all.push_back(go->AddComponent<Marked>(round));
+        all.push_back(go->AddComponent<VirtualMarked>());
+        all.push_back(go->AddComponent<DeeperMarked>());
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (Component* each : all) {
+            SCOPED_TRACE(DemangledName(typeid(*each)));
+            EXPECT_EQ(ComponentCast<probes::IMarker>(each), dynamic_cast<probes::IMarker*>(each));
+            EXPECT_EQ(ComponentCast<Marked>(each), dynamic_cast<Marked*>(each));
+            EXPECT_EQ(ComponentCast<LeadingMarker>(each), dynamic_cast<LeadingMarker*>(each));
+            EXPECT_EQ(ComponentCast<VirtualTag>(each), dynamic_cast<VirtualTag*>(each));
+            EXPECT_EQ(ComponentCast<const VirtualMarked>(each), dynamic_cast<const VirtualMarked*>(each));
+            EXPECT_EQ(ComponentCast<Transform>(each), dynamic_cast<Transform*>(each));
+            EXPECT_EQ(ComponentCast<Object>(each), dynamic_cast<Object*>(each));
+        }
+    // Through the object look-ups, the same instances in component order.
+    GameObject* last = all.back()->gameObject();
+    EXPECT_EQ(last->GetComponent<VirtualTag>(), dynamic_cast<VirtualTag*>(all[all.size() - 2]));
+    EXPECT_THAT(Marks(last->GetComponents<probes::IMarker>()), ElementsAre(7, 2, 0, 0));
+    // Not attached to an object: the plain cast.
+    Marked loose(5);
+    EXPECT_EQ(ComponentCast<probes::IMarker>(&loose), static_cast<probes::IMarker*>(&loose));
+    EXPECT_EQ(ComponentCast<LeadingMarker>(&loose), nullptr);
+}
+
 TEST_F(Hierarchy, GlobalFindsRespectActivityAndOrder) {
     b1->SetTag("Enemy");
     c->SetTag("Enemy");
@@ -117,6 +166,22 @@ TEST_F(Hierarchy, FindAnyByTypeUsesTheIndexAndFollowsLifetimeAndActivity) {
 
 // A type whose components were all gone when it was first looked for is found again once one is made, and
 // one that appears only later is found too (its group is new then).
+// A type remembers its index group with the runtime it belongs to: the next runtime (the same type, objects
+// made there) must index into its own groups, never into the freed ones of the last.
+TEST(ComponentIndex, EachRuntimeIndexesTheSameTypeInItsOwnGroups) {
+    struct Indexed : Component {};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Runtime rt;
+        EXPECT_EQ(FindAnyObjectOfType<Indexed>(), nullptr);
+        auto* first = GameObject::Create("first")->AddComponent<Indexed>();
+        auto* second = GameObject::Create("second")->AddComponent<Indexed>();
+        EXPECT_EQ(FindAnyObjectOfType<Indexed>(), first);
+        DestroyImmediate(first->gameObject());
+        EXPECT_EQ(FindAnyObjectOfType<Indexed>(), second);
+    }
+}
+
 TEST_F(Hierarchy, FindAnyByTypeSeesEmptiedTypesRefillAndNewTypesAppear) {
     struct Gone : Component {};
     struct Later : Component {};

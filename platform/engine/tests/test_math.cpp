@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -415,6 +417,30 @@ TEST(RectBounds, ContainmentAndGrowth) {
     EXPECT_TRUE(Bounds(Vector3::zero, Vector3::one).Intersects(Bounds(Vector3(1, 0, 0), Vector3::one)));
     EXPECT_FALSE(Bounds(Vector3::zero, Vector3::one).Intersects(Bounds(Vector3(1.1f, 0, 0), Vector3::one)));
     EXPECT_TRUE(Bounds(Vector3::zero, Vector3(2, 2, 2)).ClosestPoint(Vector3(5, 0, -5)).Equals(Vector3(1, 0, -1)));
+}
+
+// The run-time product works on whole rows at once; it must give the bits of the plain element-by-element
+// sums (as evaluated at compile time), signed zeros and rounding included.
+TEST(Matrix4x4, TheRunTimeProductHasTheBitsOfThePlainSums) {
+    constexpr auto make = [](float seed) {
+        Matrix4x4 r;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) r.m[i][j] = (seed + static_cast<float>(i * 4 + j)) / 7.0f - 1.0f;
+        r.m[1][2] = -0.0f;
+        r.m[3][0] = 0.0f;
+        r.m[3][1] = -0.0f;
+        r.m[2][3] = 3.0e38f;
+        return r;
+    };
+    constexpr Matrix4x4 a = make(0.3f), b = make(-5.1f);
+    constexpr Matrix4x4 plain = a * b;
+    volatile float wobble = 0.0f;  // keeps the operands out of constant folding
+    Matrix4x4 ra = a, rb = b;
+    ra.m[0][0] += wobble;
+    const Matrix4x4 got = ra * rb;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.m[i][j]), std::bit_cast<std::uint32_t>(plain.m[i][j])) << i << "," << j;
 }
 
 TEST(Matrix4x4, TrsMatchesParentChildMathAndInverts) {

@@ -107,6 +107,26 @@ float SqrDistSegmentBox(const Vector3& a, const Vector3& b, const WorldShape& bo
     return std::min({best, SqrDistPointBox(a, box), SqrDistPointBox(b, box)});
 }
 
+/// Whether the segment comes within r of the box, decided as SqrDistSegmentBox(a, b, box) <= r * r decides it.
+/// The search is the costly part and is left out when the answer is already known: an end within r decides
+/// yes; a box axis on which the whole segment lies beyond the half edge plus r (with a margin far above the
+/// rounding of the search's own points) decides no, since every point the search tries is then beyond r.
+bool SegmentNearBox(const Vector3& a, const Vector3& b, const WorldShape& box, float r) {
+    const float rr = r * r;
+    const Vector3 ab = b - a;
+    if (ab.sqrMagnitude() <= 0.0f) return SqrDistPointBox(a, box) <= rr;
+    if (SqrDistPointBox(a, box) <= rr || SqrDistPointBox(b, box) <= rr) return true;
+    auto largest = [](const Vector3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); };
+    const float margin = 1e-4f * (1.0f + r + largest(a) + largest(b) + largest(box.center));
+    const Vector3 da = a - box.center, db = b - box.center;
+    for (int i = 0; i < 3; ++i) {
+        const float pa = Vector3::Dot(da, box.axis[i]), pb = Vector3::Dot(db, box.axis[i]);
+        const float reach = box.half[i] + r + margin;
+        if (std::min(pa, pb) > reach || std::max(pa, pb) < -reach) return false;
+    }
+    return SqrDistSegmentBox(a, b, box) <= rr;
+}
+
 /// Separating-axis test of two oriented boxes (touching overlaps).
 bool BoxBox(const WorldShape& a, const WorldShape& b) {
     float r[3][3], absR[3][3];
@@ -247,7 +267,7 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
     }
     if (a.kind == K::Box) {
         if (b.kind == K::Box) return BoxBox(a, b);
-        return SqrDistSegmentBox(b.p0, b.p1, a) <= b.radius * b.radius;  // box - capsule
+        return SegmentNearBox(b.p0, b.p1, a, b.radius);  // box - capsule
     }
     const float sum = a.radius + b.radius;  // capsule - capsule
     return SqrDistSegmentSegment(a.p0, a.p1, b.p0, b.p1) <= sum * sum;

@@ -11,16 +11,21 @@
 
 namespace Physics {
 
+Rigidbody::Rigidbody() { ++World::bodyEpoch_; }
+
 Rigidbody::~Rigidbody() {
+    ++World::bodyEpoch_;
     if (world_ != nullptr) world_->RemoveBody(*this, false);
 }
 
 void Rigidbody::OnEnable() {
+    ++World::bodyEpoch_;
     if (world_ != nullptr) return;
     if (World* w = World::Current()) w->AddBody(*this);
 }
 
 void Rigidbody::OnDisable() {
+    ++World::bodyEpoch_;
     if (world_ != nullptr) world_->RemoveBody(*this, true);
 }
 

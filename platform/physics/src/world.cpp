@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -45,10 +46,13 @@ struct CellRange {
 };
 
 int CellCoord(float v, float cellSize) {
-    const double c = std::floor(static_cast<double>(v) / static_cast<double>(cellSize));
-    if (!(c >= -kCoordLimit)) return -kCoordLimit;  // NaN lands here too
-    if (c > kCoordLimit) return kCoordLimit;
-    return static_cast<int>(c);
+    // floor(q) clamped to the limits; within them a truncation and a step down for negative fractions is
+    // the floor, without the general rounding a floor call costs.
+    const double q = static_cast<double>(v) / static_cast<double>(cellSize);
+    if (!(q >= -kCoordLimit)) return -kCoordLimit;  // NaN lands here too
+    if (q >= kCoordLimit + 1.0) return kCoordLimit;
+    const int t = static_cast<int>(q);
+    return q < static_cast<double>(t) ? t - 1 : t;
 }
 
 /// False when the shape covers too many cells for the grid.
@@ -220,6 +224,48 @@ struct World::Impl {
     using PairMap = std::map<std::uint64_t, Pair, std::less<>, PoolAllocator<std::pair<const std::uint64_t, Pair>>>;
     using PairRef = PairMap::iterator;  // stays valid until that pair is erased
 
+    /// The pairs of one collider, in no order. Most colliders are in a few: those stay in the entry (no
+    /// trip to the heap to make, walk or remove them); more go to a list of their own.
+    class PairList {
+    public:
+        std::size_t size() const { return count_; }
+        PairRef& operator[](std::size_t i) { return i < kNear ? near_[i] : more_[i - kNear]; }
+        /// spares: heap lists kept from removed colliders, taken once the places in the entry are full.
+        void push_back(PairRef pair, std::vector<std::vector<PairRef>>& spares) {
+            if (count_ < kNear) {
+                near_[count_++] = pair;
+                return;
+            }
+            if (more_.capacity() == 0 && !spares.empty()) {
+                more_ = std::move(spares.back());
+                spares.pop_back();
+            }
+            more_.push_back(pair);
+            ++count_;
+        }
+        /// Removes the pair if listed (the last one takes its place).
+        void erase(PairRef pair) {
+            for (std::size_t i = 0; i < count_; ++i)
+                if ((*this)[i] == pair) {
+                    (*this)[i] = (*this)[count_ - 1];
+                    if (--count_ >= kNear) more_.pop_back();
+                    return;
+                }
+        }
+        /// Empties the list, handing its heap room (if any) to spares.
+        void clear(std::vector<std::vector<PairRef>>& spares) {
+            count_ = 0;
+            more_.clear();
+            if (more_.capacity() != 0) spares.push_back(std::move(more_));
+        }
+
+    private:
+        static constexpr std::size_t kNear = 3;
+        PairRef near_[kNear]{};
+        std::size_t count_ = 0;
+        std::vector<PairRef> more_;
+    };
+
     struct ColliderEntry {
         Collider* collider = nullptr;
         const Engine::Transform* transform = nullptr;
@@ -227,8 +273,12 @@ struct World::Impl {
         std::uint32_t proxy = 0;
         Engine::Matrix4x4 matrix;  // pose the shape was computed from
         std::uint64_t revision = 0;  // the transform's world revision when matrix was last compared
-        Rigidbody* body = nullptr;   // attachedRigidbody() as of step bodyStep (detection runs no callbacks)
-        std::uint64_t bodyStep = 0;
+        int rawLayer = std::numeric_limits<int>::min();  // the object's layer as last read (none yet)
+        // attachedRigidbody() as found when the bodies were as of bodyEpoch and the ancestors were bodyChain
+        // (parent first): the answer stands while neither changed.
+        Rigidbody* body = nullptr;
+        std::uint64_t bodyEpoch = 0;
+        std::vector<const Engine::Transform*> bodyChain;
         bool shapeDirty = true;    // recompute at the next refresh
         bool needsDetect = true;   // re-test at the next step
         bool inGrid = false;
@@ -237,13 +287,13 @@ struct World::Impl {
         bool warnedLayer = false;
         CellRange cells;
         WorldShape shape;
-        // The object's components as last seen (pointer and instance id) and the listeners among them; a
+        // The listeners among the object's components as of its component revision listenersRevision; a
         // dynamic_cast per component per event is the costly part of delivery otherwise.
-        std::vector<std::pair<const Engine::Component*, int>> seenComponents;
+        std::uint64_t listenersRevision = ~std::uint64_t{0};
         std::vector<Listener> listeners;
         // The pairs this collider is in, so removing it costs its own pairs, not all of them (nor a search
         // of the pair map for each).
-        std::vector<PairRef> pairRefs;
+        PairList pairRefs;
     };
     // Colliders of events made in this step are live raw pointers (memory of destroyed objects stays until
     // the end of the frame, and delivery checks alive() before every call).
@@ -253,6 +303,7 @@ struct World::Impl {
         std::uint64_t generation = 0;
         Collider* a = nullptr;
         Collider* b = nullptr;
+        PairRef pair{};  // enters and stays: their pair, valid while no pair was erased since it was taken
     };
     // An exit waiting for the next delivery holds weak handles (it may outlive the frame).
     struct PendingExit {
@@ -262,8 +313,22 @@ struct World::Impl {
     std::vector<ColliderEntry> colliders;
     std::vector<Proxy> proxies;
     std::vector<std::uint32_t> freeProxies;
+    // Pair lists (beyond the first few pairs) of removed colliders, kept for the next ones (no more than
+    // the table held at its peak).
+    std::vector<std::vector<PairRef>> spareRefs;
+    std::vector<PairRef> removedPairs;  // scratch of RemoveCollider
     std::vector<Rigidbody*> bodies;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
+    std::size_t emptyCells = 0;  // cells of the grid holding no proxy
+    std::uint64_t gridRevision = 1;  // changes whenever a proxy enters or leaves the grid or the oversized list
+    struct NearCache {
+        std::uint32_t proxy = ~std::uint32_t{0};
+        CellRange cells;
+        std::uint64_t revision = 0;
+        std::vector<std::uint32_t> ids;
+    };
+    std::array<NearCache, 4> nearCache;
+    std::size_t nextNear = 0;
     std::vector<std::uint32_t> oversized;
     BlockPool pairNodes;  // before the map: outlives it
     PairMap pairs{PairMap::key_compare(), PairMap::allocator_type(&pairNodes)};
@@ -272,6 +337,7 @@ struct World::Impl {
     std::array<std::uint32_t, kLayerCount> layerMatrix{};
     std::vector<PendingExit> pendingExits;
     std::vector<Event> events;
+    std::uint64_t pairErasures = 0;  // pairs erased by removing colliders (callbacks may do it in delivery)
     bool stepping = false;
 
     // scratch buffers, reused every step
@@ -288,6 +354,8 @@ struct World::Impl {
         bool moved;
     };
     std::vector<BodyPose> poses;
+    std::vector<Rigidbody*> bodyOrder;  // the bodies in last step's pose order, as of bodyOrderEpoch
+    std::uint64_t bodyOrderEpoch = 0;
 
     Impl() { layerMatrix.fill(0xFFFFFFFFu); }
 
@@ -302,16 +370,12 @@ struct World::Impl {
 
     // --- pairs ---
     void LinkPair(PairRef pair) {
-        Entry(*pair->second.a).pairRefs.push_back(pair);
-        Entry(*pair->second.b).pairRefs.push_back(pair);
+        Entry(*pair->second.a).pairRefs.push_back(pair, spareRefs);
+        Entry(*pair->second.b).pairRefs.push_back(pair, spareRefs);
     }
     void UnlinkFrom(Collider& c, PairRef pair) {
         if (c.slot_ < 0) return;
-        auto& refs = Entry(c).pairRefs;
-        if (auto it = std::find(refs.begin(), refs.end(), pair); it != refs.end()) {
-            *it = refs.back();
-            refs.pop_back();
-        }
+        Entry(c).pairRefs.erase(pair);
     }
     void UnlinkPair(PairRef pair) {
         UnlinkFrom(*pair->second.a, pair);
@@ -321,6 +385,7 @@ struct World::Impl {
     // --- grid ---
     void GridRemove(ColliderEntry& e) {
         const std::uint32_t c = e.proxy;
+        if (e.oversized || e.inGrid) ++gridRevision;
         if (e.oversized) {
             auto it = std::find(oversized.begin(), oversized.end(), c);
             if (it != oversized.end()) oversized.erase(it);
@@ -335,12 +400,21 @@ struct World::Impl {
                         if (pos != v.end()) {
                             *pos = v.back();
                             v.pop_back();
+                            if (v.empty()) ++emptyCells;
                         }
-                        if (v.empty()) grid.erase(it);
                     }
+            SweepEmptyCells();
         }
         e.inGrid = false;
         e.oversized = false;
+    }
+
+    // Emptied cells stay (with their room) for the next collider to pass through, until they are the
+    // greater part of the grid: a mover entering new cells then costs no allocation.
+    void SweepEmptyCells() {
+        if (emptyCells <= 1024 || emptyCells * 2 <= grid.size()) return;
+        std::erase_if(grid, [](const auto& cell) { return cell.second.empty(); });
+        emptyCells = 0;
     }
 
     void GridPlace(ColliderEntry& e, float cellSize) {
@@ -353,6 +427,7 @@ struct World::Impl {
         if (fits && e.inGrid && range == e.cells) return;  // same cells: nothing to do
         if (!fits && e.oversized) return;
         GridRemove(e);
+        ++gridRevision;
         if (!fits) {
             oversized.push_back(e.proxy);
             e.oversized = true;
@@ -362,12 +437,47 @@ struct World::Impl {
         e.inGrid = true;
         for (int x = range.lo[0]; x <= range.hi[0]; ++x)
             for (int y = range.lo[1]; y <= range.hi[1]; ++y)
-                for (int z = range.lo[2]; z <= range.hi[2]; ++z) grid[CellKey(x, y, z)].push_back(e.proxy);
+                for (int z = range.lo[2]; z <= range.hi[2]; ++z) {
+                    auto [it, made] = grid.try_emplace(CellKey(x, y, z));
+                    if (!made && it->second.empty()) --emptyCells;
+                    it->second.push_back(e.proxy);
+                }
     }
 
     /// Proxies whose grid cells meet the AABB, plus the oversized ones; each once. Brute force when the
     /// AABB itself covers too many cells.
     void Gather(const WorldShape& box, float cellSize, std::vector<std::uint32_t>& out) {
+        CellRange range;
+        GatherCells(RangeOf(box, cellSize, range) ? &range : nullptr, out);
+    }
+    /// The candidates of a mover placed in the grid, from a small cache while the grid stayed as it was
+    /// (a mover usually stays in its cells from one step to the next); others gather into candidates.
+    const std::vector<std::uint32_t>& Nearby(const ColliderEntry& e, float cellSize) {
+        if (!e.inGrid) {
+            GatherAround(e, cellSize, candidates);
+            return candidates;
+        }
+        for (const NearCache& c : nearCache)
+            if (c.proxy == e.proxy && c.revision == gridRevision && c.cells == e.cells) return c.ids;
+        NearCache& c = nearCache[nextNear++ % nearCache.size()];
+        GatherCells(&e.cells, c.ids);
+        c.proxy = e.proxy;
+        c.cells = e.cells;
+        c.revision = gridRevision;
+        return c.ids;
+    }
+
+    /// Gather for a registered collider's own shape: its grid cells are that shape's range already.
+    void GatherAround(const ColliderEntry& e, float cellSize, std::vector<std::uint32_t>& out) {
+        if (e.inGrid)
+            GatherCells(&e.cells, out);
+        else if (e.oversized)
+            GatherCells(nullptr, out);
+        else
+            Gather(e.shape, cellSize, out);
+    }
+    /// The proxies of the cells in range (every valid one when range is null), plus the oversized ones.
+    void GatherCells(const CellRange* cells, std::vector<std::uint32_t>& out) {
         out.clear();
         const std::uint64_t stamp = ++queryStamp;
         auto add = [&](std::uint32_t id) {
@@ -376,12 +486,12 @@ struct World::Impl {
             p.queryStamp = stamp;
             out.push_back(id);
         };
-        CellRange range;
-        if (!RangeOf(box, cellSize, range)) {
+        if (cells == nullptr) {
             for (std::uint32_t id = 0; id < proxies.size(); ++id)
                 if (proxies[id].entry >= 0 && proxies[id].valid) add(id);
             return;
         }
+        const CellRange& range = *cells;
         for (int x = range.lo[0]; x <= range.hi[0]; ++x)
             for (int y = range.lo[1]; y <= range.hi[1]; ++y)
                 for (int z = range.lo[2]; z <= range.hi[2]; ++z) {
@@ -402,38 +512,42 @@ struct World::Impl {
     }
 
     /// The listeners of a registered collider's object, from its cache when the components did not change.
-    const std::vector<Listener>& ListenersOf(ColliderEntry& e) {
-        const Engine::GameObject& go = *e.object;
-        const int n = go.componentCount();
-        bool same = static_cast<int>(e.seenComponents.size()) == n;
-        for (int i = 0; same && i < n; ++i) {
-            const Engine::Component* c = go.GetComponentAt(i);
-            same = c == e.seenComponents[static_cast<std::size_t>(i)].first &&
-                   c->GetInstanceID() == e.seenComponents[static_cast<std::size_t>(i)].second;
-        }
-        if (!same) {
-            e.seenComponents.clear();
-            for (int i = 0; i < n; ++i) {
-                const Engine::Component* c = go.GetComponentAt(i);
-                e.seenComponents.emplace_back(c, c->GetInstanceID());
-            }
-            CollectListeners(go, e.listeners);
+    static const std::vector<Listener>& ListenersOf(ColliderEntry& e) {
+        const std::uint64_t revision = e.object->componentRevision();
+        if (revision != e.listenersRevision) {
+            CollectListeners(*e.object, e.listeners);
+            e.listenersRevision = revision;
         }
         return e.listeners;
     }
+
+    /// False when the collider is registered in world and its object has no listener (most colliders):
+    /// delivering to that side would do nothing.
+    bool MayHear(const Collider& c, const World* world) {
+        return c.world_ != world || c.slot_ < 0 || !ListenersOf(Entry(c)).empty();
+    }
+
+    /// SyncTransforms for one collider that may have changed (kept out of the loop over the many that did not).
+    [[gnu::noinline]] void SyncCollider(World& w, ColliderEntry& e);
 
     void AddMover(ColliderEntry& e) {
         ProxyOf(e).moverIndex = static_cast<int>(movers.size());
         movers.push_back(e.collider);
     }
 
-    /// attachedRigidbody() of the entry's collider, looked up once a step: detection runs no callbacks, so
-    /// the hierarchy cannot change meanwhile, and a mover meets many candidates.
-    static Rigidbody* BodyOf(ColliderEntry& e, std::uint64_t step) {
-        if (e.bodyStep != step) {
-            e.body = e.collider->attachedRigidbody();
-            e.bodyStep = step;
-        }
+    /// attachedRigidbody() of the entry's collider, looked up again only after a body came, went, or was
+    /// switched on or off somewhere, or the collider's ancestors changed: a mover meets many candidates
+    /// each step, and the look-up casts every component of every ancestor.
+    static Rigidbody* BodyOf(ColliderEntry& e) {
+        bool same = e.bodyEpoch == World::bodyEpoch_;
+        std::size_t depth = 0;
+        for (const Engine::Transform* t = e.transform->parent(); same && t != nullptr; t = t->parent(), ++depth)
+            same = depth < e.bodyChain.size() && e.bodyChain[depth] == t;
+        if (same && depth == e.bodyChain.size()) return e.body;
+        e.body = e.collider->attachedRigidbody();
+        e.bodyEpoch = World::bodyEpoch_;
+        e.bodyChain.clear();
+        for (const Engine::Transform* t = e.transform->parent(); t != nullptr; t = t->parent()) e.bodyChain.push_back(t);
         return e.body;
     }
 
@@ -517,6 +631,8 @@ void World::SetCellSize(float size) {
     cellSize_ = size;
     for (auto& e : impl_->colliders) impl_->GridRemove(e);
     impl_->grid.clear();
+    impl_->emptyCells = 0;
+    ++impl_->gridRevision;
     impl_->MarkAllForDetect();
 }
 
@@ -565,6 +681,9 @@ void World::AddCollider(Collider& c) {
     } else {
         e.proxy = static_cast<std::uint32_t>(impl_->proxies.size());
         impl_->proxies.emplace_back();
+        // Room for giving every id back and keeping every pair list: removals then never allocate.
+        impl_->freeProxies.reserve(impl_->proxies.capacity());
+        impl_->spareRefs.reserve(impl_->proxies.capacity());
     }
     Impl::Proxy& proxy = impl_->proxies[e.proxy];
     proxy = Impl::Proxy{};
@@ -581,15 +700,18 @@ void World::RemoveCollider(Collider& c) {
     Impl::ColliderEntry& e = im.Entry(c);
     im.GridRemove(e);
     // In key order, as the pair map is, so pending exits come out the same whichever way they were made.
-    std::vector<Impl::PairRef> refs = std::move(e.pairRefs);
-    e.pairRefs.clear();
+    std::vector<Impl::PairRef>& refs = im.removedPairs;
+    for (std::size_t i = 0; i < e.pairRefs.size(); ++i) refs.push_back(e.pairRefs[i]);
+    e.pairRefs.clear(im.spareRefs);
     std::sort(refs.begin(), refs.end(), [](Impl::PairRef x, Impl::PairRef y) { return x->first < y->first; });
     for (const Impl::PairRef it : refs) {
         Impl::Pair& p = it->second;
         if (p.delivered) im.pendingExits.push_back({Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)});
         im.UnlinkFrom(p.a == &c ? *p.b : *p.a, it);
         im.pairs.erase(it);
+        ++im.pairErasures;
     }
+    refs.clear();
     im.proxies[e.proxy] = Impl::Proxy{};
     im.freeProxies.push_back(e.proxy);
     const auto slot = static_cast<std::size_t>(c.slot_);
@@ -643,46 +765,61 @@ void World::BodyChanged(Rigidbody& b) {
 void World::SyncTransforms() {
     Impl& im = *impl_;
     for (auto& e : im.colliders) {
-        const Engine::GameObject* go = e.object;
-        const std::uint64_t revision = e.transform->worldRevision();
-        int layer = go->layer();
-        if (!ValidLayer(layer)) {
-            if (!e.warnedLayer) {
-                e.warnedLayer = true;
-                Engine::Debug::LogWarning("Physics.World: '" + go->name() + "' has layer " + Engine::ToText(layer) +
-                                          " (layers are 0 to 31); its colliders use layer 0.");
-            }
-            layer = 0;
-        }
-        Impl::Proxy& proxy = im.ProxyOf(e);
-        // An unchanged revision means an unchanged matrix: most colliders stand still, and the comparison
-        // of the matrices was most of this loop.
-        const bool samePose = revision == e.revision || e.transform->localToWorldMatrix() == e.matrix;
-        e.revision = revision;
-        if (!e.shapeDirty && layer == proxy.layer && samePose) {  // setters mark shapeDirty
-            if (im.collectMovers && e.needsDetect) im.AddMover(e);
+        // Most colliders stand still: the same pose, layer and values as at the last look, and nothing to
+        // re-test. That check is all they cost.
+        if (e.transform->worldRevision() == e.revision && e.object->layer() == e.rawLayer && !e.shapeDirty &&
+            !e.needsDetect)
             continue;
-        }
-        const Engine::Matrix4x4& m = e.transform->localToWorldMatrix();
-        const Collider* c = e.collider;
-        e.shapeDirty = false;
-        e.needsDetect = true;
-        e.matrix = m;
-        e.shape = detail::ComputeShape(c->shape_, m, c->center_, c->radius_, c->size_, c->height_, c->direction_);
-        proxy.layer = layer;
-        proxy.trigger = c->isTrigger_;
-        proxy.valid = e.shape.valid;
-        proxy.aabbMin = e.shape.aabbMin;
-        proxy.aabbMax = e.shape.aabbMax;
-        if (!e.shape.valid && !e.warnedInvalid) {
-            e.warnedInvalid = true;
-            Engine::Debug::LogWarning("Physics.World: the collider on '" + go->name() +
-                                      "' has a pose or size that is not finite; it takes part in nothing until fixed.");
-        }
-        im.GridPlace(e, cellSize_);
-        if (im.stepping) ++stats_.collidersRefreshed;
-        if (im.collectMovers) im.AddMover(e);
+        im.SyncCollider(*this, e);
     }
+}
+
+void World::Impl::SyncCollider(World& w, ColliderEntry& e) {
+    const std::uint64_t revision = e.transform->worldRevision();
+    const int rawLayer = e.object->layer();
+    if (revision == e.revision && rawLayer == e.rawLayer && !e.shapeDirty) {
+        if (collectMovers && e.needsDetect) AddMover(e);
+        return;
+    }
+    e.rawLayer = rawLayer;
+    const Engine::GameObject* go = e.object;
+    int layer = rawLayer;
+    if (!ValidLayer(layer)) {
+        if (!e.warnedLayer) {
+            e.warnedLayer = true;
+            Engine::Debug::LogWarning("Physics.World: '" + go->name() + "' has layer " + Engine::ToText(layer) +
+                                      " (layers are 0 to 31); its colliders use layer 0.");
+        }
+        layer = 0;
+    }
+    Proxy& proxy = ProxyOf(e);
+    // An unchanged revision means an unchanged matrix: most colliders stand still, and the comparison
+    // of the matrices was most of this loop.
+    const bool samePose = revision == e.revision || e.transform->localToWorldMatrix() == e.matrix;
+    e.revision = revision;
+    if (!e.shapeDirty && layer == proxy.layer && samePose) {  // setters mark shapeDirty
+        if (collectMovers && e.needsDetect) AddMover(e);
+        return;
+    }
+    const Engine::Matrix4x4& m = e.transform->localToWorldMatrix();
+    const Collider* c = e.collider;
+    e.shapeDirty = false;
+    e.needsDetect = true;
+    e.matrix = m;
+    e.shape = detail::ComputeShape(c->shape_, m, c->center_, c->radius_, c->size_, c->height_, c->direction_);
+    proxy.layer = layer;
+    proxy.trigger = c->isTrigger_;
+    proxy.valid = e.shape.valid;
+    proxy.aabbMin = e.shape.aabbMin;
+    proxy.aabbMax = e.shape.aabbMax;
+    if (!e.shape.valid && !e.warnedInvalid) {
+        e.warnedInvalid = true;
+        Engine::Debug::LogWarning("Physics.World: the collider on '" + go->name() +
+                                  "' has a pose or size that is not finite; it takes part in nothing until fixed.");
+    }
+    GridPlace(e, w.cellSize_);
+    if (stepping) ++w.stats_.collidersRefreshed;
+    if (collectMovers) AddMover(e);
 }
 
 void World::Simulate(float dt) {
@@ -697,16 +834,28 @@ void World::Simulate(float dt) {
 
     // 1. Bodies: read every pose, then write parents before children (each keeps its own world motion).
     if (std::isfinite(dt) && dt > 0.0f) {
+        // Last step's order when the same bodies are registered: then it is usually still sorted, and
+        // checking that costs less than sorting.
+        const bool sameBodies = im.bodyOrderEpoch == bodyEpoch_ && im.bodyOrder.size() == im.bodies.size();
         im.poses.clear();
-        for (Rigidbody* b : im.bodies) {
+        for (Rigidbody* b : sameBodies ? im.bodyOrder : im.bodies) {
             int depth = 0;
             for (const Engine::Transform* t = b->transform()->parent(); t != nullptr; t = t->parent()) ++depth;
             im.poses.push_back({b, depth, {}, {}, false});
         }
-        std::sort(im.poses.begin(), im.poses.end(), [](const Impl::BodyPose& x, const Impl::BodyPose& y) {
+        auto before = [](const Impl::BodyPose& x, const Impl::BodyPose& y) {
             if (x.depth != y.depth) return x.depth < y.depth;
             return x.body->GetInstanceID() < y.body->GetInstanceID();
-        });
+        };
+        if (!std::is_sorted(im.poses.begin(), im.poses.end(), before)) {
+            std::sort(im.poses.begin(), im.poses.end(), before);
+            im.bodyOrder.clear();
+            for (const Impl::BodyPose& p : im.poses) im.bodyOrder.push_back(p.body);
+            im.bodyOrderEpoch = bodyEpoch_;
+        } else if (!sameBodies) {
+            im.bodyOrder = im.bodies;
+            im.bodyOrderEpoch = bodyEpoch_;
+        }
         for (Impl::BodyPose& p : im.poses) {
             Rigidbody& b = *p.body;
             if (b.isKinematic_) {
@@ -762,9 +911,9 @@ void World::Simulate(float dt) {
         Impl::ColliderEntry& me = im.Entry(*m);
         const std::uint32_t mid = me.proxy;
         if (!me.shape.valid) continue;
-        im.Gather(me.shape, cellSize_, im.candidates);
+        const std::vector<std::uint32_t>& nearby = im.Nearby(me, cellSize_);
         const Impl::Proxy mp = im.proxies[mid];
-        for (std::uint32_t cid : im.candidates) {
+        for (std::uint32_t cid : nearby) {
             if (cid == mid) continue;
             const Impl::Proxy& cp = im.proxies[cid];
             if (cp.moverIndex >= 0 && cp.moverIndex < static_cast<int>(k)) continue;  // tested from that side
@@ -775,7 +924,7 @@ void World::Simulate(float dt) {
             Collider* c = ce.collider;
             ++stats_.narrowPhaseTests;
             if (!detail::ShapesOverlap(me.shape, ce.shape)) continue;
-            if (const Rigidbody* rb = Impl::BodyOf(me, step); rb != nullptr && rb == Impl::BodyOf(ce, step)) continue;
+            if (const Rigidbody* rb = Impl::BodyOf(me); rb != nullptr && rb == Impl::BodyOf(ce)) continue;
             const std::uint64_t key = PairKey(*m, *c);
             auto [it, inserted] = im.pairs.try_emplace(key);
             if (inserted) {
@@ -800,7 +949,7 @@ void World::Simulate(float dt) {
     for (auto it = im.pairs.begin(); it != im.pairs.end();) {
         Impl::Pair& p = it->second;
         const bool changed = im.proxies[p.proxyA].moverIndex >= 0 || im.proxies[p.proxyB].moverIndex >= 0;
-        Impl::Event ev{EventKind::Stay, it->first, p.generation, p.a, p.b};
+        Impl::Event ev{EventKind::Stay, it->first, p.generation, p.a, p.b, it};
         if (p.seenStep == step || !changed) {
             ev.kind = p.enterStep == step ? EventKind::Enter : EventKind::Stay;
             (ev.kind == EventKind::Enter ? im.enters : im.stays).push_back(std::move(ev));
@@ -824,22 +973,32 @@ void World::Simulate(float dt) {
         if (Collider* a = pe.a.get(); a != nullptr)
             if (Collider* b = pe.b.get(); b != nullptr) im.events.push_back({EventKind::Exit, 0, 0, a, b});
     im.pendingExits.clear();
-    for (auto* group : {&im.exits, &im.enters, &im.stays})
-        for (const Impl::Event& ev : *group) im.events.push_back(ev);
-    for (const Impl::Event& ev : im.events) {
-        if (ev.kind == EventKind::Enter) ++stats_.enters;
-        if (ev.kind == EventKind::Stay) ++stats_.stays;
-        if (ev.kind == EventKind::Exit) ++stats_.exits;
-    }
-    for (const Impl::Event& ev : im.events) {
+    // Every pending exit until the next step comes from a pair known now (pairs are made only in a step):
+    // with room for all of them, removing colliders by the thousand never grows the list.
+    if (im.pendingExits.capacity() < im.pairs.size())
+        im.pendingExits.reserve(std::max(im.pairs.size(), 2 * im.pendingExits.capacity()));
+    stats_.exits += static_cast<int>(im.events.size() + im.exits.size());
+    stats_.enters += static_cast<int>(im.enters.size());
+    stats_.stays += static_cast<int>(im.stays.size());
+    const std::uint64_t erasures = im.pairErasures;
+    auto deliver = [&](const Impl::Event& ev) {
         if (ev.kind != EventKind::Exit) {
-            auto it = im.pairs.find(ev.key);
-            if (it == im.pairs.end() || it->second.generation != ev.generation) continue;  // ended meanwhile
+            // Look the pair up again only once callbacks erased some (it may have ended meanwhile).
+            auto it = ev.pair;
+            if (im.pairErasures != erasures) {
+                it = im.pairs.find(ev.key);
+                if (it == im.pairs.end() || it->second.generation != ev.generation) return;  // ended meanwhile
+            }
             it->second.delivered = true;
         }
-        DeliverSide(static_cast<int>(ev.kind), *ev.a, *ev.b);
-        DeliverSide(static_cast<int>(ev.kind), *ev.b, *ev.a);
-    }
+        if (im.MayHear(*ev.a, this)) DeliverSide(static_cast<int>(ev.kind), *ev.a, *ev.b);
+        if (im.MayHear(*ev.b, this)) DeliverSide(static_cast<int>(ev.kind), *ev.b, *ev.a);
+    };
+    // The groups are walked where they lie: callbacks cannot change them (a step cannot start inside one).
+    for (const Impl::Event& ev : im.events) deliver(ev);
+    for (const Impl::Event& ev : im.exits) deliver(ev);
+    for (const Impl::Event& ev : im.enters) deliver(ev);
+    for (const Impl::Event& ev : im.stays) deliver(ev);
     im.events.clear();
     im.stepping = false;
 }
@@ -852,14 +1011,31 @@ void World::DeliverSide(int kindValue, Collider& self, Collider& other) {
         if (!self.alive() || !other.alive()) return false;
         return (self.world_ == this && self.slot_ >= 0) || self.gameObject()->activeInHierarchy();
     };
+    // Sides without a listener do not get here (Impl::MayHear).
+    const bool registered = self.world_ == this && self.slot_ >= 0;
     if (!sideLive()) return;
-    if (self.world_ == this && self.slot_ >= 0) {
-        im.listenerScratch = im.ListenersOf(im.Entry(self));  // copy: callbacks may move the entry
+    // A copy: callbacks may change the list or move the entry. Most objects have a listener or two.
+    constexpr std::size_t kNear = 4;
+    Impl::Listener near[kNear];
+    std::span<const Impl::Listener> listeners;
+    if (registered) {
+        const std::vector<Impl::Listener>& cached = im.ListenersOf(im.Entry(self));
+        if (cached.size() == 1) {
+            near[0] = cached[0];
+            listeners = {near, 1};
+        } else if (cached.size() <= kNear) {
+            std::copy(cached.begin(), cached.end(), near);
+            listeners = {near, cached.size()};
+        } else {
+            im.listenerScratch.assign(cached.begin(), cached.end());
+            listeners = im.listenerScratch;
+        }
     } else {
         Impl::CollectListeners(*self.gameObject(), im.listenerScratch);
+        listeners = im.listenerScratch;
     }
     bool first = true;
-    for (const Impl::Listener& l : im.listenerScratch) {
+    for (const Impl::Listener& l : listeners) {
         if (!first && !sideLive()) return;
         first = false;
         if (!l.component->alive() || !l.component->hasWoken()) continue;

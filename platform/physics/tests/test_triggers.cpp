@@ -265,6 +265,72 @@ TEST_F(Triggers, CollidersOfOneObjectOrOneBodyNeverPair) {
     EXPECT_EQ(Frame(), (Journal{"Limbs Enter Limb", "Limbs Enter Limb"}));
 }
 
+// Which body a collider belongs to is remembered between steps: a body switched off or on, one added, and a
+// new parent (with the same world pose) must each be seen at the next re-test, also when done in a callback.
+TEST_F(Triggers, SharedBodiesFollowBodyChangesAndNewParents) {
+    Engine::GameObject* rig = Engine::GameObject::Create("Rig");
+    auto* rigBody = rig->AddComponent<Physics::Rigidbody>();
+    rigBody->SetIsKinematic(true);
+    auto* a = Sphere("A", {0, 0, 0}, 0.5f, true);
+    a->transform()->SetParent(rig->transform());
+    auto* b = Sphere("B", {0.5f, 0, 0}, 0.5f);
+    Probe(a);
+    Probe(b);
+    auto nudge = [&](float x) { b->transform()->SetPosition({x, 0, 0}); };  // so that B is re-tested
+    EXPECT_EQ(Frame(), (Journal{"A Enter B", "B Enter A"}));
+    EXPECT_EQ(Frame(), (Journal{"A Stay B", "B Stay A"}));
+
+    b->transform()->SetParent(rig->transform());  // now on the rig's body too
+    nudge(0.55f);
+    EXPECT_EQ(Frame(), (Journal{"A Exit B", "B Exit A"}));
+    EXPECT_EQ(Frame(), Journal{});
+
+    rigBody->SetEnabled(false);  // no body left: they pair again
+    EXPECT_EQ(Frame(), (Journal{"A Enter B", "B Enter A"}));
+    rigBody->SetEnabled(true);
+    EXPECT_EQ(Frame(), (Journal{"A Exit B", "B Exit A"}));
+
+    // From inside a callback: a third collider's enter gives B a body of its own, then takes B off the rig.
+    auto* c = Sphere("C", {30, 0, 0}, 0.5f, true);
+    auto* d = Sphere("D", {30, 0, 0}, 0.5f);
+    Probe(c)->onEnter = [&](probes::TriggerProbe&, Physics::Collider&) {
+        b->gameObject()->AddComponent<Physics::Rigidbody>()->SetIsKinematic(true);
+    };
+    (void)d;
+    EXPECT_EQ(Frame(), (Journal{"C Enter D"}));
+    EXPECT_EQ(Frame(), (Journal{"A Enter B", "B Enter A", "C Stay D"}));
+    Destroy(b->GetComponent<Physics::Rigidbody>());
+    EXPECT_EQ(Frame(), (Journal{"A Stay B", "B Stay A", "C Stay D"}));  // the destroy takes effect at the frame's end
+    EXPECT_EQ(Frame(), (Journal{"A Exit B", "B Exit A", "C Stay D"}));
+    b->transform()->SetParent(nullptr);
+    nudge(0.5f);
+    EXPECT_EQ(Frame(), (Journal{"A Enter B", "B Enter A", "C Stay D"}));
+}
+
+// The listeners of an object are remembered between events: one added or removed by a callback is heard or
+// dropped from the next event on, also when the count of components comes out the same.
+TEST_F(Triggers, ListenersAddedOrRemovedInACallbackCountFromTheNextEvent) {
+    auto* gate = Sphere("Gate", {0, 0, 0}, 0.5f, true);
+    auto* r1 = Sphere("R1", {0.3f, 0, 0}, 0.5f);
+    auto* r2 = Sphere("R2", {-0.3f, 0, 0}, 0.5f);
+    (void)r1;
+    (void)r2;
+    probes::TriggerProbe* first = Probe(gate, "first");
+    probes::TriggerProbe* late = nullptr;
+    first->onEnter = [&](probes::TriggerProbe& self, Physics::Collider& other) {
+        if (other.gameObject()->name() == "R1") late = self.gameObject()->AddComponent<probes::TriggerProbe>(&journal, "late");
+    };
+    EXPECT_EQ(Frame(), (Journal{"Gate:first Enter R1", "Gate:first Enter R2", "Gate:late Enter R2"}));
+    first->onStay = [&](probes::TriggerProbe& self, Physics::Collider& other) {
+        if (other.gameObject()->name() != "R1") return;
+        Engine::DestroyImmediate(late);
+        self.gameObject()->AddComponent<probes::TriggerProbe>(&journal, "later");
+    };
+    EXPECT_EQ(Frame(), (Journal{"Gate:first Stay R1", "Gate:first Stay R2", "Gate:later Stay R2"}));
+    first->onStay = nullptr;
+    EXPECT_EQ(Frame(), (Journal{"Gate:first Stay R1", "Gate:later Stay R1", "Gate:first Stay R2", "Gate:later Stay R2"}));
+}
+
 TEST_F(Triggers, TriggerFlagChangeIsPickedUpByTheNextStep) {
     auto* a = Sphere("A", {0, 0, 0}, 0.5f);
     auto* b = Sphere("B", {0.2f, 0, 0}, 0.5f);

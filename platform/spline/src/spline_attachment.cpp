@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/gameobject.h"
@@ -13,6 +14,16 @@ namespace Splines {
 
 using Engine::Quaternion;
 using Engine::Vector3;
+
+namespace {
+
+inline void WriteAttachmentPose(Engine::Transform* t, bool position, bool rotation, const Vector3& p, const Quaternion& q) {
+    if (position && rotation) t->SetPositionAndRotation(p, q);
+    else if (position) t->SetPosition(p);
+    else t->SetRotation(q);
+}
+
+}  // namespace
 
 SplineAttachment::SplineAttachment() = default;
 SplineAttachment::~SplineAttachment() = default;
@@ -107,7 +118,18 @@ void SplineAttachment::OnEnable() {
 }
 
 void SplineAttachment::EvaluateResult() {
-    if (SplineComputer* s = spline()) s->Evaluate(percent_, result_);
+    if (SplineComputer* s = spline()) {
+        // A projector whose target stood still asks for the same sample again.
+        const std::uint64_t revision = s->freshRevision();
+        if (revision != 0 && revision == evaluatedRevision_ && s == evaluatedSpline_ &&
+            s->GetInstanceID() == evaluatedSplineId_ && std::memcmp(&percent_, &evaluatedPercent_, sizeof percent_) == 0)
+            return;
+        s->Evaluate(percent_, result_);
+        evaluatedSpline_ = s;
+        evaluatedSplineId_ = s->GetInstanceID();
+        evaluatedRevision_ = s->freshRevision();  // of the tables just used (0 when already stale again)
+        evaluatedPercent_ = percent_;
+    }
     result_.percent = percent_;
 }
 
@@ -141,9 +163,40 @@ void SplineAttachment::ApplyMotion() {
             rotation = Quaternion::Euler(euler);
         }
     }
-    if (anyPos && anyRot) t->SetPositionAndRotation(position, rotation);
-    else if (anyPos) t->SetPosition(position);
-    else t->SetRotation(rotation);
+    WritePose(t, anyPos, anyRot, position, rotation);
+}
+
+void SplineAttachment::WritePose(Engine::Transform* t, bool position, bool rotation, const Vector3& p, const Quaternion& q) {
+    // Standing still, the same pose is written every frame; the write would change nothing but mark the
+    // subtree for recomputation. It does the same as last time when its inputs are the same bits, the
+    // parent's world pose is unchanged and nothing else wrote the local pose since. The state a write left
+    // is recorded only once the same inputs come twice in a row, so moving objects pay little for this.
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    WrittenPose& w = written_;
+    const bool repeat = same(w.p, p) && w.position == position && w.rotation == rotation && same(w.q, q);
+    if (!repeat) {  // moving: write and keep the inputs
+        w.valid = false;
+        w.position = position;
+        w.rotation = rotation;
+        w.p = p;
+        w.q = q;
+        WriteAttachmentPose(t, position, rotation, p, q);
+        return;
+    }
+    const Engine::Transform* parent = t->parent();
+    if (w.valid && w.parent == parent && same(w.localPosition, t->localPosition()) &&
+        same(w.localRotation, t->localRotation()) &&
+        (parent == nullptr || (parent->GetInstanceID() == w.parentId && parent->worldRevision() == w.parentRevision)))
+        return;
+    WriteAttachmentPose(t, position, rotation, p, q);
+    // A refused (non-finite) write is never skipped, so it is reported each time.
+    w.valid = Engine::Finite(p) && Engine::Finite(q);
+    if (!w.valid) return;
+    w.parent = parent;
+    w.parentId = parent ? parent->GetInstanceID() : 0;
+    w.parentRevision = parent ? parent->worldRevision() : 0;
+    w.localPosition = t->localPosition();
+    w.localRotation = t->localRotation();
 }
 
 void SplineAttachment::CollectNodes(double from, double to, bool includeFrom, std::vector<NodePass>& out) const {

@@ -21,7 +21,12 @@ using Engine::Vector3;
 namespace {
 
 constexpr float kTinyLength = 1e-6f;
-constexpr std::size_t kSearchBoxIntervals = 16;  // sample intervals per search box
+// Nearest-point search bounds, three levels: a leaf bounds a few sample intervals, a box a few leaves, a
+// group a few boxes.
+constexpr std::size_t kSearchLeafIntervals = 4;
+constexpr std::size_t kSearchBoxLeaves = 4;
+constexpr std::size_t kSearchBoxIntervals = kSearchLeafIntervals * kSearchBoxLeaves;
+constexpr std::size_t kSearchGroupBoxes = 8;
 
 /// Squared distance from point to the segment a-b, and the segment fraction t of its nearest point.
 inline float SqrDistanceToInterval(Vector3 point, Vector3 a, Vector3 b, float& t) {
@@ -225,6 +230,11 @@ void SplineComputer::SetNormalMode(NormalMode mode) {
 std::uint64_t SplineComputer::revision() const {
     EnsureFresh();
     return revision_;
+}
+
+std::uint64_t SplineComputer::freshRevision() const {
+    if (building_) return revision_;  // as EnsureFresh: a handler of onRebuild queries the new tables
+    return stale_ || TransformChanged() ? 0 : revision_;
 }
 
 void SplineComputer::Awake() { EnsureFresh(); }
@@ -694,91 +704,133 @@ double SplineComputer::ClipPercent(double percent, double clipFrom, double clipT
 // ---------------------------------------------------------------------------------------------
 
 void SplineComputer::BuildSearchBoxes() const {
-    searchBoxes_.clear();
+    searchLeaves_.clear();
     const std::size_t intervals = samples_.size() < 2 ? 0 : samples_.size() - 1;
-    for (std::size_t first = 0; first < intervals; first += kSearchBoxIntervals) {
-        const std::size_t last = std::min(first + kSearchBoxIntervals, intervals);  // last sample of the box
-        SearchBox box{samples_[first].position, samples_[first].position, true};
+    for (std::size_t first = 0; first < intervals; first += kSearchLeafIntervals) {
+        const std::size_t last = std::min(first + kSearchLeafIntervals, intervals);  // last sample of the leaf
+        Vector3 lo = samples_[first].position, hi = lo;
+        bool finite = true;
         float reach = 0.0f;
         for (std::size_t k = first; k <= last; ++k) {
             const Vector3 p = samples_[k].position;
-            box.finite = box.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-            box.lo = Vector3::Min(box.lo, p);
-            box.hi = Vector3::Max(box.hi, p);
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+            lo = Vector3::Min(lo, p);
+            hi = Vector3::Max(hi, p);
             reach = std::max({reach, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
         }
         // Widened well past the rounding of a nearest point computed inside it (a few float steps of the
         // largest coordinate), so the box bounds the distances the interval scan itself computes.
         const float margin = 1e-5f * (reach + 1.0f);
-        box.lo = box.lo - Vector3(margin, margin, margin);
-        box.hi = box.hi + Vector3(margin, margin, margin);
-        box.finite = box.finite && std::isfinite(box.lo.x) && std::isfinite(box.lo.y) && std::isfinite(box.lo.z) &&
-                     std::isfinite(box.hi.x) && std::isfinite(box.hi.y) && std::isfinite(box.hi.z);
-        searchBoxes_.push_back(box);
+        lo = lo - Vector3(margin, margin, margin);
+        hi = hi + Vector3(margin, margin, margin);
+        finite = finite && std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(lo.z) && std::isfinite(hi.x) &&
+                 std::isfinite(hi.y) && std::isfinite(hi.z);
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        // Kept in double (exact for floats) so a bound costs no conversions; an unusable box spans everything.
+        searchLeaves_.push_back(finite ? SearchBox{{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}}
+                                       : SearchBox{{-inf, -inf, -inf}, {inf, inf, inf}});
     }
+    // A run of boxes is bounded by their union, so its distance bound is at most each of theirs.
+    const auto unions = [](const std::vector<SearchBox>& parts, std::size_t per, std::vector<SearchBox>& out) {
+        out.clear();
+        for (std::size_t first = 0; first < parts.size(); first += per) {
+            SearchBox u = parts[first];
+            for (std::size_t b = first + 1; b < std::min(first + per, parts.size()); ++b)
+                for (int i = 0; i < 3; ++i) {
+                    u.lo[i] = std::min(u.lo[i], parts[b].lo[i]);
+                    u.hi[i] = std::max(u.hi[i], parts[b].hi[i]);
+                }
+            out.push_back(u);
+        }
+    };
+    unions(searchLeaves_, kSearchBoxLeaves, searchBoxes_);
+    unions(searchBoxes_, kSearchGroupBoxes, searchGroups_);
+    searchHint_ = -1;
 }
 
 double SplineComputer::NearestOnSamples(Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const {
     // The answer of NearestOnSamplesScan (the first interval of least distance), without the intervals whose
-    // box is farther than the best distance found so far. Starts in the nearest box, so most boxes are
-    // passed by their bound alone.
+    // bound is farther than the best distance found so far. It starts in the leaf of the last answer (a
+    // moving target is mostly still near it; else in the nearest leaf of the nearest box), so nearly all
+    // groups, boxes and leaves are passed by their bound alone. The order does not change the answer: ties
+    // go to the lower interval, and a bound is passed only when every interval in it is farther than one
+    // already found.
     const long intervals = static_cast<long>(samples_.size()) - 1;
+    const long leaf = static_cast<long>(kSearchLeafIntervals);
     const long box = static_cast<long>(kSearchBoxIntervals);
+    const long leaves = static_cast<long>(kSearchBoxLeaves);
+    const long groupSize = static_cast<long>(kSearchGroupBoxes);
     const bool finitePoint = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
     if (wrap || !finitePoint || lastSeg - firstSeg + 1 <= 2 * box ||
-        searchBoxes_.size() != static_cast<std::size_t>((intervals + box - 1) / box))
+        searchLeaves_.size() != static_cast<std::size_t>((intervals + leaf - 1) / leaf))
         return NearestOnSamplesScan(point, firstSeg, lastSeg, wrap, bestInterval);
     firstSeg = std::max(firstSeg, 0L);
     lastSeg = std::min(lastSeg, intervals - 1);
+    const long firstLeaf = firstSeg / leaf;
+    const long lastLeaf = lastSeg / leaf;
     const long firstBox = firstSeg / box;
     const long lastBox = lastSeg / box;
-    auto bound = [&](long b) {
-        const SearchBox& sb = searchBoxes_[static_cast<std::size_t>(b)];
-        if (!sb.finite) return 0.0;
-        auto gap = [](float v, float lo, float hi) {
-            return v < lo ? static_cast<double>(lo) - v : (v > hi ? static_cast<double>(v) - hi : 0.0);
-        };
-        const double dx = gap(point.x, sb.lo.x, sb.hi.x);
-        const double dy = gap(point.y, sb.lo.y, sb.hi.y);
-        const double dz = gap(point.z, sb.lo.z, sb.hi.z);
+    const double px = point.x, py = point.y, pz = point.z;
+    auto bound = [&](const SearchBox& sb) {
+        // lo <= hi, so at most one of the two differences is positive (an unusable box gives 0 on each axis).
+        const double dx = std::max(std::max(sb.lo[0] - px, px - sb.hi[0]), 0.0);
+        const double dy = std::max(std::max(sb.lo[1] - py, py - sb.hi[1]), 0.0);
+        const double dz = std::max(std::max(sb.lo[2] - pz, pz - sb.hi[2]), 0.0);
         return (dx * dx + dy * dy + dz * dz) * (1.0 - 1e-5);  // below the float sum of squares
     };
-    double best = -1.0;
     float bestSq = std::numeric_limits<float>::infinity();
+    float bestT = 0.0f;
     bestInterval = -1;
-    auto scan = [&](long b) {
-        const long from = std::max(b * box, firstSeg);
-        const long to = std::min(b * box + box - 1, lastSeg);
+    auto scan = [&](long l) {
+        const long from = std::max(l * leaf, firstSeg);
+        const long to = std::min(l * leaf + leaf - 1, lastSeg);
         for (long k = from; k <= to; ++k) {
             float t;
             const float sq = SqrDistanceToInterval(point, samples_[static_cast<std::size_t>(k)].position,
                                                    samples_[static_cast<std::size_t>(k + 1)].position, t);
-            // Ties go to the lower interval, as in the scan in order.
             if (sq < bestSq || (bestInterval >= 0 && sq == bestSq && k < bestInterval)) {
                 bestSq = sq;
                 bestInterval = k;
-                best = (static_cast<double>(k) + static_cast<double>(t)) / static_cast<double>(intervals);
+                bestT = t;
             }
         }
     };
-    // Bounds worked out once (kept on the stack for all but very long paths).
-    constexpr long kKept = 512;
-    double kept[kKept];
-    auto boundOf = [&](long b) { return b - firstBox < kKept ? kept[b - firstBox] : bound(b); };
-    long start = firstBox;
-    double startBound = std::numeric_limits<double>::infinity();
-    for (long b = firstBox; b <= lastBox; ++b) {
-        const double d = bound(b);
-        if (b - firstBox < kKept) kept[b - firstBox] = d;
-        if (d < startBound) {
-            startBound = d;
-            start = b;
+    long start;
+    if (searchHint_ >= firstSeg && searchHint_ <= lastSeg) {
+        start = searchHint_ / leaf;
+    } else {
+        long startBox = firstBox;
+        double startBound = std::numeric_limits<double>::infinity();
+        for (long b = firstBox; b <= lastBox; ++b) {
+            const double d = bound(searchBoxes_[static_cast<std::size_t>(b)]);
+            if (d < startBound) {
+                startBound = d;
+                startBox = b;
+            }
+        }
+        start = std::max(startBox * leaves, firstLeaf);
+        startBound = std::numeric_limits<double>::infinity();
+        for (long l = start; l <= std::min(startBox * leaves + leaves - 1, lastLeaf); ++l) {
+            const double d = bound(searchLeaves_[static_cast<std::size_t>(l)]);
+            if (d < startBound) {
+                startBound = d;
+                start = l;
+            }
         }
     }
     scan(start);
-    for (long b = firstBox; b <= lastBox; ++b)
-        if (b != start && !(boundOf(b) > static_cast<double>(bestSq))) scan(b);
-    return best;
+    const auto beyond = [&](const SearchBox& sb) { return bound(sb) > static_cast<double>(bestSq); };
+    for (long g = firstBox / groupSize; g <= lastBox / groupSize; ++g) {
+        if (beyond(searchGroups_[static_cast<std::size_t>(g)])) continue;
+        for (long b = std::max(g * groupSize, firstBox); b <= std::min(g * groupSize + groupSize - 1, lastBox); ++b) {
+            if (beyond(searchBoxes_[static_cast<std::size_t>(b)])) continue;
+            for (long l = std::max(b * leaves, firstLeaf); l <= std::min(b * leaves + leaves - 1, lastLeaf); ++l)
+                if (l != start && !beyond(searchLeaves_[static_cast<std::size_t>(l)])) scan(l);
+        }
+    }
+    if (bestInterval < 0) return -1.0;
+    searchHint_ = bestInterval;
+    return (static_cast<double>(bestInterval) + static_cast<double>(bestT)) / static_cast<double>(intervals);
 }
 
 double SplineComputer::NearestOnSamplesScan(Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const {

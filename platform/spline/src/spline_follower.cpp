@@ -145,6 +145,7 @@ void SplineFollower::Move(float distance) {
     if (searched) s->EvaluateInterval(interval, within, percent_, result_);
     else s->EvaluateFresh(percent_, result_);
     result_.percent = percent_;
+    ForgetEvaluation();
     ApplyMotion();
     if (!RaiseMotionApplied(token) || !isActiveAndEnabled()) return;
 

@@ -186,11 +186,18 @@ TEST_F(SplinePathTest, ProjectGivesTheAnswerOfTheSearchOverEveryInterval) {
     }
     for (int i = 0; i < 30; ++i) far.emplace_back(Vector3(5000.0f + std::sin(i * 0.7f), 20.0f, -8000.0f + 7.0f * i));
     for (int i = 0; i < 30; ++i) repeated.emplace_back(Vector3(0.0f, 0.0f, static_cast<float>(i / 3)));
+    // Rows 3 units apart, run back and forth: stretches far apart along the path lie side by side, so the
+    // point nearest to a target often moves far from where the last search found it.
+    std::vector<Splines::SplinePoint> folded;
+    for (int row = 0; row < 6; ++row)
+        for (int i = 0; i < 8; ++i)
+            folded.emplace_back(Vector3(static_cast<float>(row % 2 == 0 ? i : 7 - i) * 6.0f, 0.0f, 3.0f * row));
     struct Case {
         const char* what;
         std::vector<Splines::SplinePoint> points;
         SplineType type;
         bool closed;
+        int sampleRate = Splines::SplineComputer::kDefaultSampleRate;
     };
     const std::vector<Case> cases = {
         {"hairpins", zigzag, SplineType::CatmullRom, false},
@@ -198,17 +205,20 @@ TEST_F(SplinePathTest, ProjectGivesTheAnswerOfTheSearchOverEveryInterval) {
         {"far from the origin", far, SplineType::CatmullRom, false},
         {"repeated points", repeated, SplineType::Linear, false},
         {"crossing loop", zigzag, SplineType::Linear, true},
+        {"folded rows, finely sampled", folded, SplineType::CatmullRom, false, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SplineComputer* path = MakePath({}, c.type, c.closed, c.what);
         path->SetPoints(c.points);
+        path->SetSampleRate(c.sampleRate);
         std::vector<Vector3> points;
         // Along the path and beside it, as a runner moves, then a coarse grid around it and far away.
         for (double p = 0.0; p <= 1.0; p += 0.0037) {
             const Splines::SplineSample s = path->Evaluate(p);
             points.push_back(s.position);
             points.push_back(s.position + s.right * 0.8f + s.up * 0.3f);
+            points.push_back(s.position + Vector3(0.0f, 0.0f, 1.5f));  // between two folded rows: ties
         }
         const Vector3 centre = path->EvaluatePosition(0.5);
         for (float x = -40.0f; x <= 40.0f; x += 4.5f)

@@ -1,5 +1,8 @@
 // SplineProjector (cached and accurate projection of a target) and SplinePositioner (a fixed point).
 
+#include <functional>
+#include <vector>
+
 #include "spline_fixtures.h"
 
 using namespace spline_test;
@@ -90,6 +93,67 @@ TEST_F(SplineProjectorTest, ClipRangeLimitsTheSearchAndTargetlessProjectsItself)
     self->SetSpline(pin);
     rt.Step();
     ExpectNear(self->transform()->position(), Vector3(0, 0, 4), 1e-4f, "snapped onto the path");
+}
+
+TEST_F(SplineProjectorTest, AStillTargetIsProjectedAgainWhenThePathOrTheClipRangeChanges) {
+    // A target that stands still reuses the last answer; anything else that changes it must be seen.
+    runner->SetPosition({0.3f, 0, 6});
+    rt.Step();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a point moved", [&] { pin->SetPointPosition(1, {0.5f, 0, 12}); }},
+        {"the path object moved", [&] { pin->transform()->SetPosition({0.4f, 0, 0.5f}); }},
+        {"the clip range", [&] { proj->SetClipRange(0.0, 0.1); }},
+        {"the percent set by hand", [&] { proj->SetPercent(0.9); }},
+        {"another path", [&] { proj->SetSpline(MakePath({{3, 0, 0}, {3, 0, 20}})); }},
+        {"the same path again", [&] { proj->SetSpline(pin); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        rt.Step();
+        SplineComputer* path = proj->spline();
+        const double expected = proj->ClipPercent(path->Project(runner->position(), proj->clipFrom(), proj->clipTo()));
+        EXPECT_EQ(proj->percent(), expected);
+        EXPECT_TRUE(proj->result().position.Equals(path->Evaluate(expected).position));
+        EXPECT_TRUE(proj->transform()->position().Equals(path->Evaluate(expected).position));
+        rt.Step();  // standing still again
+        EXPECT_EQ(proj->percent(), expected);
+    }
+}
+
+TEST_F(SplineProjectorTest, AStillPoseIsWrittenAgainAfterAnotherWriteOrAMovedParent) {
+    // Standing still, the projector leaves a transform alone that already holds its pose; it must notice
+    // whatever else moved it.
+    runner->SetPosition({0.3f, 0, 6});
+    Engine::Transform* holder = GameObject::Create("Holder")->transform();
+    proj->transform()->SetParent(holder);
+    rt.Step();
+    rt.Step();  // the same pose twice: from now on a repeat is left alone
+    const Vector3 placed = proj->result().position;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"its own position written", [&] { proj->transform()->SetPosition({5, 5, 5}); }},
+        {"its own rotation written", [&] { proj->transform()->SetEulerAngles({0, 90, 0}); }},
+        {"the parent moved", [&] { holder->SetPosition({1, 2, 3}); }},
+        {"the parent turned", [&] { holder->SetEulerAngles({0, 45, 0}); }},
+        {"another parent", [&] { proj->transform()->SetParent(GameObject::Create("Other")->transform(), false); }},
+        {"no parent", [&] { proj->transform()->SetParent(nullptr, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        rt.Step();
+        ExpectNear(proj->transform()->position(), placed, 1e-5f);
+        ExpectNear(proj->transform()->forward(), Vector3::forward, 1e-5f);
+        rt.Step();
+    }
 }
 
 using SplinePositionerTest = Scene;

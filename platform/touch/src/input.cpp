@@ -287,10 +287,21 @@ State& Current() {
         static State* detached = new State(nullptr);  // never fed
         return *detached;
     }
+    // The last answer while its runtime is current and its state lives: most calls ask for the same one,
+    // and a check of the weak handle costs less than taking a strong reference.
+    static Engine::Runtime* lastRuntime = nullptr;
+    static State* lastState = nullptr;
+    static std::weak_ptr<State>* lastWeak = new std::weak_ptr<State>();  // never destroyed, as Links()
+    if (rt == lastRuntime && !lastWeak->expired()) return *lastState;
     auto& links = Links();
     for (const Link& l : links)
         if (l.runtime == rt)
-            if (auto s = l.state.lock()) return *s;
+            if (auto s = l.state.lock()) {
+                lastRuntime = rt;
+                lastState = s.get();
+                *lastWeak = s;
+                return *s;
+            }
     std::erase_if(links, [](const Link& l) { return l.state.expired(); });
     auto state = std::make_shared<State>(rt);
     // The hook holds the only strong reference: the state ends with the runtime's hooks.
@@ -299,6 +310,9 @@ State& Current() {
         [state] { state->Feed(); },
         kFeedHookOrder);
     links.push_back({rt, state});
+    lastRuntime = rt;
+    lastState = state.get();
+    *lastWeak = state;
     return *state;
 }
 

@@ -18,8 +18,14 @@ public:
     static constexpr std::string_view kTypeName = "HalvixGames.FPSCounter";
 
     int AverageFPS() const { return averageFPS_; }
-    int HighestFPS() const { return highestFPS_; }
-    int LowestFPS() const { return lowestFPS_; }
+    int HighestFPS() const {
+        Extremes();
+        return highestFPS_;
+    }
+    int LowestFPS() const {
+        Extremes();
+        return lowestFPS_;
+    }
     /// Frames in the window (0 or less is treated as 1 at the next update).
     int FrameRange() const { return frameRange; }
     void SetFrameRange(int value) { frameRange = value; }
@@ -34,11 +40,17 @@ public:
     }
 
 private:
+    /// Brings the highest and lowest up to the last counted frame (they are read far less often than
+    /// frames are counted, so they are found when asked for).
+    void Extremes() const;
+
     int frameRange = 60;
     int averageFPS_ = 0;
-    int highestFPS_ = 0;
-    int lowestFPS_ = 0;
+    mutable int highestFPS_ = 0;
+    mutable int lowestFPS_ = 0;
+    mutable bool extremesStale_ = false;
     std::vector<int> fpsBuffer_;
+    std::int64_t fpsSum_ = 0;  // of fpsBuffer_
     int fpsBufferIndex_ = 0;
 };
 

@@ -107,11 +107,25 @@ protected:
     Tasks::Routine CRAppear(std::optional<float> delay, std::optional<float> duration);
     Tasks::Routine CRDisappear(std::optional<float> delay, std::optional<float> duration);
 
-    void SetIsVisible(bool value) { _isVisible = value; }
-    void SetIsAppearing(bool value) { _isAppearing = value; }
+    void SetIsVisible(bool value) {
+        if (_isVisible != value) NoteStateChanged();
+        _isVisible = value;
+    }
+    void SetIsAppearing(bool value) {
+        if (_isAppearing != value) NoteStateChanged();
+        _isAppearing = value;
+    }
     void SetIsDisappearing(bool value) { _isDisappearing = value; }
 
+public:
+    /// Moves (process-wide) whenever a panel's visible or appearing flag changes or a panel service's list
+    /// changes, so a watcher of those flags over a panel list need look again only once it moved.
+    static std::uint64_t StateRevision() { return s_stateRevision; }
+    static void NoteStateChanged() { ++s_stateRevision; }
+
 private:
+    static inline std::uint64_t s_stateRevision = 0;
+
     bool AnyExtension(bool appearing) const;
     bool AnyChild(bool appearing) const;
 

@@ -6,6 +6,7 @@
 // advances by frame length x frequency gain once per frame. Same seed, same profile and same frame lengths
 // give the same offsets on every run and build.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,12 @@ struct NoiseOffsets {
 /// Noise stage of a virtual camera (a component on the same object). Without a profile it adds nothing.
 class MultiChannelNoise : public Engine::Component {
 public:
+    MultiChannelNoise();
+    ~MultiChannelNoise() override;
+    /// How many exist in the process (attached or not, destroyed ones until deleted): while none exists no
+    /// virtual camera needs to look for one.
+    static std::size_t instanceCount() { return instances_; }
+
     /// The profile (weak; none allowed).
     NoiseProfile* noiseProfile() const { return profile_.get(); }
     void SetNoiseProfile(NoiseProfile* profile) { profile_ = profile; }
@@ -79,6 +86,7 @@ private:
     int seed_ = 0;
     double time_ = 0.0;
     int advancedFrame_ = -1;
+    static inline std::size_t instances_ = 0;
 };
 
 }  // namespace Cameras

@@ -15,6 +15,7 @@
 // "withChildren" reaches every particle system on objects below this one that are active in the
 // hierarchy, in hierarchy order (self first). Main-thread; every member is callback-safe.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,9 @@ private:
     void ClearSelf();
     void Advance(double dt);
     bool AliveSelf() const { return emitting_ || remaining_ > 0.0; }
-    float Safe(float value) const;
+    /// The value, or 0 (warned once) when negative or not finite. Read several times a frame: the check is inline.
+    float Safe(float value) const { return std::isfinite(value) && value >= 0.0f ? value : Unsafe(value); }
+    float Unsafe(float value) const;
     void Record(ParticleCallKind kind);
     void RefreshHooks();
 

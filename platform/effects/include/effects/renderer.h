@@ -86,6 +86,7 @@ private:
     Engine::Vector3 boundsSize_{1, 1, 1};
     int sortingOrder_ = 0;
     std::shared_ptr<detail::RuntimeState> state_;
+    std::size_t listSlot_ = 0;  // index in the runtime's list of renderers (unordered, so removal is a swap)
 };
 
 /// A plain mesh renderer.

@@ -2,9 +2,11 @@
 // Component: behaviour attached to a GameObject, with the lifecycle hooks the frame loop calls.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/object.h"
@@ -14,6 +16,43 @@ namespace Engine {
 class GameObject;
 class Transform;
 class Scene;
+class Component;
+class TypeInfo;
+
+namespace detail {
+/// What casting a component of one dynamic type to each look-up type gives, learnt on the first cast and
+/// kept for the process (types do not change): the byte offset from the Component to the target, or
+/// kNoTarget. The look-ups use it in place of a dynamic_cast per component. Main thread only, as every
+/// look-up.
+struct CastFacts {
+    static constexpr std::int32_t kUnknown = std::numeric_limits<std::int32_t>::min();
+    static constexpr std::int32_t kNoTarget = kUnknown + 1;
+    std::vector<std::int32_t> offsets;  // by look-up type slot (CastSlot)
+    // Other per-type answers the engine looks up for each component it makes or copies.
+    const TypeInfo* registered = nullptr;           // the registry's entry once found (entries stay)
+    std::uint64_t indexWorld = 0;                   // serial of the world whose index group is below
+    std::vector<Component*>* indexGroup = nullptr;  // that world's group of this type
+};
+/// The facts of a dynamic type (made on first use; never freed).
+CastFacts* CastFactsOf(const std::type_info& type);
+/// A new slot for one look-up type.
+std::size_t NewCastSlot();
+template <class T>
+std::size_t CastSlot() {
+    static const std::size_t slot = NewCastSlot();
+    return slot;
+}
+void LearnCast(CastFacts& facts, std::size_t slot, std::int32_t offset);
+}  // namespace detail
+
+/// dynamic_cast<T*>(c), the same answer, at the cost of an array read once the component's dynamic type
+/// has been cast to T before. For components attached to an object (others take the dynamic_cast).
+template <class T>
+T* ComponentCast(Component* c);
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<const T>(const_cast<Component*>(c));
+}
 
 /// Which per-frame hooks a component takes part in. Components that do not override Update / LateUpdate
 /// stay off the per-frame lists, so thousands of idle components cost nothing per frame.
@@ -97,7 +136,10 @@ protected:
 private:
     friend struct EngineAccess;
     friend class GameObject;
+    template <class T>
+    friend T* ComponentCast(Component* c);
     GameObject* gameObject_ = nullptr;
+    detail::CastFacts* castFacts_ = nullptr;  // of the dynamic type; set when attached (fully constructed)
     bool enabled_ = true;
     bool awoken_ = false;
     bool activeEnabled_ = false;
@@ -112,6 +154,32 @@ private:
     std::vector<Component*>* typeGroup_ = nullptr;
     std::size_t typeSlot_ = 0;
 };
+
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (c == nullptr) return nullptr;
+        detail::CastFacts* facts = c->castFacts_;
+        if (facts == nullptr) return dynamic_cast<T*>(c);
+        const std::size_t slot = detail::CastSlot<std::remove_cv_t<T>>();
+        if (slot < facts->offsets.size()) {
+            const std::int32_t offset = facts->offsets[slot];
+            if (offset == detail::CastFacts::kNoTarget) return nullptr;
+            // One dynamic type lays out its bases at fixed offsets, so the learnt offset holds for every
+            // component of that type.
+            if (offset != detail::CastFacts::kUnknown)
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+        }
+        T* t = dynamic_cast<T*>(c);
+        detail::LearnCast(*facts, slot,
+                          t == nullptr ? detail::CastFacts::kNoTarget
+                                       : static_cast<std::int32_t>(reinterpret_cast<const char*>(t) -
+                                                                   reinterpret_cast<const char*>(c)));
+        return t;
+    }
+}
 
 namespace detail {
 template <class T, class F>

@@ -77,12 +77,12 @@ public:
     }
     /// Attaches an already-made component (generic factories); returns it. Same wake rules as AddComponent.
     Component* AddComponentInstance(std::unique_ptr<Component> component, HookMask hooks = kHookAll);
-    /// First component (in component order) that is a T (dynamic_cast: interfaces work), or nullptr.
+    /// First component (in component order) that is a T (as dynamic_cast tells: interfaces work), or nullptr.
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
             if (c->alive())
-                if (T* t = dynamic_cast<T*>(c.get())) return t;
+                if (T* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -102,7 +102,7 @@ public:
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
             if (c->alive())
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     /// First T on this object or a descendant, depth first, self first (pre-order). Objects inactive in
     /// the hierarchy are skipped unless includeInactive.
@@ -139,6 +139,9 @@ public:
         if (T* c = GetComponent<T>()) return c;
         return AddComponent<T>();
     }
+    /// Changes each time a component is added to or removed from this object. Equal numbers mean the same
+    /// component list; for caches of something found among the components.
+    std::uint64_t componentRevision() const { return componentRevision_; }
     /// Number of attached components (Transform included, at index 0).
     int componentCount() const { return static_cast<int>(components_.size()); }
     /// Component at index in component order, or nullptr when out of range.
@@ -184,6 +187,7 @@ private:
     int sceneSlot_ = -1;  // index in the owning scene's storage
     int rootSlot_ = -1;   // index in the owning scene's root list while a root
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint64_t componentRevision_ = 0;
 };
 
 // --- global look-ups (every loaded scene in scene order, then the DontDestroyOnLoad scene; hierarchy
@@ -216,16 +220,6 @@ void ForEachObject(bool includeInactive, Fn&& fn) {
 }
 }  // namespace detail
 
-/// First component that is a T (interfaces work) on an active object (or any object when includeInactive).
-template <class T>
-T* FindObjectOfType(bool includeInactive = false) {
-    T* found = nullptr;
-    detail::ForEachObject(includeInactive, [&](GameObject& go) {
-        found = go.GetComponent<T>();
-        return found != nullptr;
-    });
-    return found;
-}
 namespace detail {
 /// The groups of the runtime's index of components by type (one per dynamic type, Transforms excepted) whose
 /// type is a T, for one look-up type T. MatchingGroups keeps it up to date: each new type is tested once, so
@@ -249,16 +243,31 @@ std::span<const std::vector<Component*>* const> MatchingGroups(TypeMatches& m, b
 template <class T>
 T* FindAnyObjectOfType(bool includeInactive = false) {
     static detail::TypeMatches matches;  // one per T (main thread only, as every look-up)
-    const auto is = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    const auto is = [](const Component& c) { return ComponentCast<T>(&c) != nullptr; };
     for (const std::vector<Component*>* group : detail::MatchingGroups(matches, is)) {
         for (Component* c : *group) {
             const GameObject* go = c->gameObject();
             if (!c->alive() || go == nullptr || go->scene() == nullptr || !go->scene()->isLoaded()) continue;
             if (!includeInactive && !go->activeInHierarchy()) continue;
-            return dynamic_cast<T*>(c);
+            return ComponentCast<T>(c);
         }
     }
     return nullptr;
+}
+
+/// First component that is a T (interfaces work) on an active object (or any object when includeInactive),
+/// in hierarchy order. Everything the hierarchy walk can find is live, active as asked, in a loaded scene and
+/// in the type index, so the index is asked first: a look-up that finds nothing (a hint already gone, a
+/// service torn down) costs the types that are a T, not a walk of every object.
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    if (FindAnyObjectOfType<T>(includeInactive) == nullptr) return nullptr;
+    T* found = nullptr;
+    detail::ForEachObject(includeInactive, [&](GameObject& go) {
+        found = go.GetComponent<T>();
+        return found != nullptr;
+    });
+    return found;
 }
 
 /// Every component that is a T, in look-up order.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <cstdint>
 #include <limits>
 
@@ -1089,6 +1091,20 @@ struct Matrix4x4 {
 
     friend constexpr Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
         Matrix4x4 r;
+#if defined(__GNUC__)
+        if (!std::is_constant_evaluated()) {
+            // Row i of the product is the sum over k of a[i][k] times row k of b, four lanes at once; each lane
+            // adds in the order of the loop below (no fused multiply-add), so the results are the same bits.
+            using Row = float __attribute__((vector_size(16)));
+            Row rows[4];
+            for (int k = 0; k < 4; ++k) std::memcpy(&rows[k], b.m[k], sizeof(Row));
+            for (int i = 0; i < 4; ++i) {
+                const Row sum = a.m[i][0] * rows[0] + a.m[i][1] * rows[1] + a.m[i][2] * rows[2] + a.m[i][3] * rows[3];
+                std::memcpy(r.m[i], &sum, sizeof(Row));
+            }
+            return r;
+        }
+#endif
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
                 r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];

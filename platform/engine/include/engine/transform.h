@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/component.h"
@@ -119,6 +120,7 @@ private:
     friend class GameObject;
     void MarkDirty();
     void UpdateWorld() const;
+    const Matrix4x4& WorldToLocal() const;
     void InsertChild(Transform* child, int index);
     void RemoveChild(Transform* child);
 
@@ -129,7 +131,11 @@ private:
     Vector3 localScale_{1, 1, 1};
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity;
     mutable Quaternion worldRotation_{};
+    // Inverse of localToWorld_ while inverseValid_; made for the transforms asked for it (parents of objects
+    // placed in world space), so the others stay small.
+    mutable std::unique_ptr<Matrix4x4> worldToLocal_;
     mutable bool dirty_ = false;
+    mutable bool inverseValid_ = false;
     bool hasChanged_ = true;
     mutable std::uint64_t worldRevision_ = 0;
 };

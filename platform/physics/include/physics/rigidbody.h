@@ -39,7 +39,7 @@ void DescribeEnum(Engine::EnumBuilder<CollisionDetectionMode>& e);
 class Rigidbody final : public Engine::Component {
 public:
     static void Describe(Engine::TypeBuilder<Rigidbody>& t);
-    Rigidbody() = default;
+    Rigidbody();
     ~Rigidbody() override;
 
     bool isKinematic() const { return isKinematic_; }

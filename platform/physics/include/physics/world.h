@@ -176,6 +176,10 @@ private:
     // Calls the listeners of self's object for one event with the other collider.
     void DeliverSide(int kind, Collider& self, Collider& other);
 
+    // Changes whenever a rigidbody is made, enabled, disabled or destroyed (any world: main thread only);
+    // caches of attachedRigidbody() hold while it stays.
+    inline static std::uint64_t bodyEpoch_ = 1;
+
     Engine::Runtime* runtime_;
     Engine::Vector3 gravity_{0.0f, -9.81f, 0.0f};
     bool queriesHitTriggers_ = true;

@@ -119,8 +119,11 @@ public:
     void OnEnable() override;
 
 protected:
-    /// Re-evaluates result_ at percent_ (rebuilding the path when stale).
+    /// Re-evaluates result_ at percent_ (rebuilding the path when stale); nothing to do when result_ already
+    /// holds that percent of the same path tables.
     void EvaluateResult();
+    /// Call after writing result_ other than through EvaluateResult.
+    void ForgetEvaluation() { evaluatedSpline_ = nullptr; }
     /// Writes the transform from result_ when active and enabled.
     void ApplyMotion();
     /// Collects the nodes after `from` (at it too when includeFrom) up to `to` (inclusive), in travel order.
@@ -144,7 +147,29 @@ protected:
     std::vector<NodePass> passBuffer_;  // reused: no allocation per frame
 
 private:
+    /// Writes the pose unless the transform already holds exactly what this write would leave in it.
+    void WritePose(Engine::Transform* t, bool position, bool rotation, const Engine::Vector3& p, const Engine::Quaternion& q);
+
     Engine::Transform* ownTransform_ = nullptr;
+    // The last pose write and the state it left: the parent (and its world revision) and the local pose.
+    struct WrittenPose {
+        bool valid = false;
+        bool position = false;
+        bool rotation = false;
+        Engine::Vector3 p;
+        Engine::Quaternion q;
+        const Engine::Transform* parent = nullptr;
+        int parentId = 0;
+        std::uint64_t parentRevision = 0;
+        Engine::Vector3 localPosition;
+        Engine::Quaternion localRotation;
+    };
+    WrittenPose written_;
+    // What result_ was evaluated from: path (address and id), its table revision and the percent.
+    const SplineComputer* evaluatedSpline_ = nullptr;
+    int evaluatedSplineId_ = 0;
+    std::uint64_t evaluatedRevision_ = 0;
+    double evaluatedPercent_ = 0.0;
     // The rotation offset as a quaternion, kept while the Euler angles stay the same.
     mutable Engine::Vector3 offsetEuler_;
     mutable Engine::Quaternion offsetRotation_;

@@ -138,6 +138,9 @@ public:
     Engine::Event<>& onRebuild() { return onRebuild_; }
     /// Counts rebuilds; a changed value means the geometry may have changed.
     std::uint64_t revision() const;
+    /// The revision a query made now would use without rebuilding first, or 0 when it would rebuild (stale
+    /// or moved). Never rebuilds: for caches of query answers, which must not add rebuilds of their own.
+    std::uint64_t freshRevision() const;
 
     // --- geometry (world space) ---
 
@@ -252,7 +255,7 @@ private:
     double RefineProjection(Engine::Vector3 point, double percent, double from, double to) const;
     /// The nearest point over sample intervals firstSeg..lastSeg: the first interval of least distance and
     /// its percent (-1 when none). NearestOnSamplesScan tests every interval; NearestOnSamples gives the same
-    /// answer, passing over boxes of intervals that cannot hold it.
+    /// answer, starting where the last search ended and passing over boxes of intervals that cannot hold it.
     double NearestOnSamples(Engine::Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const;
     double NearestOnSamplesScan(Engine::Vector3 point, long firstSeg, long lastSeg, bool wrap, long& bestInterval) const;
     double ProjectOnSamples(Engine::Vector3 worldPoint, double from, double to, bool everyInterval) const;
@@ -277,13 +280,16 @@ private:
     mutable std::vector<Sample> samples_;
     mutable std::vector<double> distances_;  // cumulative, one per sample
     mutable std::vector<double> inverseSpans_;  // 1 / interval length (0 for empty intervals)
-    // Bounds of each run of a few sample intervals (the last run may be shorter), widened a little; a
-    // nearest-point search skips runs whose bound is beyond the best distance so far.
+    // Bounds of runs of sample intervals at three sizes (leaves, boxes of leaves, groups of boxes; the last
+    // of each may be shorter), widened a little; a nearest-point search skips those whose bound is beyond
+    // the best distance so far.
     struct SearchBox {
-        Engine::Vector3 lo, hi;
-        bool finite = true;  // false: never skipped
+        double lo[3], hi[3];  // x, y, z; infinite for a box that must never be skipped
     };
+    mutable std::vector<SearchBox> searchLeaves_;
     mutable std::vector<SearchBox> searchBoxes_;
+    mutable std::vector<SearchBox> searchGroups_;
+    mutable long searchHint_ = -1;  // interval of the last nearest point (where a search starts)
     mutable int rate_ = kDefaultSampleRate;   // sample rate the tables were built with
     mutable float invRate_ = 1.0f / kDefaultSampleRate;
     mutable std::vector<NodeLink> links_;

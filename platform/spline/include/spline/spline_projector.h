@@ -52,6 +52,20 @@ private:
     ProjectionMode mode_ = ProjectionMode::Accurate;
     UpdateMethod updateMethod_ = UpdateMethod::LateUpdate;
     bool needsFullSearch_ = true;
+    // The last search and its answer: a target standing still on unchanged tables gives the same answer.
+    struct SearchInputs {
+        const SplineComputer* spline = nullptr;
+        int splineId = 0;
+        std::uint64_t revision = 0;
+        Engine::Vector3 point;
+        double nearPercent = 0.0;  // 0 for a full search
+        double clipFrom = 0.0;
+        double clipTo = 0.0;
+        bool full = false;
+        bool operator==(const SearchInputs& o) const;
+    };
+    mutable SearchInputs lastSearch_;
+    mutable double lastAnswer_ = 0.0;
 };
 
 }  // namespace Splines
