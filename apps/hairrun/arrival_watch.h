@@ -5,10 +5,9 @@
 // an object is active only once it woke, so with none of those alive no T can be found and the look-up, which
 // costs the most for a type that is absent, is skipped.
 
-#include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/component.h"
 #include "engine/event.h"
 #include "engine/gameobject.h"
 #include "engine/object.h"
@@ -24,7 +23,7 @@ public:
         if (runtime == nullptr) return;  // no notice to follow: every look-up is made
         watching_ = true;
         woke_ = runtime->beforeAwake().Connect([this](Engine::Component& c) {
-            if (IsT(c)) known_.emplace_back(dynamic_cast<T*>(&c));
+            if (T* t = Engine::ComponentCast<T>(&c)) known_.emplace_back(t);
         });
         for (T* t : Engine::FindObjectsOfType<T>(true)) known_.emplace_back(t);
     }
@@ -43,18 +42,9 @@ public:
     }
 
 private:
-    // Whether a component's type is a T, told once per dynamic type (most components that wake are not).
-    bool IsT(const Engine::Component& c) {
-        const std::type_info* type = &typeid(c);
-        auto it = verdicts_.find(type);
-        if (it == verdicts_.end()) it = verdicts_.emplace(type, dynamic_cast<const T*>(&c) != nullptr).first;
-        return it->second;
-    }
-
     bool watching_ = false;
     Engine::ScopedConnection woke_;
     std::vector<Engine::Ref<T>> known_;
-    std::unordered_map<const std::type_info*, bool> verdicts_;
 };
 
 }  // namespace HairRun
