@@ -3,6 +3,7 @@
 // cosmetics service has dressed it, and again after every change (a shop choice, a chest's accessory); the
 // colour theme and colour set the level plays in.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -38,6 +39,8 @@ private:
     Engine::Ref<HalvixGames::ThemeService> themes_;
     Engine::Connection connection_;
     std::string last_;
+    // The liveness revision at which both services were held alive (they stay so while that holds).
+    std::uint64_t bothAt_ = ~std::uint64_t{0};
 };
 
 }  // namespace HairRun

@@ -238,6 +238,10 @@ bool IsMusic(const Effects::AudioPlay& play) { return play.channel == "Music"; }
 
 void RunDriver::AudioLines() {
     const std::vector<Effects::AudioPlay>& plays = Effects::Audio::plays();
+    // Read after the look (which may make this runtime's record): until it moves, the list reads the same.
+    audioRevision_ = Effects::Audio::playsRevision();
+    audioRuntime_ = Engine::Runtime::Current();
+    audioRead_ = true;
     if (audioSeen_ > plays.size()) audioSeen_ = 0;  // the record dropped its oldest entries
     for (; audioSeen_ < plays.size(); ++audioSeen_) {
         const Effects::AudioPlay& p = plays[audioSeen_];
@@ -340,7 +344,33 @@ void RunDriver::FollowRunner() {
     }
 }
 
+bool RunDriver::Quiet() const {
+    if (!started_ || settledAt_ != Engine::Object::livenessRevision()) return false;
+    if (verbose_ && (!audioRead_ || audioRevision_ != Effects::Audio::playsRevision() ||
+                     hintsRevision_ != HalvixGames::BasePanel::StateRevision() || audioRuntime_ != Engine::Runtime::Current()))
+        return false;
+    if (!brushWatched_ && brushes_.MayFind()) return false;
+    if (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) return false;
+    // The runner lives while settledAt_ holds (its raw pointer is safe to read).
+    const PlayerController* runner = runnerAlive_ ? runner_.raw() : nullptr;
+    if (const HalvixGames::PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr) {
+        if (HalvixGames::BaseHairController* worn = hair->CurrentIHairOperation()) {
+            const HalvixGames::HairData& data = worn->GetHairData();
+            const long key = (static_cast<long>(data.HairType()) * 1024 + static_cast<long>(data.ColorType())) * 2 +
+                             (data.IsDirty() ? 1 : 0);
+            if (key != hairKey_) return false;
+        }
+    }
+    return true;
+}
+
 void RunDriver::AfterFrame() {
+    // Most frames change nothing: their checks touch the least memory that tells so.
+    if (Quiet()) [[likely]] return;
+    Look();
+}
+
+void RunDriver::Look() {
     if (verbose_) AudioLines();  // only the account reads the sounds
     // Each watcher is entered only when it may have something to do (a frame's reporting is mostly these
     // checks, and calls into code the frame has pushed out of the caches cost more than the checks).
@@ -362,6 +392,8 @@ void RunDriver::AfterFrame() {
         return;
     }
     const PlayerController* runner = runner_.get();
+    runnerAlive_ = runner != nullptr;
+    settledAt_ = manager_ ? Engine::Object::livenessRevision() : kUnsettled;
     if (const HalvixGames::PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr) {
         if (HalvixGames::BaseHairController* worn = hair->CurrentIHairOperation()) {
             const HalvixGames::HairData& data = worn->GetHairData();

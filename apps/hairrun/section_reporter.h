@@ -2,6 +2,7 @@
 // The account of the track sections (--verbose): one line when the runner enters a section (a track game
 // state takes its slot) and one when it leaves, with the section's outcome.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ private:
     bool verbose_;
     std::FILE* out_;
     Engine::Ref<HalvixGames::PlayerController> runner_;
+    std::uint64_t runnerSeenAt_ = ~std::uint64_t{0};  // the liveness revision at which runner_ was seen alive
     Engine::Connection connection_;
     std::vector<std::string> left_;
 };
