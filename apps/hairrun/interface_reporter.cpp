@@ -48,8 +48,8 @@ bool InterfaceReporter::Quiet() const {
     if (settledAt_ != Engine::Object::livenessRevision()) return false;
     if (!swipeHeld_ && (swipeSeen_ || swipes_.MayFind())) return false;
     if (!boosterHeld_ && boosters_.MayFind()) return false;
-    HalvixGames::PlayerController* runner = runner_.raw();  // alive while settledAt_ holds
-    return (runner->GetCarrierBooster().CarrierController() != nullptr) == boosterCarried_;
+    // The runner (alive while settledAt_ holds) carries what it did until a booster gives a carrier.
+    return carrierAt_ == HalvixGames::CarrierBooster::CarrierRevision();
 }
 
 void InterfaceReporter::AfterFrame() {
@@ -81,6 +81,7 @@ void InterfaceReporter::Look() {
     }
     if (!runner_) runner_ = Engine::FindAnyObjectOfType<HalvixGames::PlayerController>();
     HalvixGames::PlayerController* runner = runner_.get();
+    carrierAt_ = HalvixGames::CarrierBooster::CarrierRevision();
     const bool carried = runner != nullptr && runner->GetCarrierBooster().CarrierController() != nullptr;
     if (carried && !boosterCarried_) [[unlikely]] Line("carrier booster claimed: the runner carries a carrier");
     boosterCarried_ = carried;

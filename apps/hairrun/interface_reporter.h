@@ -62,6 +62,7 @@ private:
     std::uint64_t settledAt_ = ~std::uint64_t{0};
     bool swipeHeld_ = false;
     bool boosterHeld_ = false;
+    std::uint64_t carrierAt_ = 0;  // the carrier revision when boosterCarried_ was read
 };
 
 }  // namespace HairRun

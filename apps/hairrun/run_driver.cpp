@@ -351,17 +351,8 @@ bool RunDriver::Quiet() const {
         return false;
     if (!brushWatched_ && brushes_.MayFind()) return false;
     if (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) return false;
-    // The runner lives while settledAt_ holds (its raw pointer is safe to read).
-    const PlayerController* runner = runnerAlive_ ? runner_.raw() : nullptr;
-    if (const HalvixGames::PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr) {
-        if (HalvixGames::BaseHairController* worn = hair->CurrentIHairOperation()) {
-            const HalvixGames::HairData& data = worn->GetHairData();
-            const long key = (static_cast<long>(data.HairType()) * 1024 + static_cast<long>(data.ColorType())) * 2 +
-                             (data.IsDirty() ? 1 : 0);
-            if (key != hairKey_) return false;
-        }
-    }
-    return true;
+    // The look read last (through objects that live while settledAt_ holds) stays until the look revision moves.
+    return !runnerAlive_ || hairLookAt_ == HalvixGames::HairData::LookRevision();
 }
 
 void RunDriver::AfterFrame() {
@@ -394,6 +385,7 @@ void RunDriver::Look() {
     const PlayerController* runner = runner_.get();
     runnerAlive_ = runner != nullptr;
     settledAt_ = manager_ ? Engine::Object::livenessRevision() : kUnsettled;
+    hairLookAt_ = HalvixGames::HairData::LookRevision();
     if (const HalvixGames::PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr) {
         if (HalvixGames::BaseHairController* worn = hair->CurrentIHairOperation()) {
             const HalvixGames::HairData& data = worn->GetHairData();

@@ -155,6 +155,7 @@ private:
     static constexpr std::uint64_t kUnsettled = ~std::uint64_t{0};
     std::uint64_t settledAt_ = kUnsettled;
     bool runnerAlive_ = false;
+    std::uint64_t hairLookAt_ = kUnsettled;  // the hair look revision when hairKey_ was last read
 };
 
 }  // namespace HairRun
