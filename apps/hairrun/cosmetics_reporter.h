@@ -32,6 +32,8 @@ public:
 private:
     void Report(const HalvixGames::CharacterUpgradeService& service);
     void ReportTheme();
+    /// Follows the theme and cosmetics services unless both held live (the look when the liveness revision moved).
+    [[gnu::noinline]] void Look(std::uint64_t liveness);
 
     bool verbose_;
     std::FILE* out_;

@@ -35,7 +35,10 @@ bool LevelReporter::ended() {
 
 void LevelReporter::AfterFrame() {
     const std::uint64_t liveness = Engine::Object::livenessRevision();
-    if (liveness == doneAt_) [[likely]] return;
+    if (liveness != doneAt_) [[unlikely]] Look(liveness);
+}
+
+void LevelReporter::Look(std::uint64_t liveness) {
     HalvixGames::LevelService* service = service_.get();
     if (service == nullptr) return;
     if (service == reportedFor_.get()) {

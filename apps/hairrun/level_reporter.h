@@ -32,6 +32,8 @@ public:
 
 private:
     void LookUp();
+    /// Reports the held service's level once it is up (the look when the liveness revision moved).
+    [[gnu::noinline]] void Look(std::uint64_t liveness);
 
     std::FILE* out_;
     Engine::Ref<HalvixGames::LevelService> service_;

@@ -16,7 +16,10 @@ void SectionReporter::AfterFrame() {
     if (!verbose_) return;
     // A runner seen alive lives on until some object's liveness ends.
     const std::uint64_t liveness = Engine::Object::livenessRevision();
-    if (liveness == runnerSeenAt_) [[likely]] return;
+    if (liveness != runnerSeenAt_) [[unlikely]] Look(liveness);
+}
+
+void SectionReporter::Look(std::uint64_t liveness) {
     if (runner_.get() != nullptr) {
         runnerSeenAt_ = liveness;
         return;

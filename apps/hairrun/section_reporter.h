@@ -29,6 +29,9 @@ public:
     const std::vector<std::string>& left() const { return left_; }
 
 private:
+    /// Follows the runner unless the one held lives (the look when the liveness revision moved).
+    [[gnu::noinline]] void Look(std::uint64_t liveness);
+
     bool verbose_;
     std::FILE* out_;
     Engine::Ref<HalvixGames::PlayerController> runner_;
