@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "effects/audio.h"
@@ -200,8 +201,18 @@ void AccountLine(std::FILE* out, const std::string& text) {
     char* end = r.ptr;
     *end++ = 's';
     *end++ = ' ';
-    std::fwrite(stamp, 1, static_cast<std::size_t>(end - stamp), out);
-    std::fwrite(text.data(), 1, std::min(text.size(), text.find('\0')), out);
+    const std::size_t head = static_cast<std::size_t>(end - stamp);
+    const std::size_t length = std::min(text.size(), text.find('\0'));
+    // Most lines are short: one write of the whole line.
+    if (char line[256]; head + length < sizeof line) {
+        std::memcpy(line, stamp, head);
+        std::memcpy(line + head, text.data(), length);
+        line[head + length] = '\n';
+        std::fwrite(line, 1, head + length + 1, out);
+        return;
+    }
+    std::fwrite(stamp, 1, head, out);
+    std::fwrite(text.data(), 1, length, out);
     std::fputc('\n', out);
 }
 
