@@ -194,27 +194,33 @@ static_assert(offsetof(Core, items) + 2 * sizeof(void*) <= offsetof(Core, plugin
 
 /// The float lane: a running top-level float tween without callbacks, with a built-in ease that takes no
 /// parameters, is moved from compact records beside the active list (same index) instead of from its record,
-/// loop ends included. The records are split by how often a pass reads them: LaneRun (its ease and loop type,
-/// 0 = not in the lane), LaneHot and the setter every move, LaneCold only at loop ends, when settled and for
-/// delayed tweens. While in the lane, the lane's time and loop are the tween's: every other path settles the
-/// tween first (Manager::Settle writes them back and takes it out of the lane); the pass puts it back once it
-/// moves plainly again. A lane move does what the general move does for such a tween, with the same
-/// arithmetic, so values do not depend on which path ran.
+/// loop ends included. The records are split by how often a pass reads them: LaneTag (all the general path
+/// reads) and LaneHot every move, LaneCold only at loop ends, when settled, and for delayed or incremental
+/// tweens. While in the lane, the lane's time and loop are the tween's: every other path settles the tween
+/// first (Manager::Settle writes them back and takes it out of the lane); the pass puts it back once it moves
+/// plainly again. A lane move does what the general move does for such a tween, with the same arithmetic, so
+/// values do not depend on which path ran.
+using SetterCall = decltype(FloatSetter::call);
 using LaneRun = std::uint8_t;  // 1 + ease * 3 + loop type; 0 = not in the lane
-struct LaneHot {
+struct LaneTag {
     enum Flag : std::uint8_t { kBack = 1, kShifted = 2, kSnapping = 4, kUnscaled = 8, kDelayed = 16, kInPlace = 32 };
+    LaneRun run = 0;
+    std::uint8_t flags = 0;     // kBack: an odd yoyo loop; kShifted: add LaneCold::shift; kInPlace: a float store
+    std::uint16_t setter = 0;   // the setter's call, in the manager's table (unless in place)
+};
+struct LaneHot {
     float time = 0.0f;       // timeline time, delay included
     float limit = 0.0f;      // a move to a time below this stays in the current loop and before the end
     float loopStart = 0.0f;  // the current loop's start, in time after the delay
     float duration = 0.0f;
     float start = 0.0f;
     float end = 0.0f;
-    float shift = 0.0f;      // incremental loops after the first: what the loops done add
-    std::uint8_t flags = 0;  // kBack: an odd yoyo loop; kShifted: add `shift`; kInPlace: the setter is a float store
+    alignas(8) unsigned char closure[FloatSetter::kSize] = {};  // the setter's (a float's address when in place)
 };
 static_assert(sizeof(LaneHot) == 32, "two hot lane records a cache line");
 struct LaneCold {
     float delay = 0.0f;
+    float shift = 0.0f;  // incremental loops after the first: what the loops done add
     float loopEnd = 0.0f;
     float total = 0.0f;  // timeline end (infinity for infinite loops)
     int loop = 0;
@@ -299,6 +305,8 @@ private:
     /// A lane setter threw: logged, its tween killed (as for any tween whose setter throws in the pass).
     void LaneSetterThrew(std::size_t slot);
     void ResizeLane(std::size_t n);
+    /// The index of a setter call in setterCalls_ (added when new); false when the table is full.
+    bool SetterIndex(SetterCall call, std::uint16_t& index);
     /// A lane move across one loop end (the end of the loop left is applied first, as the general path does);
     /// false = not such a move (the tween completes, or crosses several loop ends): the general path moves it.
     bool WrapLane(std::size_t slot, float dt, float unscaledDt);
@@ -335,10 +343,13 @@ private:
     std::vector<std::uint32_t> free_;
     std::vector<Core*> active_;  // top-level tweens in creation order; null = removed (swept later)
     // The float lane, beside active_ (same index).
-    std::vector<LaneRun> laneRun_;
+    std::vector<LaneTag> laneTag_;
     std::vector<LaneHot> lane_;
-    std::vector<FloatSetter> laneSet_;
     std::vector<LaneCold> laneCold_;
+    // The setter calls lane records name by index (a handful of distinct ones in a program, never dropped).
+    std::vector<SetterCall> setterCalls_;
+    std::unordered_map<SetterCall, std::uint16_t> setterIndex_;
+    std::uint16_t lastSetter_ = 0;
     /// Live tweens of each target, so a destroyed target costs only its own tweens.
     TargetTable targetTweens_;
     std::vector<std::uint32_t> killScratch_;  // slots a destroy notification kills (nested ones stack up)

@@ -167,7 +167,7 @@ void Manager::DropAll() {
         c.listeners.clear();
         c.targetListed = false;
     }
-    std::fill(laneRun_.begin(), laneRun_.end(), LaneRun{0});
+    for (LaneTag& t : laneTag_) t.run = 0;
     targetTweens_.Clear();
     dirty_ = true;
     if (!updating_ && busy_ == 0) {
@@ -225,10 +225,26 @@ Core* Manager::Create(Kind kind) {
 }
 
 void Manager::ResizeLane(std::size_t n) {
-    laneRun_.resize(n);
+    laneTag_.resize(n);
     lane_.resize(n);
-    laneSet_.resize(n);
     laneCold_.resize(n);
+}
+
+bool Manager::SetterIndex(SetterCall call, std::uint16_t& index) {
+    if (!setterCalls_.empty() && setterCalls_[lastSetter_] == call) {  // most tweens share their neighbour's
+        index = lastSetter_;
+        return true;
+    }
+    const auto found = setterIndex_.find(call);
+    if (found != setterIndex_.end()) {
+        index = lastSetter_ = found->second;
+        return true;
+    }
+    if (setterCalls_.size() > 0xFFFFu) return false;
+    index = lastSetter_ = static_cast<std::uint16_t>(setterCalls_.size());
+    setterCalls_.push_back(call);
+    setterIndex_.emplace(call, index);
+    return true;
 }
 
 void Manager::Release(Core& c) {
@@ -295,9 +311,8 @@ void Manager::Sweep() {
             continue;
         }
         c->activeSlot = w;
-        laneRun_[w] = laneRun_[r];
+        laneTag_[w] = laneTag_[r];
         lane_[w] = lane_[r];
-        laneSet_[w] = laneSet_[r];
         laneCold_[w] = laneCold_[r];
         active_[w++] = c;
     }
@@ -311,9 +326,8 @@ void Manager::SetCapacity(int tweens) {
     blocks_.reserve(n / kBlock + 1);
     free_.reserve(n);
     active_.reserve(n);
-    laneRun_.reserve(n);
+    laneTag_.reserve(n);
     lane_.reserve(n);
-    laneSet_.reserve(n);
     laneCold_.reserve(n);
 }
 
@@ -588,7 +602,7 @@ void Manager::SettleLane(Core& c, std::size_t slot) {
     c.loopStart = lane_[slot].loopStart;
     c.loopEnd = k.loopEnd;
     laneCold_[slot].settledMoves = c.moves;
-    laneRun_[slot] = 0;
+    laneTag_[slot].run = 0;
     c.inLane = false;
 }
 
@@ -621,16 +635,16 @@ float LaneLimit(float delay, float loopEnd, float total) {
     return std::min(x, total);
 }
 
-// The loop-dependent part of a hot record: the yoyo direction and what incremental loops add.
-void SetLaneLoop(LaneHot& h, LoopType loopType, int loop) {
-    auto flags = static_cast<std::uint8_t>(h.flags & ~(LaneHot::kBack | LaneHot::kShifted));
-    if (loopType == LoopType::Yoyo && (loop & 1)) flags |= LaneHot::kBack;
-    h.shift = 0.0f;
+// The loop-dependent part of a lane record: the yoyo direction and what incremental loops add.
+void SetLaneLoop(LaneTag& tag, const LaneHot& h, LaneCold& k, LoopType loopType, int loop) {
+    auto flags = static_cast<std::uint8_t>(tag.flags & ~(LaneTag::kBack | LaneTag::kShifted));
+    if (loopType == LoopType::Yoyo && (loop & 1)) flags |= LaneTag::kBack;
+    k.shift = 0.0f;
     if (loopType == LoopType::Incremental && loop != 0) {
-        flags |= LaneHot::kShifted;
-        h.shift = (h.end - h.start) * static_cast<float>(loop);  // what Offset adds
+        flags |= LaneTag::kShifted;
+        k.shift = (h.end - h.start) * static_cast<float>(loop);  // what Offset adds
     }
-    h.flags = flags;
+    tag.flags = flags;
 }
 
 }  // namespace
@@ -649,6 +663,10 @@ void Manager::EnterLane(Core& c, std::size_t slot) {
         if (!(played >= c.loopStart && played < c.loopEnd)) return;
     }
     const auto* p = static_cast<const ValuePlugin<float>*>(c.plugin);
+    const FloatSetter set = p->LaneSetter();
+    const bool inPlace = set.call == &StoreFloat;
+    std::uint16_t setter = 0;
+    if (!inPlace && !SetterIndex(set.call, setter)) return;
     LaneCold& k = laneCold_[slot];
     k.delay = c.delay;
     k.loopEnd = c.loopEnd;
@@ -662,54 +680,53 @@ void Manager::EnterLane(Core& c, std::size_t slot) {
     h.duration = c.duration;
     h.start = p->start();
     h.end = p->end();
-    const FloatSetter set = p->LaneSetter();
-    h.flags = static_cast<std::uint8_t>((c.snapping ? LaneHot::kSnapping : 0) | (c.unscaled ? LaneHot::kUnscaled : 0) |
-                                        (c.delay != 0.0f ? LaneHot::kDelayed : 0) |
-                                        (set.call == &StoreFloat ? LaneHot::kInPlace : 0));
-    SetLaneLoop(h, c.loopType, c.loop);
-    laneSet_[slot] = set;
-    laneRun_[slot] = LaneRunOf(c.ease, c.loopType);
+    std::memcpy(h.closure, set.closure, sizeof h.closure);
+    LaneTag& tag = laneTag_[slot];
+    tag.flags = static_cast<std::uint8_t>((c.snapping ? LaneTag::kSnapping : 0) | (c.unscaled ? LaneTag::kUnscaled : 0) |
+                                          (c.delay != 0.0f ? LaneTag::kDelayed : 0) | (inPlace ? LaneTag::kInPlace : 0));
+    tag.setter = setter;
+    SetLaneLoop(tag, h, k, c.loopType, c.loop);
+    tag.run = LaneRunOf(c.ease, c.loopType);
     c.inLane = true;
 }
 
 namespace {
 
 // The eased value of a lane record at `pos` seconds into its current loop: what ApplyTweener and the float
-// plugin write (same arithmetic).
+// plugin write (same arithmetic). The shift is read only for incremental loops after the first.
 template <Ease E, LoopType L>
-[[gnu::always_inline]] inline float LaneValue(const LaneHot& h, float pos) {
+[[gnu::always_inline]] inline float LaneValue(std::uint8_t flags, const LaneHot& h, const LaneCold& k, float pos) {
     const float t = pos / h.duration;
-    const bool back = L == LoopType::Yoyo && (h.flags & LaneHot::kBack);
+    const bool back = L == LoopType::Yoyo && (flags & LaneTag::kBack);
     float v = Lerp(h.start, h.end, EvaluateBuiltin(E, Select(back, 1.0f - t, t), kDefaultOvershoot, kDefaultAmplitude, 0.0f));
-    if (L == LoopType::Incremental && (h.flags & LaneHot::kShifted)) v = v + h.shift;
-    return (h.flags & LaneHot::kSnapping) ? Snap(v) : v;
+    if (L == LoopType::Incremental && (flags & LaneTag::kShifted)) v = v + k.shift;
+    return (flags & LaneTag::kSnapping) ? Snap(v) : v;
 }
 
 // Same, for any ease and loop type (loop ends).
-float LaneValueOf(LaneRun run, const LaneHot& h, float pos) {
+float LaneValueOf(const LaneTag& tag, const LaneHot& h, const LaneCold& k, float pos) {
     const float t = pos / h.duration;
-    const LoopType loopType = LaneLoopType(run);
-    const bool back = loopType == LoopType::Yoyo && (h.flags & LaneHot::kBack);
-    float v = Lerp(h.start, h.end,
-                   EvaluateBuiltin(LaneEase(run), Select(back, 1.0f - t, t), kDefaultOvershoot, kDefaultAmplitude, 0.0f));
-    if (loopType == LoopType::Incremental && (h.flags & LaneHot::kShifted)) v = v + h.shift;
-    return (h.flags & LaneHot::kSnapping) ? Snap(v) : v;
+    const LoopType loopType = LaneLoopType(tag.run);
+    const bool back = loopType == LoopType::Yoyo && (tag.flags & LaneTag::kBack);
+    float v = Lerp(h.start, h.end, EvaluateBuiltin(LaneEase(tag.run), Select(back, 1.0f - t, t), kDefaultOvershoot,
+                                                   kDefaultAmplitude, 0.0f));
+    if (loopType == LoopType::Incremental && (tag.flags & LaneTag::kShifted)) v = v + k.shift;
+    return (tag.flags & LaneTag::kSnapping) ? Snap(v) : v;
 }
 
 // A float in place is written here. Any other setter is called on a copy of its closure (it may make
 // tweens, which can move the lane records), copied word for word so the call reads it straight back.
-[[gnu::always_inline]] inline void CallSetter(const FloatSetter& s, bool inPlace, float v) {
+[[gnu::always_inline]] inline void CallSetter(SetterCall call, const unsigned char* closure, bool inPlace, float v) {
     static_assert(FloatSetter::kSize == sizeof(std::uint64_t));
     if (inPlace) {
         float* target;
-        std::memcpy(&target, s.closure, sizeof target);
+        std::memcpy(&target, closure, sizeof target);
         *target = v;
         return;
     }
-    const auto call = s.call;
-    std::uint64_t closure;
-    std::memcpy(&closure, s.closure, sizeof closure);
-    call(&closure, v);
+    std::uint64_t copy;
+    std::memcpy(&copy, closure, sizeof copy);
+    call(&copy, v);
 }
 
 }  // namespace
@@ -721,18 +738,23 @@ std::size_t Manager::MoveLaneRun(std::size_t i, std::size_t last, float dt, floa
     constexpr Ease E = LaneEase(R);
     constexpr LoopType L = LaneLoopType(R);
     for (; i < last; ++i) {
-        if (laneRun_[i] != R) break;
+        const LaneTag tag = laneTag_[i];
+        if (tag.run != R) break;
         LaneHot& h = lane_[i];
-        const std::uint8_t flags = h.flags;
-        const float to = h.time + ((flags & LaneHot::kUnscaled) ? unscaledDt : dt);
+        const float to = h.time + ((tag.flags & LaneTag::kUnscaled) ? unscaledDt : dt);
         if (!(to < h.limit)) break;
         // A lane record's time never goes back and its loop starts at or before it, so MoveWithinLoop's
         // test of the start of the move against the loop start always holds here.
-        const float t1 = (flags & LaneHot::kDelayed) ? to - laneCold_[i].delay : to;
-        const float v = LaneValue<E, L>(h, t1 - h.loopStart);
+        const LaneCold& k = laneCold_[i];  // read only for delays and incremental loops
+        const float t1 = (tag.flags & LaneTag::kDelayed) ? to - k.delay : to;
+        const float v = LaneValue<E, L>(tag.flags, h, k, t1 - h.loopStart);
         h.time = to;
+        if (tag.flags & LaneTag::kInPlace) {
+            CallSetter(nullptr, h.closure, true, v);
+            continue;
+        }
         try {
-            CallSetter(laneSet_[i], flags & LaneHot::kInPlace, v);
+            CallSetter(setterCalls_[tag.setter], h.closure, false, v);
         } catch (...) {
             LaneSetterThrew(i);
         }
@@ -760,7 +782,8 @@ void Manager::LaneSetterThrew(std::size_t slot) {
 bool Manager::WrapLane(std::size_t slot, float dt, float unscaledDt) {
     LaneHot& h = lane_[slot];
     const LaneCold& k = laneCold_[slot];
-    const float step = (h.flags & LaneHot::kUnscaled) ? unscaledDt : dt;
+    const LaneTag tag = laneTag_[slot];
+    const float step = (tag.flags & LaneTag::kUnscaled) ? unscaledDt : dt;
     const float from = h.time - k.delay;
     const float to = h.time + step;
     const float t1 = to - k.delay;
@@ -769,21 +792,22 @@ bool Manager::WrapLane(std::size_t slot, float dt, float unscaledDt) {
     if (k.loops >= 0 && t1 >= dur * static_cast<float>(k.loops)) return false;  // completes
     const int next = LoopIndex(t1, dur, k.loops < 0 ? INT_MAX - 1 : k.loops - 1);
     if (next != k.loop + 1) return false;
-    const LaneRun run = laneRun_[slot];
+    const bool inPlace = tag.flags & LaneTag::kInPlace;
     h.time = to;
-    CallSetter(laneSet_[slot], h.flags & LaneHot::kInPlace, LaneValueOf(run, h, dur));
-    if (laneRun_[slot] == 0) {
+    CallSetter(inPlace ? nullptr : setterCalls_[tag.setter], h.closure, inPlace, LaneValueOf(tag, h, k, dur));
+    if (laneTag_[slot].run == 0) {
         FinishWrap(slot, next, t1);
         return true;
     }
+    LaneTag& mt = laneTag_[slot];
     LaneHot& m = lane_[slot];
     LaneCold& mk = laneCold_[slot];
     mk.loop = next;
     m.loopStart = dur * static_cast<float>(next);
     mk.loopEnd = dur * static_cast<float>(next + 1);
     m.limit = LaneLimit(mk.delay, mk.loopEnd, mk.total);
-    SetLaneLoop(m, LaneLoopType(run), next);
-    CallSetter(laneSet_[slot], m.flags & LaneHot::kInPlace, LaneValueOf(run, m, t1 - m.loopStart));
+    SetLaneLoop(mt, m, mk, LaneLoopType(mt.run), next);
+    CallSetter(inPlace ? nullptr : setterCalls_[mt.setter], m.closure, inPlace, LaneValueOf(mt, m, mk, t1 - m.loopStart));
     return true;
 }
 
@@ -1073,7 +1097,7 @@ void Manager::Update(float dt, float unscaledDt) {
     const std::size_t n = active_.size();
     static constexpr auto kMovers = LaneRunMovers(std::make_index_sequence<kLaneRunCount>{});
     for (std::size_t i = 0; i < n; ++i) {
-        if (const LaneRun run = laneRun_[i]; run != 0) {
+        if (const LaneRun run = laneTag_[i].run; run != 0) {
             // The plain moves of the run starting here; a record it stops at that is of another run starts
             // the next one.
             const std::size_t stop = (this->*kMovers[run - 1])(i, n, dt, unscaledDt);
@@ -1085,7 +1109,7 @@ void Manager::Update(float dt, float unscaledDt) {
         Core* c = nullptr;
         try {
             // Tweens whose target died were killed by the destroy notification (no liveness check per update).
-            if (laneRun_[i] != 0) {
+            if (laneTag_[i].run != 0) {
                 if (WrapLane(i, dt, unscaledDt)) continue;
                 c = active_[i];
                 SettleLane(*c, i);
