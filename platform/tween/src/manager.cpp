@@ -40,11 +40,12 @@ inline int LoopIndex(float t, float dur, int lastLoop) {
 }
 
 // a when pick, else b, without a branch. With SSE the values stay in their registers: only the mask (known
-// early) crosses over, not the freshly computed values.
+// early) crosses over, not the freshly computed values (a broadcast, not a zeroed scalar, which would send
+// them through an integer register on the critical path).
 inline float Select(bool pick, float a, float b) {
 #if defined(__SSE2__)
     const __m128 mask = _mm_castsi128_ps(_mm_cvtsi32_si128(-static_cast<int>(pick)));
-    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set_ss(a)), _mm_andnot_ps(mask, _mm_set_ss(b))));
+    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set1_ps(a)), _mm_andnot_ps(mask, _mm_set1_ps(b))));
 #else
     const std::uint32_t mask = 0u - static_cast<std::uint32_t>(pick);
     return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
