@@ -296,11 +296,12 @@ private:
     /// when it qualifies.
     void EnterLane(Core& c, std::size_t slot);
     /// Moves the lane records from `i` on while they are of run R and their move stays inside their loop
-    /// (setters called in order); returns where it stopped.
-    template <LaneRun R>
+    /// (setters called in order); returns where it stopped. kPlain: only records without a delay, snapping
+    /// or unscaled time (it stops at any other).
+    template <LaneRun R, bool kPlain>
     std::size_t MoveLaneRun(std::size_t i, std::size_t last, float dt, float unscaledDt);
     using LaneRunMover = std::size_t (Manager::*)(std::size_t, std::size_t, float, float);
-    template <std::size_t... I>
+    template <bool kPlain, std::size_t... I>
     static constexpr std::array<LaneRunMover, sizeof...(I)> LaneRunMovers(std::index_sequence<I...>);
     /// A lane setter threw: logged, its tween killed (as for any tween whose setter throws in the pass).
     void LaneSetterThrew(std::size_t slot);

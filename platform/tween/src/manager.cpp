@@ -693,15 +693,15 @@ void Manager::EnterLane(Core& c, std::size_t slot) {
 
 namespace {
 
-// The eased value of a lane record at `pos` seconds into its current loop: what ApplyTweener and the float
-// plugin write (same arithmetic). The shift is read only for incremental loops after the first.
+// The eased value of a lane record at `pos` seconds into its current loop, before snapping: what ApplyTweener
+// and the float plugin write (same arithmetic). The shift is read only for incremental loops after the first.
 template <Ease E, LoopType L>
 [[gnu::always_inline]] inline float LaneValue(std::uint8_t flags, const LaneHot& h, const LaneCold& k, float pos) {
     const float t = pos / h.duration;
     const bool back = L == LoopType::Yoyo && (flags & LaneTag::kBack);
     float v = Lerp(h.start, h.end, EvaluateBuiltin(E, Select(back, 1.0f - t, t), kDefaultOvershoot, kDefaultAmplitude, 0.0f));
     if (L == LoopType::Incremental && (flags & LaneTag::kShifted)) v = v + k.shift;
-    return (flags & LaneTag::kSnapping) ? Snap(v) : v;
+    return v;  // snapped by the caller
 }
 
 // Same, for any ease and loop type (loop ends).
@@ -734,21 +734,28 @@ float LaneValueOf(const LaneTag& tag, const LaneHot& h, const LaneCold& k, float
 
 // MoveWithinLoop on lane records, with ease and loop type chosen once for the run, not once a record. A
 // setter may make, kill or reach any tween: the lists are read afresh after each call.
-template <LaneRun R>
+template <LaneRun R, bool kPlain>
 std::size_t Manager::MoveLaneRun(std::size_t i, std::size_t last, float dt, float unscaledDt) {
     constexpr Ease E = LaneEase(R);
     constexpr LoopType L = LaneLoopType(R);
+    constexpr std::uint8_t kNotPlain = LaneTag::kDelayed | LaneTag::kSnapping | LaneTag::kUnscaled;
+    const LaneTag* tags = laneTag_.data();
+    LaneHot* hot = lane_.data();
+    const LaneCold* cold = laneCold_.data();
     for (; i < last; ++i) {
-        const LaneTag tag = laneTag_[i];
+        const LaneTag tag = tags[i];
         if (tag.run != R) break;
-        LaneHot& h = lane_[i];
-        const float to = h.time + ((tag.flags & LaneTag::kUnscaled) ? unscaledDt : dt);
+        if (kPlain && (tag.flags & kNotPlain)) break;
+        LaneHot& h = hot[i];
+        const float step = !kPlain && (tag.flags & LaneTag::kUnscaled) ? unscaledDt : dt;
+        const float to = h.time + step;
         if (!(to < h.limit)) break;
         // A lane record's time never goes back and its loop starts at or before it, so MoveWithinLoop's
         // test of the start of the move against the loop start always holds here.
-        const LaneCold& k = laneCold_[i];  // read only for delays and incremental loops
-        const float t1 = (tag.flags & LaneTag::kDelayed) ? to - k.delay : to;
-        const float v = LaneValue<E, L>(tag.flags, h, k, t1 - h.loopStart);
+        const LaneCold& k = cold[i];  // read only for delays and incremental loops
+        const float t1 = !kPlain && (tag.flags & LaneTag::kDelayed) ? to - k.delay : to;
+        float v = LaneValue<E, L>(tag.flags, h, k, t1 - h.loopStart);
+        if (!kPlain && (tag.flags & LaneTag::kSnapping)) v = Snap(v);
         h.time = to;
         if (tag.flags & LaneTag::kInPlace) {
             CallSetter(nullptr, h.closure, true, v);
@@ -759,13 +766,16 @@ std::size_t Manager::MoveLaneRun(std::size_t i, std::size_t last, float dt, floa
         } catch (...) {
             LaneSetterThrew(i);
         }
+        tags = laneTag_.data();
+        hot = lane_.data();
+        cold = laneCold_.data();
     }
     return i;
 }
 
-template <std::size_t... I>
+template <bool kPlain, std::size_t... I>
 constexpr std::array<Manager::LaneRunMover, sizeof...(I)> Manager::LaneRunMovers(std::index_sequence<I...>) {
-    return {&Manager::MoveLaneRun<static_cast<LaneRun>(I + 1)>...};
+    return {&Manager::MoveLaneRun<static_cast<LaneRun>(I + 1), kPlain>...};
 }
 
 void Manager::LaneSetterThrew(std::size_t slot) {
@@ -1096,12 +1106,15 @@ void Manager::Update(float dt, float unscaledDt) {
     updating_ = true;
     // Index loop up to the count at the start: tweens created by callbacks start next pass.
     const std::size_t n = active_.size();
-    static constexpr auto kMovers = LaneRunMovers(std::make_index_sequence<kLaneRunCount>{});
+    static constexpr auto kMovers = LaneRunMovers<false>(std::make_index_sequence<kLaneRunCount>{});
+    static constexpr auto kPlainMovers = LaneRunMovers<true>(std::make_index_sequence<kLaneRunCount>{});
+    constexpr std::uint8_t kNotPlain = LaneTag::kDelayed | LaneTag::kSnapping | LaneTag::kUnscaled;
     for (std::size_t i = 0; i < n; ++i) {
-        if (const LaneRun run = laneTag_[i].run; run != 0) {
-            // The plain moves of the run starting here; a record it stops at that is of another run starts
-            // the next one.
-            const std::size_t stop = (this->*kMovers[run - 1])(i, n, dt, unscaledDt);
+        if (const LaneTag tag = laneTag_[i]; tag.run != 0) {
+            // The plain moves of the run starting here; a record it stops at that is of another run (or, for
+            // the plain mover, has a delay, snapping or unscaled time) starts the next one.
+            const auto& movers = (tag.flags & kNotPlain) ? kMovers : kPlainMovers;
+            const std::size_t stop = (this->*movers[tag.run - 1])(i, n, dt, unscaledDt);
             if (stop != i) {
                 i = stop - 1;
                 continue;

@@ -125,6 +125,30 @@ TEST_F(TweenLane, AMoveLandingOneFloatEitherSideOfADelayedLoopEnd) {
     }
 }
 
+// Plain tweens (no delay, snapping or unscaled time) are moved by a leaner loop that hands over at any
+// other: mixed in one run of the same ease and loop type, each must still move by its own options.
+TEST_F(TweenLane, PlainAndOptionedTweensMixedInOneRunMoveByTheirOwnOptions) {
+    constexpr int kKinds = 5;  // plain, snapping, unscaled, delayed, all three
+    std::vector<float> lane(4 * kKinds, 3.0f), general(lane);
+    // The lane tweens first, so they make one run; their twins on the general path after them.
+    for (std::vector<float>* values : {&lane, &general}) {
+        for (std::size_t i = 0; i < lane.size(); ++i) {
+            const int kind = static_cast<int>(i) % kKinds;
+            float& v = (*values)[i];
+            Tween t = To(Get(v), Set(v), 40.0f, 0.3f + 0.01f * static_cast<float>(i))
+                          .SetLoops(-1, LoopType::Yoyo)
+                          .SetSnapping(kind == 1 || kind == 4)
+                          .SetUpdate(kind == 2 || kind == 4)
+                          .SetDelay(kind == 3 || kind == 4 ? 0.05f : 0.0f);
+            if (values == &general) t.OnUpdate([] {});
+        }
+    }
+    for (int f = 0; f < 120; ++f) {
+        Tweening::Update(Step(f) * 0.5f, Step(f));
+        ASSERT_EQ(lane, general) << "frame " << f;
+    }
+}
+
 TEST_F(TweenLane, SettersRunInCreationOrderWhicheverPathMovesEachTween) {
     std::vector<std::string> order;
     float a = 0, b = 0, c = 0;
