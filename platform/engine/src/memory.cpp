@@ -25,7 +25,8 @@ namespace Engine {
 namespace detail {
 
 namespace {
-constexpr std::size_t kPoolSlabBytes = std::size_t{64} << 10;
+constexpr std::size_t kPoolSlabBytes = std::size_t{64} << 10;  // a power of two: a block finds its slab by mask
+constexpr std::size_t kPoolRegionBytes = 16 * kPoolSlabBytes;
 
 // Taken only once the process has a second thread (as the standard library skips its reference-count
 // atomics): a single-threaded program pays no locked instruction per block.
@@ -69,16 +70,25 @@ constexpr std::size_t kSlabHeader = 64;  // keeps the blocks aligned
 }  // namespace
 
 BlockPool::~BlockPool() {
-    while (slabs_ != nullptr) {
-        Slab* next = slabs_->nextSlab;
-        slabs_->~Slab();
-        ::operator delete(static_cast<void*>(slabs_), std::align_val_t{kPoolSlabBytes});
-        slabs_ = next;
+    for (Slab* slab = slabs_; slab != nullptr;) {
+        Slab* next = slab->nextSlab;
+        slab->~Slab();
+        slab = next;
     }
+    for (void* region : regions_) ::operator delete(region);
 }
 
 BlockPool::Slab* BlockPool::NewSlab(std::size_t classIndex) {
-    void* memory = ::operator new(kPoolSlabBytes, std::align_val_t{kPoolSlabBytes});
+    if (regionNext_ == regionEnd_) {
+        regions_.reserve(regions_.size() + 1);
+        char* region = static_cast<char*>(::operator new(kPoolRegionBytes + kPoolSlabBytes));
+        regions_.push_back(region);
+        const auto start = (reinterpret_cast<std::uintptr_t>(region) + kPoolSlabBytes - 1) & ~(kPoolSlabBytes - 1);
+        regionNext_ = reinterpret_cast<char*>(start);
+        regionEnd_ = regionNext_ + kPoolRegionBytes;
+    }
+    void* memory = regionNext_;
+    regionNext_ += kPoolSlabBytes;
     auto* slab = new (memory) Slab();
     slab->bytes = static_cast<std::uint32_t>((classIndex + 1) * kGrain);
     slab->unused = static_cast<char*>(memory) + kSlabHeader;

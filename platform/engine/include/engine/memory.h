@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <vector>
 
 #include "engine/scene.h"
 
@@ -44,6 +45,11 @@ private:
     SizeClass classes_[kClasses]{};
     Slab* slabs_ = nullptr;  // every slab
     std::size_t slabCount_ = 0;
+    // Slabs are cut from larger regions of the general heap (one aligned request per slab would cost a
+    // mapping of twice its size each).
+    std::vector<void*> regions_;
+    char* regionNext_ = nullptr;
+    char* regionEnd_ = nullptr;
 };
 
 /// The engine's pool (objects, liveness tokens, component lists). Never destroyed: weak handles may let go of
