@@ -56,7 +56,8 @@ private:
 }  // namespace
 
 struct BlockPool::Slab {
-    Slab* nextSpare = nullptr;  // in its class's spare list
+    Slab* nextSpare = nullptr;  // in its class's spare list, or in the pool's empty list
+    Slab* prevSpare = nullptr;  // in its class's spare list
     Slab* nextSlab = nullptr;   // in the pool's list of every slab
     void* free = nullptr;       // freed blocks of this slab, linked through their first bytes
     char* unused = nullptr;     // blocks from here on were never handed out since the slab (re)started
@@ -103,6 +104,15 @@ std::size_t BlockPool::slabCount() const {
     return slabCount_;
 }
 
+void BlockPool::Unlink(SizeClass& c, Slab* slab) {
+    if (slab->prevSpare != nullptr)
+        slab->prevSpare->nextSpare = slab->nextSpare;
+    else
+        c.spare = slab->nextSpare;
+    if (slab->nextSpare != nullptr) slab->nextSpare->prevSpare = slab->prevSpare;
+    slab->nextSpare = slab->prevSpare = nullptr;
+}
+
 void* BlockPool::Allocate(std::size_t size) {
     if (size > kLargest) return ::operator new(size);
     const std::size_t index = size == 0 ? 0 : (size - 1) / kGrain;
@@ -117,11 +127,16 @@ void* BlockPool::Allocate(std::size_t size) {
         if (slab != nullptr) slab->listed = false;  // listed again when one of its blocks comes back
         if (c.spare != nullptr) {
             slab = c.spare;
-            c.spare = slab->nextSpare;
+            Unlink(c, slab);
+        } else if (empty_ != nullptr) {
+            slab = empty_;
+            empty_ = slab->nextSpare;
+            slab->nextSpare = nullptr;
+            slab->bytes = static_cast<std::uint32_t>((index + 1) * kGrain);
         } else {
             slab = NewSlab(index);
         }
-        slab->listed = true;
+        slab->listed = true;  // the current slab counts as listed (it is in no list)
         c.current = slab;
     }
     ++slab->live;
@@ -142,18 +157,26 @@ void BlockPool::Free(void* block, std::size_t size) noexcept {
     }
     auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kPoolSlabBytes - 1));
     PoolLock lock(busy_);
+    SizeClass& c = classes_[slab->bytes / kGrain - 1];
     if (--slab->live == 0) {
-        // Every block is back: start over from the first one, in address order.
+        // Every block is back: the slab starts over from its first one, in address order; one that is not
+        // its class's current slab may serve any class.
         slab->free = nullptr;
         slab->unused = reinterpret_cast<char*>(slab) + kSlabHeader;
-    } else {
-        *static_cast<void**>(block) = slab->free;
-        slab->free = block;
+        if (slab == c.current) return;
+        if (slab->listed) Unlink(c, slab);
+        slab->listed = false;
+        slab->nextSpare = empty_;
+        empty_ = slab;
+        return;
     }
+    *static_cast<void**>(block) = slab->free;
+    slab->free = block;
     if (!slab->listed) {
-        SizeClass& c = classes_[slab->bytes / kGrain - 1];
         slab->listed = true;
+        slab->prevSpare = nullptr;
         slab->nextSpare = c.spare;
+        if (c.spare != nullptr) c.spare->prevSpare = slab;
         c.spare = slab;
     }
 }

@@ -64,6 +64,23 @@ TEST(BlockPool, BlocksStayApartAndComeBackSideBySideOnceAllAreFree) {
     allocateAll();
     EXPECT_EQ(pool.slabCount(), slabs);
     for (const Held& h : held) pool.Free(h.block, h.size);
+
+    // Emptied slabs serve another class: blocks of a size never asked for take no new memory (a class keeps
+    // its current slab, so half as many as fitted the emptied ones).
+    held.clear();
+    for (int i = 0; i < 2000; ++i) held.push_back({static_cast<unsigned char*>(pool.Allocate(96)), 96, 1});
+    const std::size_t afterOneSize = pool.slabCount();
+    for (const Held& h : held) pool.Free(h.block, h.size);
+    held.resize(held.size() / 2);
+    for (Held& h : held) {
+        h.block = static_cast<unsigned char*>(pool.Allocate(80));
+        std::memset(h.block, 2, 80);
+        h.size = 80;
+        h.mark = 2;
+    }
+    for (const Held& h : held) ASSERT_TRUE(Intact(h));
+    EXPECT_EQ(pool.slabCount(), afterOneSize);
+    for (const Held& h : held) pool.Free(h.block, h.size);
 }
 
 TEST(BlockPool, ThreadsAllocatingAndFreeingAtOnceKeepEveryBlockIntact) {

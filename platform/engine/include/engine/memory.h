@@ -14,10 +14,11 @@ namespace Engine {
 
 namespace detail {
 /// Size-classed blocks (16-byte steps up to kLargest; larger ones come from the general heap), cut from
-/// 64 KiB slabs that each serve one class. A freed block goes back to its own slab, so a free touches only
-/// the block and its slab's header (the general heap also reads and merges neighbours), and a slab whose
-/// blocks are all free starts over from its first block: objects made after a large scene went sit side by
-/// side again, in the order they were made. Memory is kept for reuse until the pool goes. Thread-safe.
+/// 64 KiB slabs that each serve one class at a time. A freed block goes back to its own slab, so a free
+/// touches only the block and its slab's header (the general heap also reads and merges neighbours), and a
+/// slab whose blocks are all free starts over from its first block, for any class: objects made after a
+/// large scene went sit side by side again, in the order they are made. Memory is kept for reuse until the
+/// pool goes. Thread-safe.
 class BlockPool {
 public:
     static constexpr std::size_t kLargest = 512;
@@ -41,9 +42,11 @@ private:
         Slab* spare = nullptr;    // other slabs with free blocks
     };
     Slab* NewSlab(std::size_t classIndex);
+    static void Unlink(SizeClass& c, Slab* slab);
     mutable std::atomic_flag busy_;
     SizeClass classes_[kClasses]{};
     Slab* slabs_ = nullptr;  // every slab
+    Slab* empty_ = nullptr;  // slabs with no block in use, for any class
     std::size_t slabCount_ = 0;
     // Slabs are cut from larger regions of the general heap (one aligned request per slab would cost a
     // mapping of twice its size each).
