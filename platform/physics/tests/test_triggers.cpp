@@ -142,6 +142,39 @@ TEST_F(Triggers, EndingAPairByDisableDeactivateOrDestroy) {
     }
 }
 
+// A removed collider's pairs stay in the world, marked over, until the next step: switched off and on again
+// before that step, the collider must still get its exit and then a fresh enter, and nothing may count the
+// marked pair meanwhile.
+TEST_F(Triggers, AColliderSwitchedOffAndOnInOneFrameExitsThenEntersAgain) {
+    auto* gate = Sphere("Gate", {0, 0, 0}, 0.5f, true);
+    auto* runner = Sphere("Runner", {0.2f, 0, 0}, 0.5f);
+    auto* far = Sphere("Far", {9, 0, 0}, 0.5f, true);
+    for (auto* col : {gate, runner, far}) Probe(col);
+    ASSERT_EQ(Frame().size(), 2u);
+    const std::uint64_t hash = world().StateHash();
+
+    runner->SetEnabled(false);
+    EXPECT_EQ(world().pairCount(), 0);
+    EXPECT_FALSE(world().AreOverlapping(*gate, *runner));
+    runner->SetEnabled(true);
+    EXPECT_EQ(world().pairCount(), 0);
+    EXPECT_EQ(Frame(), (Journal{"Gate Exit Runner", "Runner Exit Gate", "Gate Enter Runner", "Runner Enter Gate"}));
+    EXPECT_EQ(world().pairCount(), 1);
+    EXPECT_EQ(world().StateHash(), hash);
+    EXPECT_EQ(Frame(), (Journal{"Gate Stay Runner", "Runner Stay Gate"}));
+
+    // Far joins both, then is switched off for good: its marked pairs count nowhere, the hash included.
+    far->transform()->SetPosition({0.2f, 0, 0.3f});
+    ASSERT_EQ(Frame().size(), 6u);
+    far->SetEnabled(false);
+    EXPECT_EQ(world().pairCount(), 1);
+    const std::uint64_t marked = world().StateHash();  // before the step erases the marked pairs
+    EXPECT_EQ(Frame(), (Journal{"Gate Exit Far", "Far Exit Gate", "Runner Exit Far", "Far Exit Runner", "Gate Stay Runner",
+                                "Runner Stay Gate"}));
+    EXPECT_EQ(world().pairCount(), 1);
+    EXPECT_EQ(world().StateHash(), marked);
+}
+
 TEST_F(Triggers, DeferredDestroyInsideEnterStillDeliversTheFrameThenGoesQuiet) {
     auto* coin = Sphere("Coin", {0, 0, 0}, 0.5f, true);
     auto* runner = Sphere("Runner", {0.2f, 0, 0}, 0.5f);
