@@ -314,6 +314,11 @@ struct World::Impl {
     // own pairs, not all of them (nor a search of the pair map for each). Kept apart from the entries: the
     // lists of neighbours lie side by side, and an entry moved by a removal carries none.
     std::vector<PairList> pairLists;
+    // The grid cells of each proxy id's collider, in the order GridPlace walks them, when it covers no more
+    // than kLinkedCells: a removal then reaches them without a look-up each in the grid's buckets. A cell
+    // holding a proxy is never swept, so the pointers hold while the collider is in the grid.
+    static constexpr std::size_t kLinkedCells = 4;
+    std::vector<std::array<std::vector<std::uint32_t>*, kLinkedCells>> cellLinks;
     std::vector<std::uint32_t> freeProxies;
     // Pair lists (beyond the first few pairs) of removed colliders, kept for the next ones (no more than
     // the table held at its peak).
@@ -388,23 +393,34 @@ struct World::Impl {
             auto it = std::find(oversized.begin(), oversized.end(), c);
             if (it != oversized.end()) oversized.erase(it);
         } else if (e.inGrid) {
-            for (int x = e.cells.lo[0]; x <= e.cells.hi[0]; ++x)
-                for (int y = e.cells.lo[1]; y <= e.cells.hi[1]; ++y)
-                    for (int z = e.cells.lo[2]; z <= e.cells.hi[2]; ++z) {
-                        auto it = grid.find(CellKey(x, y, z));
-                        if (it == grid.end()) continue;
-                        auto& v = it->second;
-                        auto pos = std::find(v.begin(), v.end(), c);
-                        if (pos != v.end()) {
-                            *pos = v.back();
-                            v.pop_back();
-                            if (v.empty()) ++emptyCells;
+            const std::size_t count = CellCount(e.cells);
+            if (count <= kLinkedCells) {
+                for (std::size_t k = 0; k < count; ++k) TakeFromCell(*cellLinks[c][k], c);
+            } else {
+                for (int x = e.cells.lo[0]; x <= e.cells.hi[0]; ++x)
+                    for (int y = e.cells.lo[1]; y <= e.cells.hi[1]; ++y)
+                        for (int z = e.cells.lo[2]; z <= e.cells.hi[2]; ++z) {
+                            auto it = grid.find(CellKey(x, y, z));
+                            if (it != grid.end()) TakeFromCell(it->second, c);
                         }
-                    }
+            }
             SweepEmptyCells();
         }
         e.inGrid = false;
         e.oversized = false;
+    }
+
+    static std::size_t CellCount(const CellRange& r) {
+        std::size_t n = 1;
+        for (int i = 0; i < 3; ++i) n *= static_cast<std::size_t>(r.hi[i] - r.lo[i] + 1);
+        return n;
+    }
+    void TakeFromCell(std::vector<std::uint32_t>& v, std::uint32_t proxy) {
+        auto pos = std::find(v.begin(), v.end(), proxy);
+        if (pos == v.end()) return;
+        *pos = v.back();
+        v.pop_back();
+        if (v.empty()) ++emptyCells;
     }
 
     // Emptied cells stay (with their room) for the next collider to pass through, until they are the
@@ -433,12 +449,15 @@ struct World::Impl {
         }
         e.cells = range;
         e.inGrid = true;
+        const bool link = CellCount(range) <= kLinkedCells;
+        std::size_t linked = 0;
         for (int x = range.lo[0]; x <= range.hi[0]; ++x)
             for (int y = range.lo[1]; y <= range.hi[1]; ++y)
                 for (int z = range.lo[2]; z <= range.hi[2]; ++z) {
                     auto [it, made] = grid.try_emplace(CellKey(x, y, z));
                     if (!made && it->second.empty()) --emptyCells;
                     it->second.push_back(e.proxy);
+                    if (link) cellLinks[e.proxy][linked++] = &it->second;
                 }
     }
 
@@ -680,6 +699,7 @@ void World::AddCollider(Collider& c) {
         e.proxy = static_cast<std::uint32_t>(impl_->proxies.size());
         impl_->proxies.emplace_back();
         impl_->pairLists.emplace_back();
+        impl_->cellLinks.emplace_back();
         // Room for giving every id back and keeping every pair list: removals then never allocate.
         impl_->freeProxies.reserve(impl_->proxies.capacity());
         impl_->spareRefs.reserve(impl_->proxies.capacity());

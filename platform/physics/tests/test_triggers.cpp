@@ -520,4 +520,37 @@ TEST_F(Triggers, KnownPairsMatchBruteForceUnderRandomChanges) {
     }
 }
 
+// Removals reach a collider's grid cells without looking them up; cells emptied by the thousand are swept
+// meanwhile. Colliders left in the grid (their cells kept) and colliders coming back must still pair right,
+// and nothing may reach a swept cell (the sanitizer build reads freed memory as an error).
+TEST_F(Triggers, CellsEmptiedByTheThousandAreSweptAndTheRestStillPair) {
+    constexpr int kCount = 2500;
+    std::vector<Physics::SphereCollider*> spheres;
+    std::vector<Physics::SphereCollider*> partners;
+    for (int i = 0; i < kCount; ++i) {
+        // One cell each; every fiftieth straddles a cell edge (two cells) with a partner touching it.
+        const float x = 5.0f * static_cast<float>(i) + (i % 50 == 0 ? 3.8f : 1.0f);
+        spheres.push_back(Sphere("S" + std::to_string(i), {x, 1.0f, 1.0f}, 0.4f, true));
+        if (i % 50 == 0) partners.push_back(Sphere("P" + std::to_string(i), {x + 0.5f, 1.0f, 1.0f}, 0.4f));
+    }
+    Frame();
+    ASSERT_EQ(world().pairCount(), static_cast<int>(partners.size()));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        // All but every fiftieth off (their cells empty out and get swept), then the paired ones too.
+        for (int i = 0; i < kCount; ++i)
+            if (i % 50 != 0) spheres[static_cast<std::size_t>(i)]->SetEnabled(false);
+        EXPECT_EQ(Frame(), Journal{});
+        EXPECT_EQ(world().pairCount(), static_cast<int>(partners.size()));
+        for (int i = 0; i < kCount; i += 50) spheres[static_cast<std::size_t>(i)]->SetEnabled(false);
+        Frame();
+        EXPECT_EQ(world().pairCount(), 0);
+        for (auto* s : spheres) s->SetEnabled(true);
+        Frame();
+        EXPECT_EQ(world().pairCount(), static_cast<int>(partners.size()));
+        for (std::size_t k = 0; k < partners.size(); ++k)
+            EXPECT_TRUE(world().AreOverlapping(*spheres[k * 50], *partners[k])) << k;
+    }
+}
+
 }  // namespace
