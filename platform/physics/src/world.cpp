@@ -724,12 +724,9 @@ void World::RemoveCollider(Collider& c) {
     for (std::size_t i = 0; i < own.size(); ++i) refs.push_back(own[i]);
     own.clear(im.spareRefs);
     std::sort(refs.begin(), refs.end(), [](Impl::PairRef x, Impl::PairRef y) { return x->first < y->first; });
-    // A collider whose object is being destroyed is dead before any delivery, so its pending exits would be
-    // dropped there (neither side of a destroyed collider's pair hears of it): spare making them.
-    const bool dying = c.gameObject() != nullptr && c.gameObject()->isBeingDestroyed();
     for (const Impl::PairRef it : refs) {
         Impl::Pair& p = it->second;
-        if (p.delivered && !dying) im.pendingExits.push_back({Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)});
+        if (p.delivered) im.pendingExits.push_back({Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)});
         im.pairLists[p.proxyA == e.proxy ? p.proxyB : p.proxyA].erase(it);
         p.gone = true;
         ++im.gonePairs;
