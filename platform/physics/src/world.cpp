@@ -216,16 +216,19 @@ struct World::Impl {
         Collider* a = nullptr;  // lower instance id
         Collider* b = nullptr;
         std::uint32_t proxyA = 0, proxyB = 0;
-        std::uint64_t generation = 0;
         std::uint64_t seenStep = 0;
         std::uint64_t enterStep = 0;
         bool delivered = false;
+        // A collider of the pair was removed: the pair is over (no event) and the next step's walk over every
+        // pair erases it as it passes. Erasing it at once cost the removal a rebalancing of the map, whose
+        // nodes lie far apart in a large world.
+        bool gone = false;
     };
     using PairMap = std::map<std::uint64_t, Pair, std::less<>, PoolAllocator<std::pair<const std::uint64_t, Pair>>>;
-    using PairRef = PairMap::iterator;  // stays valid until that pair is erased
+    using PairRef = PairMap::iterator;  // stays valid until that pair is erased (only a step's walk erases)
 
-    /// The pairs of one collider, in no order. Most colliders are in a few: those stay in the entry (no
-    /// trip to the heap to make, walk or remove them); more go to a list of their own.
+    /// The pairs of one collider, in no order. Most colliders are in a few: those stay in the list itself (no
+    /// trip to the heap to make, walk or remove them); more go to a heap list of their own.
     class PairList {
     public:
         std::size_t size() const { return count_; }
@@ -291,19 +294,14 @@ struct World::Impl {
         // dynamic_cast per component per event is the costly part of delivery otherwise.
         std::uint64_t listenersRevision = ~std::uint64_t{0};
         std::vector<Listener> listeners;
-        // The pairs this collider is in, so removing it costs its own pairs, not all of them (nor a search
-        // of the pair map for each).
-        PairList pairRefs;
     };
     // Colliders of events made in this step are live raw pointers (memory of destroyed objects stays until
     // the end of the frame, and delivery checks alive() before every call).
     struct Event {
         EventKind kind = EventKind::Enter;
-        std::uint64_t key = 0;
-        std::uint64_t generation = 0;
         Collider* a = nullptr;
         Collider* b = nullptr;
-        PairRef pair{};  // enters and stays: their pair, valid while no pair was erased since it was taken
+        PairRef pair{};  // enters and stays: their pair (no pair is erased until the next step's walk)
     };
     // An exit waiting for the next delivery holds weak handles (it may outlive the frame).
     struct PendingExit {
@@ -312,6 +310,15 @@ struct World::Impl {
 
     std::vector<ColliderEntry> colliders;
     std::vector<Proxy> proxies;
+    // The pairs each proxy id's collider is in (beside proxies, same index), so removing a collider costs its
+    // own pairs, not all of them (nor a search of the pair map for each). Kept apart from the entries: the
+    // lists of neighbours lie side by side, and an entry moved by a removal carries none.
+    std::vector<PairList> pairLists;
+    // The grid cells of each proxy id's collider, in the order GridPlace walks them, when it covers no more
+    // than kLinkedCells: a removal then reaches them without a look-up each in the grid's buckets. A cell
+    // holding a proxy is never swept, so the pointers hold while the collider is in the grid.
+    static constexpr std::size_t kLinkedCells = 4;
+    std::vector<std::array<std::vector<std::uint32_t>*, kLinkedCells>> cellLinks;
     std::vector<std::uint32_t> freeProxies;
     // Pair lists (beyond the first few pairs) of removed colliders, kept for the next ones (no more than
     // the table held at its peak).
@@ -332,12 +339,11 @@ struct World::Impl {
     std::vector<std::uint32_t> oversized;
     BlockPool pairNodes;  // before the map: outlives it
     PairMap pairs{PairMap::key_compare(), PairMap::allocator_type(&pairNodes)};
-    std::uint64_t nextGeneration = 1;
     std::uint64_t queryStamp = 0;
     std::array<std::uint32_t, kLayerCount> layerMatrix{};
     std::vector<PendingExit> pendingExits;
     std::vector<Event> events;
-    std::uint64_t pairErasures = 0;  // pairs erased by removing colliders (callbacks may do it in delivery)
+    std::size_t gonePairs = 0;  // pairs marked gone, still in the map until the next step's walk
     bool stepping = false;
 
     // scratch buffers, reused every step
@@ -369,17 +375,14 @@ struct World::Impl {
     }
 
     // --- pairs ---
+    // A live pair's two proxy ids are registered colliders' (a removed collider's pairs are marked gone).
     void LinkPair(PairRef pair) {
-        Entry(*pair->second.a).pairRefs.push_back(pair, spareRefs);
-        Entry(*pair->second.b).pairRefs.push_back(pair, spareRefs);
-    }
-    void UnlinkFrom(Collider& c, PairRef pair) {
-        if (c.slot_ < 0) return;
-        Entry(c).pairRefs.erase(pair);
+        pairLists[pair->second.proxyA].push_back(pair, spareRefs);
+        pairLists[pair->second.proxyB].push_back(pair, spareRefs);
     }
     void UnlinkPair(PairRef pair) {
-        UnlinkFrom(*pair->second.a, pair);
-        UnlinkFrom(*pair->second.b, pair);
+        pairLists[pair->second.proxyA].erase(pair);
+        pairLists[pair->second.proxyB].erase(pair);
     }
 
     // --- grid ---
@@ -390,23 +393,34 @@ struct World::Impl {
             auto it = std::find(oversized.begin(), oversized.end(), c);
             if (it != oversized.end()) oversized.erase(it);
         } else if (e.inGrid) {
-            for (int x = e.cells.lo[0]; x <= e.cells.hi[0]; ++x)
-                for (int y = e.cells.lo[1]; y <= e.cells.hi[1]; ++y)
-                    for (int z = e.cells.lo[2]; z <= e.cells.hi[2]; ++z) {
-                        auto it = grid.find(CellKey(x, y, z));
-                        if (it == grid.end()) continue;
-                        auto& v = it->second;
-                        auto pos = std::find(v.begin(), v.end(), c);
-                        if (pos != v.end()) {
-                            *pos = v.back();
-                            v.pop_back();
-                            if (v.empty()) ++emptyCells;
+            const std::size_t count = CellCount(e.cells);
+            if (count <= kLinkedCells) {
+                for (std::size_t k = 0; k < count; ++k) TakeFromCell(*cellLinks[c][k], c);
+            } else {
+                for (int x = e.cells.lo[0]; x <= e.cells.hi[0]; ++x)
+                    for (int y = e.cells.lo[1]; y <= e.cells.hi[1]; ++y)
+                        for (int z = e.cells.lo[2]; z <= e.cells.hi[2]; ++z) {
+                            auto it = grid.find(CellKey(x, y, z));
+                            if (it != grid.end()) TakeFromCell(it->second, c);
                         }
-                    }
+            }
             SweepEmptyCells();
         }
         e.inGrid = false;
         e.oversized = false;
+    }
+
+    static std::size_t CellCount(const CellRange& r) {
+        std::size_t n = 1;
+        for (int i = 0; i < 3; ++i) n *= static_cast<std::size_t>(r.hi[i] - r.lo[i] + 1);
+        return n;
+    }
+    void TakeFromCell(std::vector<std::uint32_t>& v, std::uint32_t proxy) {
+        auto pos = std::find(v.begin(), v.end(), proxy);
+        if (pos == v.end()) return;
+        *pos = v.back();
+        v.pop_back();
+        if (v.empty()) ++emptyCells;
     }
 
     // Emptied cells stay (with their room) for the next collider to pass through, until they are the
@@ -435,12 +449,15 @@ struct World::Impl {
         }
         e.cells = range;
         e.inGrid = true;
+        const bool link = CellCount(range) <= kLinkedCells;
+        std::size_t linked = 0;
         for (int x = range.lo[0]; x <= range.hi[0]; ++x)
             for (int y = range.lo[1]; y <= range.hi[1]; ++y)
                 for (int z = range.lo[2]; z <= range.hi[2]; ++z) {
                     auto [it, made] = grid.try_emplace(CellKey(x, y, z));
                     if (!made && it->second.empty()) --emptyCells;
                     it->second.push_back(e.proxy);
+                    if (link) cellLinks[e.proxy][linked++] = &it->second;
                 }
     }
 
@@ -681,6 +698,8 @@ void World::AddCollider(Collider& c) {
     } else {
         e.proxy = static_cast<std::uint32_t>(impl_->proxies.size());
         impl_->proxies.emplace_back();
+        impl_->pairLists.emplace_back();
+        impl_->cellLinks.emplace_back();
         // Room for giving every id back and keeping every pair list: removals then never allocate.
         impl_->freeProxies.reserve(impl_->proxies.capacity());
         impl_->spareRefs.reserve(impl_->proxies.capacity());
@@ -701,15 +720,16 @@ void World::RemoveCollider(Collider& c) {
     im.GridRemove(e);
     // In key order, as the pair map is, so pending exits come out the same whichever way they were made.
     std::vector<Impl::PairRef>& refs = im.removedPairs;
-    for (std::size_t i = 0; i < e.pairRefs.size(); ++i) refs.push_back(e.pairRefs[i]);
-    e.pairRefs.clear(im.spareRefs);
+    Impl::PairList& own = im.pairLists[e.proxy];
+    for (std::size_t i = 0; i < own.size(); ++i) refs.push_back(own[i]);
+    own.clear(im.spareRefs);
     std::sort(refs.begin(), refs.end(), [](Impl::PairRef x, Impl::PairRef y) { return x->first < y->first; });
     for (const Impl::PairRef it : refs) {
         Impl::Pair& p = it->second;
         if (p.delivered) im.pendingExits.push_back({Engine::Ref<Collider>(p.a), Engine::Ref<Collider>(p.b)});
-        im.UnlinkFrom(p.a == &c ? *p.b : *p.a, it);
-        im.pairs.erase(it);
-        ++im.pairErasures;
+        im.pairLists[p.proxyA == e.proxy ? p.proxyB : p.proxyA].erase(it);
+        p.gone = true;
+        ++im.gonePairs;
     }
     refs.clear();
     im.proxies[e.proxy] = Impl::Proxy{};
@@ -927,14 +947,18 @@ void World::Simulate(float dt) {
             if (const Rigidbody* rb = Impl::BodyOf(me); rb != nullptr && rb == Impl::BodyOf(ce)) continue;
             const std::uint64_t key = PairKey(*m, *c);
             auto [it, inserted] = im.pairs.try_emplace(key);
-            if (inserted) {
+            if (inserted || it->second.gone) {
                 Impl::Pair& p = it->second;
+                if (!inserted) {
+                    // The two met again before the walk erased their old pair: a new pair in its place.
+                    p = Impl::Pair{};
+                    --im.gonePairs;
+                }
                 const bool mFirst = m->GetInstanceID() < c->GetInstanceID();
                 p.a = mFirst ? m : c;
                 p.b = mFirst ? c : m;
                 p.proxyA = mFirst ? mid : cid;
                 p.proxyB = mFirst ? cid : mid;
-                p.generation = im.nextGeneration++;
                 p.enterStep = step;
                 im.LinkPair(it);
             }
@@ -948,8 +972,13 @@ void World::Simulate(float dt) {
     im.exits.clear();
     for (auto it = im.pairs.begin(); it != im.pairs.end();) {
         Impl::Pair& p = it->second;
+        if (p.gone) {
+            it = im.pairs.erase(it);
+            --im.gonePairs;
+            continue;
+        }
         const bool changed = im.proxies[p.proxyA].moverIndex >= 0 || im.proxies[p.proxyB].moverIndex >= 0;
-        Impl::Event ev{EventKind::Stay, it->first, p.generation, p.a, p.b, it};
+        Impl::Event ev{EventKind::Stay, p.a, p.b, it};
         if (p.seenStep == step || !changed) {
             ev.kind = p.enterStep == step ? EventKind::Enter : EventKind::Stay;
             (ev.kind == EventKind::Enter ? im.enters : im.stays).push_back(std::move(ev));
@@ -971,7 +1000,7 @@ void World::Simulate(float dt) {
     im.events.clear();
     for (const Impl::PendingExit& pe : im.pendingExits)
         if (Collider* a = pe.a.get(); a != nullptr)
-            if (Collider* b = pe.b.get(); b != nullptr) im.events.push_back({EventKind::Exit, 0, 0, a, b});
+            if (Collider* b = pe.b.get(); b != nullptr) im.events.push_back({EventKind::Exit, a, b});
     im.pendingExits.clear();
     // Every pending exit until the next step comes from a pair known now (pairs are made only in a step):
     // with room for all of them, removing colliders by the thousand never grows the list.
@@ -980,16 +1009,11 @@ void World::Simulate(float dt) {
     stats_.exits += static_cast<int>(im.events.size() + im.exits.size());
     stats_.enters += static_cast<int>(im.enters.size());
     stats_.stays += static_cast<int>(im.stays.size());
-    const std::uint64_t erasures = im.pairErasures;
     auto deliver = [&](const Impl::Event& ev) {
         if (ev.kind != EventKind::Exit) {
-            // Look the pair up again only once callbacks erased some (it may have ended meanwhile).
-            auto it = ev.pair;
-            if (im.pairErasures != erasures) {
-                it = im.pairs.find(ev.key);
-                if (it == im.pairs.end() || it->second.generation != ev.generation) return;  // ended meanwhile
-            }
-            it->second.delivered = true;
+            // No pair is erased during delivery (a callback removing a collider only marks its pairs gone).
+            if (ev.pair->second.gone) return;  // ended meanwhile
+            ev.pair->second.delivered = true;
         }
         if (im.MayHear(*ev.a, this)) DeliverSide(static_cast<int>(ev.kind), *ev.a, *ev.b);
         if (im.MayHear(*ev.b, this)) DeliverSide(static_cast<int>(ev.kind), *ev.b, *ev.a);
@@ -1244,11 +1268,12 @@ std::vector<Collider*> World::OverlapSphere(const Vector3& center, float radius,
 
 int World::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
 int World::rigidbodyCount() const { return static_cast<int>(impl_->bodies.size()); }
-int World::pairCount() const { return static_cast<int>(impl_->pairs.size()); }
+int World::pairCount() const { return static_cast<int>(impl_->pairs.size() - impl_->gonePairs); }
 
 bool World::AreOverlapping(const Collider& a, const Collider& b) const {
     if (a.world_ != this || b.world_ != this) return false;
-    return impl_->pairs.count(PairKey(a, b)) != 0;
+    const auto it = impl_->pairs.find(PairKey(a, b));
+    return it != impl_->pairs.end() && !it->second.gone;
 }
 
 std::uint64_t World::StateHash() const {
@@ -1280,7 +1305,8 @@ std::uint64_t World::StateHash() const {
         h.Vec(b->velocity());
         h.Vec(b->angularVelocity());
     }
-    for (const auto& [key, pair] : impl_->pairs) h.Int(static_cast<std::int64_t>(key));
+    for (const auto& [key, pair] : impl_->pairs)
+        if (!pair.gone) h.Int(static_cast<std::int64_t>(key));
     return h.value();
 }
 

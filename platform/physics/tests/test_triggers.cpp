@@ -142,6 +142,39 @@ TEST_F(Triggers, EndingAPairByDisableDeactivateOrDestroy) {
     }
 }
 
+// A removed collider's pairs stay in the world, marked over, until the next step: switched off and on again
+// before that step, the collider must still get its exit and then a fresh enter, and nothing may count the
+// marked pair meanwhile.
+TEST_F(Triggers, AColliderSwitchedOffAndOnInOneFrameExitsThenEntersAgain) {
+    auto* gate = Sphere("Gate", {0, 0, 0}, 0.5f, true);
+    auto* runner = Sphere("Runner", {0.2f, 0, 0}, 0.5f);
+    auto* far = Sphere("Far", {9, 0, 0}, 0.5f, true);
+    for (auto* col : {gate, runner, far}) Probe(col);
+    ASSERT_EQ(Frame().size(), 2u);
+    const std::uint64_t hash = world().StateHash();
+
+    runner->SetEnabled(false);
+    EXPECT_EQ(world().pairCount(), 0);
+    EXPECT_FALSE(world().AreOverlapping(*gate, *runner));
+    runner->SetEnabled(true);
+    EXPECT_EQ(world().pairCount(), 0);
+    EXPECT_EQ(Frame(), (Journal{"Gate Exit Runner", "Runner Exit Gate", "Gate Enter Runner", "Runner Enter Gate"}));
+    EXPECT_EQ(world().pairCount(), 1);
+    EXPECT_EQ(world().StateHash(), hash);
+    EXPECT_EQ(Frame(), (Journal{"Gate Stay Runner", "Runner Stay Gate"}));
+
+    // Far joins both, then is switched off for good: its marked pairs count nowhere, the hash included.
+    far->transform()->SetPosition({0.2f, 0, 0.3f});
+    ASSERT_EQ(Frame().size(), 6u);
+    far->SetEnabled(false);
+    EXPECT_EQ(world().pairCount(), 1);
+    const std::uint64_t marked = world().StateHash();  // before the step erases the marked pairs
+    EXPECT_EQ(Frame(), (Journal{"Gate Exit Far", "Far Exit Gate", "Runner Exit Far", "Far Exit Runner", "Gate Stay Runner",
+                                "Runner Stay Gate"}));
+    EXPECT_EQ(world().pairCount(), 1);
+    EXPECT_EQ(world().StateHash(), marked);
+}
+
 TEST_F(Triggers, DeferredDestroyInsideEnterStillDeliversTheFrameThenGoesQuiet) {
     auto* coin = Sphere("Coin", {0, 0, 0}, 0.5f, true);
     auto* runner = Sphere("Runner", {0.2f, 0, 0}, 0.5f);
@@ -484,6 +517,39 @@ TEST_F(Triggers, KnownPairsMatchBruteForceUnderRandomChanges) {
                 ASSERT_EQ(world().AreOverlapping(*a, *b), expected) << "frame " << frame << " pair " << i << "," << j;
             }
         ASSERT_EQ(world().pairCount(), truth);
+    }
+}
+
+// Removals reach a collider's grid cells without looking them up; cells emptied by the thousand are swept
+// meanwhile. Colliders left in the grid (their cells kept) and colliders coming back must still pair right,
+// and nothing may reach a swept cell (the sanitizer build reads freed memory as an error).
+TEST_F(Triggers, CellsEmptiedByTheThousandAreSweptAndTheRestStillPair) {
+    constexpr int kCount = 2500;
+    std::vector<Physics::SphereCollider*> spheres;
+    std::vector<Physics::SphereCollider*> partners;
+    for (int i = 0; i < kCount; ++i) {
+        // One cell each; every fiftieth straddles a cell edge (two cells) with a partner touching it.
+        const float x = 5.0f * static_cast<float>(i) + (i % 50 == 0 ? 3.8f : 1.0f);
+        spheres.push_back(Sphere("S" + std::to_string(i), {x, 1.0f, 1.0f}, 0.4f, true));
+        if (i % 50 == 0) partners.push_back(Sphere("P" + std::to_string(i), {x + 0.5f, 1.0f, 1.0f}, 0.4f));
+    }
+    Frame();
+    ASSERT_EQ(world().pairCount(), static_cast<int>(partners.size()));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        // All but every fiftieth off (their cells empty out and get swept), then the paired ones too.
+        for (int i = 0; i < kCount; ++i)
+            if (i % 50 != 0) spheres[static_cast<std::size_t>(i)]->SetEnabled(false);
+        EXPECT_EQ(Frame(), Journal{});
+        EXPECT_EQ(world().pairCount(), static_cast<int>(partners.size()));
+        for (int i = 0; i < kCount; i += 50) spheres[static_cast<std::size_t>(i)]->SetEnabled(false);
+        Frame();
+        EXPECT_EQ(world().pairCount(), 0);
+        for (auto* s : spheres) s->SetEnabled(true);
+        Frame();
+        EXPECT_EQ(world().pairCount(), static_cast<int>(partners.size()));
+        for (std::size_t k = 0; k < partners.size(); ++k)
+            EXPECT_TRUE(world().AreOverlapping(*spheres[k * 50], *partners[k])) << k;
     }
 }
 

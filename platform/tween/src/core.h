@@ -125,12 +125,13 @@ struct alignas(64) Core {
     bool targetListed = false;
     bool hasTarget = false;
     bool nested = false;
+    bool pluginInline = false;
+    std::uint32_t targetKey = 0;  // the target's instance id, its key in the manager's target table
+    std::vector<SeqItem> items;  // sequence only
+    // The rest.
     bool relative = false;
     bool fromApplied = false;
     bool speedBased = false;
-    bool pluginInline = false;
-    std::vector<SeqItem> items;  // sequence only
-    // The rest.
     std::uint32_t serial = 0;  // 0 = free slot
     std::uint32_t index = 0;
     float overshoot = kDefaultOvershoot;

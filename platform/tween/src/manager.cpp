@@ -113,7 +113,7 @@ void Manager::OnObjectDestroyed(Engine::Object& obj) {
         DropAll();
         return;
     }
-    const TargetTable::Ends* ends = targetTweens_.Find(static_cast<const void*>(&obj));
+    const TargetTable::Ends* ends = targetTweens_.Find(static_cast<std::uint32_t>(obj.GetInstanceID()));
     if (ends == nullptr) return;
     // Killing unlists (and callbacks may make new tweens, or destroy other targets whose kills stack up
     // after these): take the slots first, then kill by index.
@@ -131,7 +131,7 @@ void Manager::OnObjectDestroyed(Engine::Object& obj) {
 
 void Manager::ListTarget(Core& c) {
     if (c.targetListed) return;
-    TargetTable::Ends& ends = targetTweens_.Insert(static_cast<const void*>(c.targetRaw));
+    TargetTable::Ends& ends = targetTweens_.Insert(c.targetKey);
     c.targetPrev = ends.last;
     c.targetNext = TargetTable::kNone;
     if (ends.last != TargetTable::kNone)
@@ -145,7 +145,7 @@ void Manager::ListTarget(Core& c) {
 void Manager::UnlistTarget(Core& c) {
     if (!c.targetListed) return;
     c.targetListed = false;
-    TargetTable::Ends* ends = targetTweens_.Find(static_cast<const void*>(c.targetRaw));
+    TargetTable::Ends* ends = targetTweens_.Find(c.targetKey);
     if (ends == nullptr) return;
     if (c.targetPrev != TargetTable::kNone)
         Slot(c.targetPrev).targetNext = c.targetNext;
@@ -156,7 +156,7 @@ void Manager::UnlistTarget(Core& c) {
     else
         ends->last = c.targetPrev;
     c.targetPrev = c.targetNext = TargetTable::kNone;
-    if (ends->first == TargetTable::kNone) targetTweens_.Erase(static_cast<const void*>(c.targetRaw));
+    if (ends->first == TargetTable::kNone) targetTweens_.Erase(c.targetKey);
 }
 
 void Manager::DropAll() {
@@ -285,6 +285,7 @@ void Core::Reset() {
     activeSlot = 0;
     target.reset();
     targetRaw = nullptr;
+    targetKey = 0;
     targetListed = false;
     parent = nullptr;
     items.clear();
@@ -491,6 +492,7 @@ void Manager::SetTarget(Core& c, const Engine::Object* target) {
     c.hasTarget = false;
     c.target.reset();
     c.targetRaw = nullptr;
+    c.targetKey = 0;
     if (!target) return;
     if (!target->alive()) {
         Engine::Debug::LogWarning("Tweening: SetTarget with a destroyed object; target cleared");
@@ -498,6 +500,9 @@ void Manager::SetTarget(Core& c, const Engine::Object* target) {
     }
     c.target = Engine::Ref<Engine::Object>(const_cast<Engine::Object*>(target));
     c.targetRaw = target;
+    // Ids are unique within a runtime; a target of another one may share an id, so its list may hold other
+    // objects' tweens too: the destroy notification checks targetRaw.
+    c.targetKey = static_cast<std::uint32_t>(target->GetInstanceID());
     c.hasTarget = true;
     if (c.alive) ListTarget(c);
 }
