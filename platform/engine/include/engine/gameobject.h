@@ -55,9 +55,6 @@ public:
     Scene* scene() const { return scene_; }
     /// True between a Destroy call and the moment it takes effect, and during destruction.
     bool isPendingDestroy() const { return pendingDestroy_ || destroying_; }
-    /// True only while a destroy is taking effect (its OnDisable / OnDestroy hooks run): the object is dead
-    /// when that destroy returns.
-    bool isBeingDestroyed() const { return destroying_; }
 
     /// Constructs and attaches a component; if the object is active in the hierarchy (and no WakeSuspender
     /// is alive) Awake and OnEnable run before this returns. The object owns it. Callback-safe.
