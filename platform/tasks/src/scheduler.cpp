@@ -105,16 +105,18 @@ PromiseBase* Fire(WaitNode& n) noexcept {
 }
 
 // A pass walks frames scattered over the heap, each for a few cache lines: the lines of the frames a few
-// places ahead are asked for early, so a resume rarely waits for memory. Only a hint (a gone or null node
+// places ahead are asked for early, so a resume rarely waits for memory. Only a hint (a gone or null entry
 // is harmless).
 constexpr std::size_t kPrefetchAhead = 8;
-inline void PrefetchWaiter(const WaitNode* n) noexcept {
-    if (n == nullptr) return;
-    const char* at = reinterpret_cast<const char*>(n);
-    __builtin_prefetch(at, 1, 3);        // the node's link and the promise's start (the frame's first line)
-    __builtin_prefetch(at + 64, 1, 3);   // the rest of the node and the flags
-    __builtin_prefetch(at + 128, 1, 3);  // the coroutine's own state after the promise
+inline void PrefetchWaiter(const PromiseBase* p) noexcept {
+    if (p == nullptr) return;
+    const char* at = reinterpret_cast<const char*>(p);
+    __builtin_prefetch(at, 1, 3);                        // the frame's first line: promise flags and WaitSlot
+    __builtin_prefetch(at + sizeof(PromiseBase), 1, 3);  // the coroutine's own state after the promise
 }
+
+WaitNode& WaitOf(WaitNode& n) noexcept { return n; }
+WaitNode& WaitOf(PromiseBase& p) noexcept { return p.wait; }
 
 bool Earlier(const WaitNode* a, const WaitNode* b) noexcept {
     return a->due < b->due || (a->due == b->due && a->order < b->order);
@@ -173,6 +175,7 @@ bool Refuse(PromiseBase& p, const char* what) noexcept {
     try {
         p.wait.error = std::make_exception_ptr(
             TaskError(std::string(what) + " needs a running frame loop (no Engine::Runtime exists)."));
+        p.waitFailed = true;
     } catch (...) {
     }
     return false;
@@ -283,17 +286,6 @@ void Scheduler::SweepRoutines() {
 
 // --- parked waits ---
 
-void Scheduler::PlaceGrowing(std::vector<WaitNode*>& v, WaitPlace place, WaitNode& n) noexcept {
-    try {
-        v.push_back(&n);
-    } catch (...) {
-        n.place = WaitPlace::None;
-        return;
-    }
-    n.place = place;
-    n.slot = static_cast<std::uint32_t>(v.size() - 1);
-}
-
 void Scheduler::ScheduleTime(WaitNode& n) noexcept {
     if (std::isnan(n.due)) n.due = HUGE_VAL;  // never due (and keeps the heap ordered)
     const WaitPlace place = n.clock == DelayType::Scaled ? WaitPlace::ScaledHeap : WaitPlace::UnscaledHeap;
@@ -318,15 +310,15 @@ void Scheduler::Unschedule(WaitNode& n) noexcept {
 
 std::size_t Scheduler::ScheduledCount() const noexcept {
     std::size_t n = scaledTimes_.size() + unscaledTimes_.size();
-    auto live = [](const std::vector<WaitNode*>& v) {
-        return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](const WaitNode* w) { return w != nullptr; }));
+    auto live = [](const auto& v) {
+        return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](const auto* w) { return w != nullptr; }));
     };
     for (const auto& v : arrays_) n += live(v);
     return n + live(due_);
 }
 
 void Scheduler::HeapPush(Heap& h, WaitPlace place, WaitNode& n) noexcept {
-    Place(h, place, n);
+    Place(h, place, n, n);
     if (n.place != WaitPlace::None) SiftUp(h, n.slot);
 }
 
@@ -403,28 +395,28 @@ void Scheduler::UpdatePass() {
     arrays_[kept_].clear();
     arrays_[incoming_].clear();
     std::size_t d = 0;
-    // Looks at one wait: resumes it, keeps it, or (a predicate that stopped its frame) lets it go.
-    auto visit = [&](WaitNode* n, std::vector<WaitNode*>& from, std::size_t i) {
-        from[i] = nullptr;
+    // Looks at one wait (already taken from its slot): resumes it, keeps it, or (a predicate that stopped
+    // its frame) lets it go.
+    auto visit = [&](WaitNode* n) {
+        PromiseBase& p = *n->frame;
         bool ready = true;
-        if (n->registeredFrame >= frame) {
+        if (n->kind == WaitKind::Frame) {
+            ready = frame >= n->targetFrame;  // its target is at least one frame after the one it was made in
+        } else if (n->registeredFrame >= frame) {
             ready = false;
         } else {
             switch (n->kind) {
-                case WaitKind::Frame:
-                    ready = frame >= n->targetFrame;
-                    break;
                 case WaitKind::Time:  // due: taken from its heap
                     if (n->partner) n->timedOut = true;
                     break;
                 case WaitKind::Predicate: {
-                    PromiseBase& p = *n->frame;
                     p.suspended = false;  // a cancel raised by the predicate waits until the check is over
                     bool matched = true;
                     try {
                         matched = (*n->predicate)() == n->untilValue;
                     } catch (...) {
                         n->error = std::current_exception();
+                        p.waitFailed = true;
                     }
                     p.suspended = true;
                     if (p.cancelRequested) {
@@ -444,13 +436,12 @@ void Scheduler::UpdatePass() {
             }
         }
         if (!ready) {
-            Place(arrays_[kept_], ArrayPlace(kept_), *n);
+            Place(arrays_[kept_], ArrayPlace(kept_), p, *n);
             return;
         }
         n->place = WaitPlace::None;  // fired (it is in no list)
         if (n->partner) Leave(*n->partner);
-        PromiseBase* p = n->frame;
-        if (PrepareResume(*p, false)) Drive(p->handle);
+        if (PrepareResume(p, false)) Drive(p.handle);
     };
     // Registration order: the passing kept waits, then the passing incoming ones, with the due time waits
     // merged in by order. A wait that leaves during the pass leaves a null behind.
@@ -459,32 +450,34 @@ void Scheduler::UpdatePass() {
             WaitNode* t = due_[d];
             if (t == nullptr) continue;
             if (t->order > order) return;
-            visit(t, due_, d);
+            due_[d] = nullptr;
+            visit(t);
         }
     };
+    const std::size_t dueCount = due_.size();  // fixed during the pass (a wait that leaves nulls its entry)
     for (const int array : {passingKept_, passingIncoming_}) {
-        std::vector<WaitNode*>& v = arrays_[static_cast<std::size_t>(array)];
+        std::vector<PromiseBase*>& v = arrays_[static_cast<std::size_t>(array)];
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (i + kPrefetchAhead < v.size()) PrefetchWaiter(v[i + kPrefetchAhead]);
-            WaitNode* n = v[i];
-            if (n == nullptr) continue;
-            if (d < due_.size()) {
+            PromiseBase* p = v[i];
+            if (p == nullptr) continue;
+            WaitNode* n = &p->wait;
+            if (d < dueCount) {
                 dueBefore(n->order);
-                if (v[i] != n) continue;  // a due wait resumed just now stopped this one
+                if (v[i] != p) continue;  // a due wait resumed just now stopped this one
             }
-            // The common case inline: a frame wait made before this frame (visit does the same for it).
-            if (n->kind == WaitKind::Frame && n->registeredFrame < frame) {
-                v[i] = nullptr;
+            v[i] = nullptr;
+            // The common case inline, reading only the frame's first line (visit does the same for it).
+            if (n->kind == WaitKind::Frame) {
                 if (frame < n->targetFrame) {
-                    Place(arrays_[kept_], ArrayPlace(kept_), *n);
+                    Place(arrays_[kept_], ArrayPlace(kept_), *p, *n);
                     continue;
                 }
                 n->place = WaitPlace::None;  // fired (frame waits have no partner)
-                PromiseBase* p = n->frame;
                 if (PrepareResume(*p, false)) Drive(p->handle);
                 continue;
             }
-            visit(n, v, i);
+            visit(n);
         }
     }
     dueBefore(UINT64_MAX);
@@ -535,9 +528,9 @@ void Scheduler::Shutdown() {
     if (shuttingDown) return;
     shuttingDown = true;
     // Nothing parked is resumed any more: let go of every node first (the frames are destroyed below).
-    auto release = [](std::vector<WaitNode*>& v) {
-        for (WaitNode* n : v)
-            if (n != nullptr) n->place = WaitPlace::None;
+    auto release = [](auto& v) {
+        for (auto* n : v)
+            if (n != nullptr) WaitOf(*n).place = WaitPlace::None;
         v.clear();
     };
     for (auto& v : arrays_) release(v);
@@ -766,14 +759,18 @@ void ThrowOutcome(TaskStateBase& s) {
     throw TaskError("The task succeeded; there is no error to throw.");
 }
 
-void ThrowWaitError(PromiseBase* p) { std::rethrow_exception(std::exchange(p->wait.error, nullptr)); }
+void ThrowWaitError(PromiseBase* p) {
+    p->waitFailed = false;
+    std::rethrow_exception(std::exchange(p->wait.error, nullptr));
+}
 
 namespace {
+// Writes only the frame's first line: a frame wait reads none of the node's other fields (the pass tells it
+// by kind and target alone; at least one frame keeps it from resuming in the frame it was made in).
 void ParkFrameWait(Scheduler& s, PromiseBase& p, int frames) noexcept {
-    const Engine::FrameTime& ft = *s.frameTime;
-    Arm(p.wait, WaitKind::Frame, ft);
-    p.wait.targetFrame = static_cast<long long>(ft.frameCount) + frames;
-    s.Schedule(p.wait);
+    p.wait.kind = WaitKind::Frame;
+    p.wait.targetFrame = static_cast<long long>(s.frameTime->frameCount) + std::max(frames, 1);
+    s.Schedule(p);
     p.suspended = true;
 }
 
@@ -804,7 +801,7 @@ bool WaitTime(PromiseBase& p, double seconds, DelayType clock) noexcept {
     Arm(p.wait, WaitKind::Time, ft);
     p.wait.clock = clock;
     p.wait.due = Now(ft, clock) + seconds;
-    s->Schedule(p.wait);
+    s->Schedule(p);
     p.suspended = true;
     return true;
 }
@@ -825,7 +822,7 @@ bool WaitPredicate(PromiseBase& p, const std::function<bool()>* predicate, bool 
     p.wait.limited = limited;
     p.wait.clock = clock;
     p.wait.due = limited ? Now(ft, clock) + limitSeconds : 0.0;
-    s->Schedule(p.wait);
+    s->Schedule(p);
     p.suspended = true;
     return true;
 }
@@ -864,7 +861,7 @@ bool WaitRace(PromiseBase& p, TaskStateBase& st, double seconds, DelayType clock
     p.cold->aux.kind = WaitKind::Task;
     p.cold->aux.partner = &p.wait;
     p.cold->aux.timedOut = false;
-    s->Schedule(p.wait);
+    s->Schedule(p);
     st.waiters.PushBack(&p.cold->aux);
     p.suspended = true;
     return true;

@@ -124,27 +124,30 @@ enum class WaitKind : std::uint8_t { None, Frame, Time, Predicate, EndOfFrame, T
 /// pass, or a time-wait heap.
 enum class WaitPlace : std::uint8_t { None, Array0, Array1, Array2, Array3, Due, ScaledHeap, UnscaledHeap };
 
-/// One registration of a waiting frame. Lives in the frame's promise. It sits in a list (end-of-frame waits,
-/// a state's awaiters) through its link, or in one of its scheduler's arrays at `slot` (see WaitPlace).
-struct WaitNode : Link {
-    // What parking, a pass and a resume read come first: with the link they share the frame's first lines.
-    // The link, `frame` and `error` are only read by a frame wait (with the promise's handle they fill the
-    // frame's first line, which then stays clean); what a wait writes follows.
-    PromiseBase* frame = nullptr;
-    std::exception_ptr error;  // thrown by the predicate, or a refused wait; rethrown on resume
+/// What parking a wait writes and an update pass reads: kept apart from the rest of the node so that, with
+/// the promise's own hot fields, it fills the frame's first cache line (see PromiseBase).
+struct WaitSlot {
     std::uint64_t order = 0;  // registration order: waits resumed in one pass go in this order
     long long targetFrame = 0;
-    int registeredFrame = 0;  // update-phase waits are first checked in a later frame
     std::uint32_t slot = 0;
     WaitPlace place = WaitPlace::None;
     WaitKind kind = WaitKind::None;
+};
+
+/// One registration of a waiting frame. Lives in the frame's promise. It sits in a list (end-of-frame waits,
+/// a state's awaiters) through its link, or in one of its scheduler's arrays at `slot` (see WaitPlace).
+/// A frame wait writes only the WaitSlot part; the fields below are set by the waits that read them.
+struct WaitNode : WaitSlot, Link {
+    PromiseBase* frame = nullptr;
+    std::exception_ptr error;  // thrown by the predicate, or a refused wait; rethrown on resume
+    WaitNode* partner = nullptr;  // the other half of a race; unlinked when this one fires
+    double due = 0.0;
+    const std::function<bool()>* predicate = nullptr;
+    int registeredFrame = 0;  // time and predicate waits are first checked in a later frame
     DelayType clock = DelayType::Scaled;
     bool untilValue = true;   // predicate waits resume when the predicate returns this
     bool limited = false;     // predicate wait with a deadline (`due` on `clock`)
     bool timedOut = false;    // set when a deadline fired
-    WaitNode* partner = nullptr;  // the other half of a race; unlinked when this one fires
-    double due = 0.0;
-    const std::function<bool()>* predicate = nullptr;
 };
 
 /// Outcome shared by a frame and its handles. Main thread only.
@@ -236,18 +239,19 @@ struct PromiseBase {
     /// allocation did not make) one of its own.
     void AttachCold() noexcept;
 
-    // Laid out for the common wait (park, pass, resume): what it touches is at the start of the frame, in
-    // as few cache lines as possible; the coroutine's own state follows right after.
-    // The first line holds only what a frame wait reads (handle, scheduler, the node's link and error);
-    // the flags, written at every wait, sit with the node's written fields in the next one.
+    // Laid out for the common wait (park, pass, resume): the frame's first cache line holds the coroutine's
+    // resume pointer and everything a frame wait and its resume read or write (handle, scheduler, flags and
+    // the node's WaitSlot); the rest of the promise fills the next line, which a frame wait never touches,
+    // and the coroutine's own state follows.
     std::coroutine_handle<> handle;
     Scheduler* scheduler = nullptr;  // set when registered with a frame loop
-    WaitNode wait;
     bool suspended = false;        // parked at one of this library's waits (or not started)
     bool cancelRequested = false;  // cancel arrived while running: stop at the next wait
-    bool isRoutine = false;
     bool owned = false;            // owner is not None (read before every resume, beside the rest)
+    bool waitFailed = false;       // wait.error is set (read after every resume, beside the rest)
+    bool isRoutine = false;
     bool ownsCold = false;         // `cold` was allocated apart (freed with the promise)
+    WaitNode wait;
     TaskStateBase* state = nullptr;  // one reference held
     FrameCold* cold = nullptr;       // set by AttachCold (always, before the frame first runs)
 };
@@ -276,7 +280,7 @@ void ForgetState(TaskStateBase& s) noexcept;
 [[noreturn]] void ThrowWaitError(PromiseBase* p);
 /// After a resume: rethrows an error parked on the wait node, if any (inline: most waits have none).
 inline void AfterWait(PromiseBase* p) {
-    if (p && p->wait.error) ThrowWaitError(p);
+    if (p && p->waitFailed) ThrowWaitError(p);
 }
 
 // await_suspend bodies: true = parked (or destroyed), false = go on at once.
