@@ -30,7 +30,8 @@ void Drive(std::coroutine_handle<> h) noexcept {
     while (h) {
         tl_current = h.address();
         h.resume();
-        h = std::exchange(tl_next, nullptr);
+        h = tl_next;
+        if (h) tl_next = nullptr;  // most resumes leave none: no store
     }
     tl_current = saved;
 }
@@ -95,7 +96,7 @@ void LogRoutineFailure(const std::exception_ptr& error) noexcept {
 // Takes a node out of the list or scheduler array that holds it.
 void Leave(WaitNode& n) noexcept {
     n.Unlink();
-    if (n.place != WaitPlace::None) n.frame->scheduler->Unschedule(n);
+    if (n.place != WaitPlace::None) static_cast<Scheduler*>(n.frame->scheduler)->Unschedule(n);
 }
 
 PromiseBase* Fire(WaitNode& n) noexcept {
@@ -105,14 +106,13 @@ PromiseBase* Fire(WaitNode& n) noexcept {
 }
 
 // A pass walks frames scattered over the heap, each for a few cache lines: the lines of the frames a few
-// places ahead are asked for early, so a resume rarely waits for memory. Only a hint (a gone or null entry
-// is harmless).
+// places ahead are asked for early, so a resume rarely waits for memory. Only a hint: it never faults, so
+// a gone or null entry is harmless and not tested for.
 constexpr std::size_t kPrefetchAhead = 8;
 inline void PrefetchWaiter(const PromiseBase* p) noexcept {
-    if (p == nullptr) return;
-    const char* at = reinterpret_cast<const char*>(p);
-    __builtin_prefetch(at, 1, 3);                        // the frame's first line: promise flags and WaitSlot
-    __builtin_prefetch(at + sizeof(PromiseBase), 1, 3);  // the coroutine's own state after the promise
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    __builtin_prefetch(reinterpret_cast<const void*>(at), 1, 3);  // the frame's first line: flags and WaitSlot
+    __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(PromiseBase)), 1, 3);  // the coroutine's state
 }
 
 WaitNode& WaitOf(WaitNode& n) noexcept { return n; }
@@ -168,7 +168,7 @@ bool ApplyPendingCancel(PromiseBase& p) noexcept {
 
 Scheduler* SchedulerOf(PromiseBase& p) noexcept {
     if (!p.scheduler) RegisterFrame(p);
-    return p.scheduler;
+    return static_cast<Scheduler*>(p.scheduler);
 }
 
 bool Refuse(PromiseBase& p, const char* what) noexcept {
@@ -391,7 +391,8 @@ void Scheduler::UpdatePass() {
     // during the pass land in the new incoming array and are first looked at next frame.
     std::swap(kept_, passingKept_);
     std::swap(incoming_, passingIncoming_);
-    incomingArray_ = &arrays_[static_cast<std::size_t>(incoming_)];
+    incoming = &arrays_[static_cast<std::size_t>(incoming_)];
+    incomingPlace = ArrayPlace(incoming_);
     arrays_[kept_].clear();
     arrays_[incoming_].clear();
     std::size_t d = 0;
@@ -764,32 +765,17 @@ void ThrowWaitError(PromiseBase* p) {
     std::rethrow_exception(std::exchange(p->wait.error, nullptr));
 }
 
-namespace {
-// Writes only the frame's first line: a frame wait reads none of the node's other fields (the pass tells it
-// by kind and target alone; at least one frame keeps it from resuming in the frame it was made in).
-void ParkFrameWait(Scheduler& s, PromiseBase& p, int frames) noexcept {
-    p.wait.kind = WaitKind::Frame;
-    p.wait.targetFrame = static_cast<long long>(s.frameTime->frameCount) + std::max(frames, 1);
-    s.Schedule(p);
-    p.suspended = true;
-}
-
-// WaitFrames' rare start (a pending cancel, no frame loop yet), apart so the common path is a leaf that
-// saves no registers: it is left by a tail call.
-[[gnu::noinline]] bool FrameWaitRare(PromiseBase& p, int frames) noexcept {
+// The cases TryParkFrameWait leaves: a pending cancel, no frame loop yet, an incoming array that must grow.
+// Like it, writes only the frame's first line: a frame wait reads none of the node's other fields (the pass
+// tells it by kind and target alone; at least one frame keeps it from resuming in the frame it was made in).
+bool WaitFrames(PromiseBase& p, int frames) noexcept {
     if (ApplyPendingCancel(p)) return true;
     Scheduler* s = SchedulerOf(p);
     if (!s) return Refuse(p, "A frame wait");
-    ParkFrameWait(*s, p, frames);
-    return true;
-}
-}  // namespace
-
-bool WaitFrames(PromiseBase& p, int frames) noexcept {
-    Scheduler* s = p.scheduler;
-    if (p.cancelRequested || !s) [[unlikely]]
-        return FrameWaitRare(p, frames);
-    ParkFrameWait(*s, p, frames);
+    p.wait.kind = WaitKind::Frame;
+    p.wait.targetFrame = static_cast<long long>(*s->frameCount) + std::max(frames, 1);
+    s->Schedule(p);
+    p.suspended = true;
     return true;
 }
 
@@ -893,7 +879,7 @@ std::coroutine_handle<> StartNested(PromiseBase& parent, PromiseBase& child) noe
     }
     if (parent.scheduler && !child.scheduler) {
         child.scheduler = parent.scheduler;
-        parent.scheduler->allFrames.PushBack(&child.cold->allLink);
+        static_cast<Scheduler*>(parent.scheduler)->allFrames.PushBack(&child.cold->allLink);
     } else {
         RegisterFrame(child);
     }

@@ -23,9 +23,13 @@ inline constexpr const char* kDeactivated = "its owner was deactivated";
 inline constexpr const char* kStopped = "it was stopped";
 inline constexpr const char* kShutdown = "the frame loop shut down";
 
-class Scheduler {
+class Scheduler : public SchedulerBase {
 public:
-    explicit Scheduler(Engine::Runtime* rt) : runtime(rt), frameTime(&rt->frameTime()) {}
+    explicit Scheduler(Engine::Runtime* rt) : runtime(rt), frameTime(&rt->frameTime()) {
+        incoming = &arrays_[static_cast<std::size_t>(incoming_)];
+        incomingPlace = ArrayPlace(incoming_);
+        frameCount = &frameTime->frameCount;
+    }
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -46,9 +50,9 @@ public:
     /// race deadlines) in the heap of their clock.
     void Schedule(PromiseBase& p) noexcept {
         WaitNode& n = p.wait;
-        n.order = nextOrder_++;
+        n.order = nextOrder++;
         if (n.kind == WaitKind::Time) ScheduleTime(n);
-        else Place(*incomingArray_, ArrayPlace(incoming_), p, n);
+        else Place(*incoming, incomingPlace, p, n);
     }
     /// Takes n out of whichever array or heap holds it (no-op when none).
     void Unschedule(WaitNode& n) noexcept;
@@ -112,11 +116,9 @@ private:
     // are not touched for it.
     std::array<std::vector<PromiseBase*>, 4> arrays_;
     int kept_ = 0, incoming_ = 1, passingKept_ = 2, passingIncoming_ = 3;
-    std::vector<PromiseBase*>* incomingArray_ = &arrays_[1];  // arrays_[incoming_], read at every wait
     std::vector<WaitNode*> due_;    // the due time waits of the running pass, in registration order
     std::vector<WaitNode*> later_;  // scratch: due time waits made in this frame (back to their heap)
     Heap scaledTimes_, unscaledTimes_;
-    std::uint64_t nextOrder_ = 1;
 };
 
 /// True while nothing may be resumed (scheduler shutdown, runtime teardown).

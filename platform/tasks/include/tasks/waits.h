@@ -33,7 +33,7 @@ struct FrameAwaiter {
     template <class P>
     bool await_suspend(std::coroutine_handle<P> h) noexcept {
         PromiseBase& p = PromiseOf(h);
-        if (WaitFrames(p, frames)) return true;
+        if (TryParkFrameWait(p, frames) || WaitFrames(p, frames)) return true;
         refused = &p;
         return false;
     }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "tasks/owner.h"
 
@@ -150,6 +151,15 @@ struct WaitNode : WaitSlot, Link {
     bool timedOut = false;    // set when a deadline fired
 };
 
+/// The part of a scheduler that parking a frame wait writes, reachable from the promise so the awaiter
+/// parks the common case inline (see TryParkFrameWait); the scheduler derives from it.
+struct SchedulerBase {
+    std::vector<PromiseBase*>* incoming = nullptr;  // the array new frame and predicate waits join
+    const int* frameCount = nullptr;                // the frame loop's, read at every wait
+    std::uint64_t nextOrder = 1;                    // registration order of the next wait
+    WaitPlace incomingPlace = WaitPlace::None;      // where `incoming` is
+};
+
 /// Outcome shared by a frame and its handles. Main thread only.
 struct TaskStateBase {
     TaskStateBase() = default;
@@ -244,7 +254,7 @@ struct PromiseBase {
     // the node's WaitSlot); the rest of the promise fills the next line, which a frame wait never touches,
     // and the coroutine's own state follows.
     std::coroutine_handle<> handle;
-    Scheduler* scheduler = nullptr;  // set when registered with a frame loop
+    SchedulerBase* scheduler = nullptr;  // set when registered with a frame loop
     bool suspended = false;        // parked at one of this library's waits (or not started)
     bool cancelRequested = false;  // cancel arrived while running: stop at the next wait
     bool owned = false;            // owner is not None (read before every resume, beside the rest)
@@ -284,13 +294,32 @@ inline void AfterWait(PromiseBase* p) {
 }
 
 // await_suspend bodies: true = parked (or destroyed), false = go on at once.
-bool WaitFrames(PromiseBase& p, int frames) noexcept;
+bool WaitFrames(PromiseBase& p, int frames) noexcept;  // what TryParkFrameWait leaves
 bool WaitTime(PromiseBase& p, double seconds, DelayType clock) noexcept;
 bool WaitPredicate(PromiseBase& p, const std::function<bool()>* predicate, bool untilValue, bool limited,
                    double limitSeconds, DelayType clock) noexcept;
 bool WaitEndOfFrame(PromiseBase& p) noexcept;
 bool WaitState(PromiseBase& p, TaskStateBase& s) noexcept;
 bool WaitRace(PromiseBase& p, TaskStateBase& s, double seconds, DelayType clock) noexcept;
+/// A frame wait's common case, inline: parks p on its scheduler's incoming array for `frames` (at least one)
+/// frames. False, touching nothing, when the full WaitFrames must decide (a pending cancel, no frame loop
+/// yet, an array that must grow).
+inline bool TryParkFrameWait(PromiseBase& p, int frames) noexcept {
+    SchedulerBase* s = p.scheduler;
+    if (p.cancelRequested || s == nullptr) [[unlikely]]
+        return false;
+    std::vector<PromiseBase*>& v = *s->incoming;
+    if (v.size() == v.capacity()) [[unlikely]]
+        return false;
+    p.wait.kind = WaitKind::Frame;
+    p.wait.targetFrame = static_cast<long long>(*s->frameCount) + (frames > 1 ? frames : 1);
+    p.wait.order = s->nextOrder++;
+    v.push_back(&p);
+    p.wait.place = s->incomingPlace;
+    p.wait.slot = static_cast<std::uint32_t>(v.size() - 1);
+    p.suspended = true;
+    return true;
+}
 /// Starts a not yet started routine frame nested in `parent` (same owner); `parent` resumes when it ends.
 std::coroutine_handle<> StartNested(PromiseBase& parent, PromiseBase& child) noexcept;
 /// Starts a not yet started routine frame from ordinary code; false when the owner refuses it (logged).
