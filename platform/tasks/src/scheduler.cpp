@@ -129,10 +129,12 @@ bool PrepareResume(PromiseBase& p, bool silent) noexcept {
     if (silent) {
         reason = kShutdown;
     } else if (p.owned) {
-        if (!p.cold->owner.IsAlive())
-            reason = p.cold->owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed;
-        else if (p.isRoutine && !p.cold->owner.IsActive())
-            reason = kDeactivated;
+        const Owner& owner = p.cold->owner;
+        // A routine's owner must be active, which holds only while it is alive: one look in the common case.
+        if (p.isRoutine ? !owner.IsActive() : !owner.IsAlive()) {
+            if (!owner.IsAlive()) reason = owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed;
+            else reason = kDeactivated;
+        }
     }
     if (reason) {
         CancelFrame(p, reason);
