@@ -267,9 +267,15 @@ Scheduler* Scheduler::Current() {
 }
 
 void Scheduler::SweepRoutines() {
-    // Most passes stop nothing: look first, without moving a link.
-    const bool anyToStop = routineFrames.Any([](const Link& l) {
-        return !static_cast<const FrameLink&>(l).frame->cold->owner.IsActive();  // gone or inactive
+    // Most passes stop nothing: look first, without moving a link. Nothing changes during the look, and
+    // routines of one owner mostly follow one another: an owner just found active is not asked again.
+    const Owner* active = nullptr;
+    const bool anyToStop = routineFrames.Any([&active](const Link& l) {
+        const Owner& owner = static_cast<const FrameLink&>(l).frame->cold->owner;
+        if (active != nullptr && owner == *active) return false;
+        if (!owner.IsActive()) return true;  // gone or inactive
+        active = &owner;
+        return false;
     });
     if (!anyToStop) return;
     List pending;
