@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -107,7 +108,7 @@ struct alignas(64) Core {
     bool autoKill = true;
     bool snapping = false;
     bool floatValue = false;  // the plugin is a float getter / setter one (applied by a direct call)
-    bool inLane = false;      // moved by its lane record (see FloatLane); `time` is stale until settled
+    bool inLane = false;      // moved by its lane record (see LaneHot); `time` is stale until settled
 
     // --- lines 2-3: the plugin, in place ---
     static constexpr std::size_t kInlinePlugin = 128;
@@ -192,43 +193,45 @@ static_assert(offsetof(Core, items) + 2 * sizeof(void*) <= offsetof(Core, plugin
 #pragma GCC diagnostic pop
 
 /// The float lane: a running top-level float tween without callbacks, with a built-in ease that takes no
-/// parameters, is moved from this compact record alone (one cache line, beside the active list) instead of
-/// from its record, loop ends included. While `live`, the lane record's time and loop are the tween's:
-/// every other path settles the tween first (Manager::Settle writes them back and takes it out of the lane);
-/// the pass puts it back once it moves plainly again. A lane move does what the general move does for such
-/// a tween, with the same arithmetic, so values do not depend on which path ran.
-struct alignas(64) FloatLane {
-    float time = 0.0f;  // timeline time, delay included
-    float delay = 0.0f;
-    float loopStart = 0.0f;  // the current loop's bounds, in time after the delay
-    float loopEnd = 0.0f;
-    float total = 0.0f;  // timeline end (infinity for infinite loops)
+/// parameters, is moved from compact records beside the active list (same index) instead of from its record,
+/// loop ends included. The records are split by how often a pass reads them: LaneTag (all the general path
+/// reads) and LaneHot every move, LaneCold only at loop ends, when settled, and for delayed or incremental
+/// tweens. While in the lane, the lane's time and loop are the tween's: every other path settles the tween
+/// first (Manager::Settle writes them back and takes it out of the lane); the pass puts it back once it moves
+/// plainly again. A lane move does what the general move does for such a tween, with the same arithmetic, so
+/// values do not depend on which path ran.
+using SetterCall = decltype(FloatSetter::call);
+using LaneRun = std::uint8_t;  // 1 + ease * 3 + loop type; 0 = not in the lane
+struct LaneTag {
+    enum Flag : std::uint8_t { kBack = 1, kShifted = 2, kSnapping = 4, kUnscaled = 8, kDelayed = 16, kInPlace = 32 };
+    LaneRun run = 0;
+    std::uint8_t flags = 0;     // kBack: an odd yoyo loop; kShifted: add LaneCold::shift; kInPlace: a float store
+    std::uint16_t setter = 0;   // the setter's call, in the manager's table (unless in place)
+};
+struct LaneHot {
+    float time = 0.0f;       // timeline time, delay included
+    float limit = 0.0f;      // a move to a time below this stays in the current loop and before the end
+    float loopStart = 0.0f;  // the current loop's start, in time after the delay
     float duration = 0.0f;
     float start = 0.0f;
     float end = 0.0f;
+    alignas(8) unsigned char closure[FloatSetter::kSize] = {};  // the setter's (a float's address when in place)
+};
+static_assert(sizeof(LaneHot) == 32, "two hot lane records a cache line");
+struct LaneCold {
+    float delay = 0.0f;
+    float shift = 0.0f;  // incremental loops after the first: what the loops done add
+    float loopEnd = 0.0f;
+    float total = 0.0f;  // timeline end (infinity for infinite loops)
     int loop = 0;
     int loops = 1;
-    bool live = false;
-    LoopType loopType = LoopType::Restart;
-    std::uint8_t ease = 0;
-    bool snapping : 1 = false;
-    bool unscaled : 1 = false;
     std::uint32_t settledMoves = 0;  // the record's move count when it was settled
-    FloatSetter set;
 };
-static_assert(sizeof(FloatLane) == 64, "a lane record fills one cache line");
 
 /// Owns every tween; runs the passes. One per process, following the current runtime.
 class Manager {
 public:
     static Manager& Get();
-
-    /// A lane move inside the current loop, worked out ahead of its turn.
-    struct LanePlan {
-        float to;     // new timeline time
-        float value;  // value to set
-        bool ready;   // false: not such a move
-    };
 
     // --- handles ---
     /// Live record of a handle, or null (settled: out of the float lane). Follows the current runtime first.
@@ -292,7 +295,19 @@ private:
     /// Puts the top-level tween at `slot` of the active list, which has just moved, into the float lane
     /// when it qualifies.
     void EnterLane(Core& c, std::size_t slot);
-    std::size_t PlanLane(std::size_t first, std::size_t last, float dt, float unscaledDt, LanePlan* plan);
+    /// Moves the lane records from `i` on while they are of run R and their move stays inside their loop
+    /// (setters called in order); returns where it stopped. kPlain: only records without a delay, snapping
+    /// or unscaled time (it stops at any other).
+    template <LaneRun R, bool kPlain>
+    std::size_t MoveLaneRun(std::size_t i, std::size_t last, float dt, float unscaledDt);
+    using LaneRunMover = std::size_t (Manager::*)(std::size_t, std::size_t, float, float);
+    template <bool kPlain, std::size_t... I>
+    static constexpr std::array<LaneRunMover, sizeof...(I)> LaneRunMovers(std::index_sequence<I...>);
+    /// A lane setter threw: logged, its tween killed (as for any tween whose setter throws in the pass).
+    void LaneSetterThrew(std::size_t slot);
+    void ResizeLane(std::size_t n);
+    /// The index of a setter call in setterCalls_ (added when new); false when the table is full.
+    bool SetterIndex(SetterCall call, std::uint16_t& index);
     /// A lane move across one loop end (the end of the loop left is applied first, as the general path does);
     /// false = not such a move (the tween completes, or crosses several loop ends): the general path moves it.
     bool WrapLane(std::size_t slot, float dt, float unscaledDt);
@@ -328,7 +343,14 @@ private:
     std::uint32_t slotCount_ = 0;  // slots handed out so far (free or used)
     std::vector<std::uint32_t> free_;
     std::vector<Core*> active_;  // top-level tweens in creation order; null = removed (swept later)
-    std::vector<FloatLane> lane_;  // beside active_ (same index); live records move their tween
+    // The float lane, beside active_ (same index).
+    std::vector<LaneTag> laneTag_;
+    std::vector<LaneHot> lane_;
+    std::vector<LaneCold> laneCold_;
+    // The setter calls lane records name by index (a handful of distinct ones in a program, never dropped).
+    std::vector<SetterCall> setterCalls_;
+    std::unordered_map<SetterCall, std::uint16_t> setterIndex_;
+    std::uint16_t lastSetter_ = 0;
     /// Live tweens of each target, so a destroyed target costs only its own tweens.
     TargetTable targetTweens_;
     std::vector<std::uint32_t> killScratch_;  // slots a destroy notification kills (nested ones stack up)

@@ -40,11 +40,12 @@ inline int LoopIndex(float t, float dur, int lastLoop) {
 }
 
 // a when pick, else b, without a branch. With SSE the values stay in their registers: only the mask (known
-// early) crosses over, not the freshly computed values.
+// early) crosses over, not the freshly computed values (a broadcast, not a zeroed scalar, which would send
+// them through an integer register on the critical path).
 inline float Select(bool pick, float a, float b) {
 #if defined(__SSE2__)
     const __m128 mask = _mm_castsi128_ps(_mm_cvtsi32_si128(-static_cast<int>(pick)));
-    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set_ss(a)), _mm_andnot_ps(mask, _mm_set_ss(b))));
+    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(mask, _mm_set1_ps(a)), _mm_andnot_ps(mask, _mm_set1_ps(b))));
 #else
     const std::uint32_t mask = 0u - static_cast<std::uint32_t>(pick);
     return std::bit_cast<float>((std::bit_cast<std::uint32_t>(a) & mask) | (std::bit_cast<std::uint32_t>(b) & ~mask));
@@ -167,14 +168,14 @@ void Manager::DropAll() {
         c.listeners.clear();
         c.targetListed = false;
     }
-    for (FloatLane& l : lane_) l.live = false;
+    for (LaneTag& t : laneTag_) t.run = 0;
     targetTweens_.Clear();
     dirty_ = true;
     if (!updating_ && busy_ == 0) {
         // Nothing runs: reclaim at once.
         for (std::uint32_t i = 0; i < slotCount_; ++i) Slot(i).Reset();
         active_.clear();
-        lane_.clear();
+        ResizeLane(0);
         free_.clear();
         for (std::uint32_t i = slotCount_; i-- > 0;) free_.push_back(i);
         dirty_ = false;
@@ -215,12 +216,36 @@ Core* Manager::Create(Kind kind) {
     c.activeSlot = active_.size();
     active_.push_back(&c);
     try {
-        lane_.emplace_back();
+        ResizeLane(active_.size());
     } catch (...) {
         active_.pop_back();
+        ResizeLane(active_.size());  // shrinking does not throw
         throw;
     }
     return &c;
+}
+
+void Manager::ResizeLane(std::size_t n) {
+    laneTag_.resize(n);
+    lane_.resize(n);
+    laneCold_.resize(n);
+}
+
+bool Manager::SetterIndex(SetterCall call, std::uint16_t& index) {
+    if (!setterCalls_.empty() && setterCalls_[lastSetter_] == call) {  // most tweens share their neighbour's
+        index = lastSetter_;
+        return true;
+    }
+    const auto found = setterIndex_.find(call);
+    if (found != setterIndex_.end()) {
+        index = lastSetter_ = found->second;
+        return true;
+    }
+    if (setterCalls_.size() > 0xFFFFu) return false;
+    index = lastSetter_ = static_cast<std::uint16_t>(setterCalls_.size());
+    setterCalls_.push_back(call);
+    setterIndex_.emplace(call, index);
+    return true;
 }
 
 void Manager::Release(Core& c) {
@@ -287,11 +312,13 @@ void Manager::Sweep() {
             continue;
         }
         c->activeSlot = w;
+        laneTag_[w] = laneTag_[r];
         lane_[w] = lane_[r];
+        laneCold_[w] = laneCold_[r];
         active_[w++] = c;
     }
     active_.resize(w);
-    lane_.resize(w);
+    ResizeLane(w);
 }
 
 void Manager::SetCapacity(int tweens) {
@@ -300,7 +327,9 @@ void Manager::SetCapacity(int tweens) {
     blocks_.reserve(n / kBlock + 1);
     free_.reserve(n);
     active_.reserve(n);
+    laneTag_.reserve(n);
     lane_.reserve(n);
+    laneCold_.reserve(n);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -568,21 +597,65 @@ void Manager::Advance(Core& c, int loop, float pos, bool fire) {
 }
 
 void Manager::SettleLane(Core& c, std::size_t slot) {
-    FloatLane& l = lane_[slot];
-    c.time = l.time;
-    c.loop = l.loop;
-    c.loopStart = l.loopStart;
-    c.loopEnd = l.loopEnd;
-    l.settledMoves = c.moves;
-    l.live = false;
+    const LaneCold& k = laneCold_[slot];
+    c.time = lane_[slot].time;
+    c.loop = k.loop;
+    c.loopStart = lane_[slot].loopStart;
+    c.loopEnd = k.loopEnd;
+    laneCold_[slot].settledMoves = c.moves;
+    laneTag_[slot].run = 0;
     c.inLane = false;
 }
+
+namespace {
+
+constexpr int kLoopTypeCount = 3;
+static_assert(static_cast<int>(LoopType::Incremental) == kLoopTypeCount - 1);
+constexpr std::size_t kLaneRunCount = static_cast<std::size_t>(kEaseCount) * kLoopTypeCount;
+static_assert(kLaneRunCount < 256, "a lane run fits its byte");
+
+constexpr LaneRun LaneRunOf(Ease ease, LoopType loopType) {
+    return static_cast<LaneRun>(1 + static_cast<int>(ease) * kLoopTypeCount + static_cast<int>(loopType));
+}
+constexpr Ease LaneEase(LaneRun run) { return static_cast<Ease>((run - 1) / kLoopTypeCount); }
+constexpr LoopType LaneLoopType(LaneRun run) { return static_cast<LoopType>((run - 1) % kLoopTypeCount); }
+
+// The least timeline time `to` whose time after the delay (to - delay, rounded) reaches loopEnd, or below
+// `total`: what the general move's two tests (to < total, to - delay < loopEnd) say in one comparison. The
+// rounded difference never falls as `to` grows, so the bound is one float, found from a close guess.
+float LaneLimit(float delay, float loopEnd, float total) {
+    float x = loopEnd;
+    if (delay != 0.0f) {
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        x = loopEnd + delay;
+        int guard = 0;
+        while (x - delay >= loopEnd && ++guard < 256) x = std::nextafter(x, -kInf);
+        while (!(x - delay >= loopEnd) && ++guard < 512) x = std::nextafter(x, kInf);
+        if (guard >= 256) return -kInf;  // not found: every move takes the general tests
+    }
+    return std::min(x, total);
+}
+
+// The loop-dependent part of a lane record: the yoyo direction and what incremental loops add.
+void SetLaneLoop(LaneTag& tag, const LaneHot& h, LaneCold& k, LoopType loopType, int loop) {
+    auto flags = static_cast<std::uint8_t>(tag.flags & ~(LaneTag::kBack | LaneTag::kShifted));
+    if (loopType == LoopType::Yoyo && (loop & 1)) flags |= LaneTag::kBack;
+    k.shift = 0.0f;
+    if (loopType == LoopType::Incremental && loop != 0) {
+        flags |= LaneTag::kShifted;
+        k.shift = (h.end - h.start) * static_cast<float>(loop);  // what Offset adds
+    }
+    tag.flags = flags;
+}
+
+}  // namespace
 
 void Manager::EnterLane(Core& c, std::size_t slot) {
     if (!c.floatValue || c.kind != Kind::Tweener || !c.alive || !c.playing || c.complete || !c.started ||
         !c.startFired || c.callbackMask != 0 || c.nested || c.easeMode != EaseMode::Builtin)
         return;
     if (c.ease >= Ease::InElastic && c.ease <= Ease::InOutBack) return;  // they read parameters
+    if (static_cast<int>(c.ease) >= kEaseCount || static_cast<int>(c.loopType) >= kLoopTypeCount) return;
     if (!(c.duration > 0.0f) || active_[slot] != &c) return;
     const float played = c.time - c.delay;
     if (!(played >= c.loopStart && played < c.loopEnd)) {
@@ -591,167 +664,167 @@ void Manager::EnterLane(Core& c, std::size_t slot) {
         if (!(played >= c.loopStart && played < c.loopEnd)) return;
     }
     const auto* p = static_cast<const ValuePlugin<float>*>(c.plugin);
-    FloatLane& l = lane_[slot];
-    l.time = c.time;
-    l.delay = c.delay;
-    l.loopStart = c.loopStart;
-    l.loopEnd = c.loopEnd;
-    l.total = TotalTime(c);
-    l.duration = c.duration;
-    l.start = p->start();
-    l.end = p->end();
-    l.loop = c.loop;
-    l.loops = c.loops;
-    l.loopType = c.loopType;
-    l.ease = static_cast<std::uint8_t>(c.ease);
-    l.snapping = c.snapping;
-    l.unscaled = c.unscaled;
-    l.set = p->LaneSetter();
-    l.live = true;
+    const FloatSetter set = p->LaneSetter();
+    const bool inPlace = set.call == &StoreFloat;
+    std::uint16_t setter = 0;
+    if (!inPlace && !SetterIndex(set.call, setter)) return;
+    LaneCold& k = laneCold_[slot];
+    k.delay = c.delay;
+    k.loopEnd = c.loopEnd;
+    k.total = TotalTime(c);
+    k.loop = c.loop;
+    k.loops = c.loops;
+    LaneHot& h = lane_[slot];
+    h.time = c.time;
+    h.limit = LaneLimit(k.delay, k.loopEnd, k.total);
+    h.loopStart = c.loopStart;
+    h.duration = c.duration;
+    h.start = p->start();
+    h.end = p->end();
+    std::memcpy(h.closure, set.closure, sizeof h.closure);
+    LaneTag& tag = laneTag_[slot];
+    tag.flags = static_cast<std::uint8_t>((c.snapping ? LaneTag::kSnapping : 0) | (c.unscaled ? LaneTag::kUnscaled : 0) |
+                                          (c.delay != 0.0f ? LaneTag::kDelayed : 0) | (inPlace ? LaneTag::kInPlace : 0));
+    tag.setter = setter;
+    SetLaneLoop(tag, h, k, c.loopType, c.loop);
+    tag.run = LaneRunOf(c.ease, c.loopType);
     c.inLane = true;
 }
 
 namespace {
 
-// What ApplyTweener and the float plugin write for loop `loop` at `pos` seconds into it (same arithmetic).
-[[gnu::always_inline]] inline float LaneValue(const FloatLane& l, int loop, float pos) {
-    const float t = pos / l.duration;
-    const bool back = l.loopType == LoopType::Yoyo && (loop & 1);
-    const float e = EvaluateBuiltin(static_cast<Ease>(l.ease), Select(back, 1.0f - t, t), kDefaultOvershoot,
-                                    kDefaultAmplitude, 0.0f);
-    float v = Lerp(l.start, l.end, e);
-    if (l.loopType == LoopType::Incremental && loop != 0) v = Offset(v, l.start, l.end, loop);
-    return l.snapping ? Snap(v) : v;
+// The eased value of a lane record at `pos` seconds into its current loop, before snapping: what ApplyTweener
+// and the float plugin write (same arithmetic). The shift is read only for incremental loops after the first.
+template <Ease E, LoopType L>
+[[gnu::always_inline]] inline float LaneValue(std::uint8_t flags, const LaneHot& h, const LaneCold& k, float pos) {
+    const float t = pos / h.duration;
+    const bool back = L == LoopType::Yoyo && (flags & LaneTag::kBack);
+    float v = Lerp(h.start, h.end, EvaluateBuiltin(E, Select(back, 1.0f - t, t), kDefaultOvershoot, kDefaultAmplitude, 0.0f));
+    if (L == LoopType::Incremental && (flags & LaneTag::kShifted)) v = v + k.shift;
+    return v;  // snapped by the caller
+}
+
+// Same, for any ease and loop type (loop ends).
+float LaneValueOf(const LaneTag& tag, const LaneHot& h, const LaneCold& k, float pos) {
+    const float t = pos / h.duration;
+    const LoopType loopType = LaneLoopType(tag.run);
+    const bool back = loopType == LoopType::Yoyo && (tag.flags & LaneTag::kBack);
+    float v = Lerp(h.start, h.end, EvaluateBuiltin(LaneEase(tag.run), Select(back, 1.0f - t, t), kDefaultOvershoot,
+                                                   kDefaultAmplitude, 0.0f));
+    if (loopType == LoopType::Incremental && (tag.flags & LaneTag::kShifted)) v = v + k.shift;
+    return (tag.flags & LaneTag::kSnapping) ? Snap(v) : v;
 }
 
 // A float in place is written here. Any other setter is called on a copy of its closure (it may make
 // tweens, which can move the lane records), copied word for word so the call reads it straight back.
-[[gnu::always_inline]] inline void CallSetter(const FloatSetter& s, float v) {
+[[gnu::always_inline]] inline void CallSetter(SetterCall call, const unsigned char* closure, bool inPlace, float v) {
     static_assert(FloatSetter::kSize == sizeof(std::uint64_t));
-    const auto call = s.call;
-    if (call == &StoreFloat) {
+    if (inPlace) {
         float* target;
-        std::memcpy(&target, s.closure, sizeof target);
+        std::memcpy(&target, closure, sizeof target);
         *target = v;
         return;
     }
-    std::uint64_t closure;
-    std::memcpy(&closure, s.closure, sizeof closure);
-    call(&closure, v);
+    std::uint64_t copy;
+    std::memcpy(&copy, closure, sizeof copy);
+    call(&copy, v);
 }
 
 }  // namespace
 
-namespace {
-
-// MoveWithinLoop on lane records from `i` on, while they share ease E and loop type L (records out of the
-// lane are passed over); returns where it stopped. Both are chosen once for the run, not once a record. A
-// float in place at the head of the batch (every record before it in the batch moved the same way) is moved
-// here at once: nothing could have run before it in the pass, so the writes land in the same order; `done`
-// is the end of that head.
-template <Ease E, LoopType L>
-std::size_t PlanRun(FloatLane* lane, std::size_t i, std::size_t last, float dt, float unscaledDt,
-                    Manager::LanePlan* plan, std::size_t& done) {
-    std::size_t head = done;  // in a register for the loop
+// MoveWithinLoop on lane records, with ease and loop type chosen once for the run, not once a record. A
+// setter may make, kill or reach any tween: the lists are read afresh after each call.
+template <LaneRun R, bool kPlain>
+std::size_t Manager::MoveLaneRun(std::size_t i, std::size_t last, float dt, float unscaledDt) {
+    constexpr Ease E = LaneEase(R);
+    constexpr LoopType L = LaneLoopType(R);
+    constexpr std::uint8_t kNotPlain = LaneTag::kDelayed | LaneTag::kSnapping | LaneTag::kUnscaled;
+    const LaneTag* tags = laneTag_.data();
+    LaneHot* hot = lane_.data();
+    const LaneCold* cold = laneCold_.data();
     for (; i < last; ++i) {
-        FloatLane& l = lane[i];
-        Manager::LanePlan& p = plan[i];
-        if (!l.live) {
-            p.ready = false;
-            continue;
-        }
-        if (l.ease != static_cast<std::uint8_t>(E) || l.loopType != L) break;
+        const LaneTag tag = tags[i];
+        if (tag.run != R) break;
+        if (kPlain && (tag.flags & kNotPlain)) break;
+        LaneHot& h = hot[i];
+        const float step = !kPlain && (tag.flags & LaneTag::kUnscaled) ? unscaledDt : dt;
+        const float to = h.time + step;
+        if (!(to < h.limit)) break;
         // A lane record's time never goes back and its loop starts at or before it, so MoveWithinLoop's
         // test of the start of the move against the loop start always holds here.
-        const float step = l.unscaled ? unscaledDt : dt;
-        const float to = l.time + step;
-        const float t1 = to - l.delay;
-        const bool ready = to < l.total && t1 < l.loopEnd;
-        p.ready = ready;
-        if (!ready) continue;
-        const float t = (t1 - l.loopStart) / l.duration;
-        const bool back = L == LoopType::Yoyo && (l.loop & 1);
-        const float e = EvaluateBuiltin(E, Select(back, 1.0f - t, t), kDefaultOvershoot, kDefaultAmplitude, 0.0f);
-        float v = Lerp(l.start, l.end, e);
-        if (L == LoopType::Incremental && l.loop != 0) v = Offset(v, l.start, l.end, l.loop);
-        if (l.snapping) v = Snap(v);
-        if (head == i && l.set.call == &StoreFloat) {
-            l.time = to;
-            float* target;
-            std::memcpy(&target, l.set.closure, sizeof target);
-            *target = v;
-            head = i + 1;
+        const LaneCold& k = cold[i];  // read only for delays and incremental loops
+        const float t1 = !kPlain && (tag.flags & LaneTag::kDelayed) ? to - k.delay : to;
+        float v = LaneValue<E, L>(tag.flags, h, k, t1 - h.loopStart);
+        if (!kPlain && (tag.flags & LaneTag::kSnapping)) v = Snap(v);
+        h.time = to;
+        if (tag.flags & LaneTag::kInPlace) {
+            CallSetter(nullptr, h.closure, true, v);
             continue;
         }
-        p.to = to;
-        p.value = v;
+        try {
+            CallSetter(setterCalls_[tag.setter], h.closure, false, v);
+        } catch (...) {
+            LaneSetterThrew(i);
+        }
+        tags = laneTag_.data();
+        hot = lane_.data();
+        cold = laneCold_.data();
     }
-    done = head;
     return i;
 }
 
-constexpr int kLoopTypeCount = 3;
-static_assert(static_cast<int>(LoopType::Incremental) == kLoopTypeCount - 1);
-// Run I is ease I / 3 with loop type I % 3.
-template <std::size_t... I>
-constexpr auto MakePlanRuns(std::index_sequence<I...>) {
-    using Run = std::size_t (*)(FloatLane*, std::size_t, std::size_t, float, float, Manager::LanePlan*,
-                                std::size_t&);
-    return std::array<Run, sizeof...(I)>{
-        &PlanRun<static_cast<Ease>(I / kLoopTypeCount), static_cast<LoopType>(I % kLoopTypeCount)>...};
+template <bool kPlain, std::size_t... I>
+constexpr std::array<Manager::LaneRunMover, sizeof...(I)> Manager::LaneRunMovers(std::index_sequence<I...>) {
+    return {&Manager::MoveLaneRun<static_cast<LaneRun>(I + 1), kPlain>...};
 }
-constexpr auto kPlanRuns = MakePlanRuns(std::make_index_sequence<kEaseCount * kLoopTypeCount>{});
 
-}  // namespace
-
-// MoveWithinLoop on lane records, the values worked out ahead for a batch (no call in between). Applied in
-// order afterwards; a record that left the lane meanwhile (a setter reached its tween) drops its plan.
-// Returns the end of the batch's head that was moved already (see PlanRun).
-std::size_t Manager::PlanLane(std::size_t first, std::size_t last, float dt, float unscaledDt, LanePlan* plan) {
-    FloatLane* lane = lane_.data();
-    LanePlan* const base = plan - first;  // plan[i - first] for record i
-    std::size_t done = first;
-    std::size_t i = first;
-    while (i < last) {
-        const FloatLane& l = lane[i];
-        if (!l.live || l.ease >= kEaseCount || static_cast<int>(l.loopType) >= kLoopTypeCount) {
-            base[i++].ready = false;
-            continue;
-        }
-        i = kPlanRuns[l.ease * kLoopTypeCount + static_cast<int>(l.loopType)](lane, i, last, dt, unscaledDt, base, done);
+void Manager::LaneSetterThrew(std::size_t slot) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Engine::Debug::LogException(e);
+    } catch (...) {
+        Engine::Debug::LogException(std::current_exception());
     }
-    return done;
+    KillCore(*active_[slot], true);
 }
 
 // Goto across one loop end of a tween without callbacks: the end of the loop left, then the new position.
 bool Manager::WrapLane(std::size_t slot, float dt, float unscaledDt) {
-    FloatLane& l = lane_[slot];
-    const float step = l.unscaled ? unscaledDt : dt;
-    const float from = l.time - l.delay;
-    const float to = l.time + step;
-    const float t1 = to - l.delay;
-    if (!(from >= l.loopStart) || !(to < l.total) || !(t1 >= l.loopEnd)) return false;
-    const float dur = l.duration;
-    if (l.loops >= 0 && t1 >= dur * static_cast<float>(l.loops)) return false;  // completes
-    const int next = LoopIndex(t1, dur, l.loops < 0 ? INT_MAX - 1 : l.loops - 1);
-    if (next != l.loop + 1) return false;
-    l.time = to;
-    CallSetter(l.set, LaneValue(l, l.loop, dur));
-    FloatLane& m = lane_[slot];
-    if (!m.live) {
+    LaneHot& h = lane_[slot];
+    const LaneCold& k = laneCold_[slot];
+    const LaneTag tag = laneTag_[slot];
+    const float step = (tag.flags & LaneTag::kUnscaled) ? unscaledDt : dt;
+    const float from = h.time - k.delay;
+    const float to = h.time + step;
+    const float t1 = to - k.delay;
+    if (!(from >= h.loopStart) || !(to < k.total) || !(t1 >= k.loopEnd)) return false;
+    const float dur = h.duration;
+    if (k.loops >= 0 && t1 >= dur * static_cast<float>(k.loops)) return false;  // completes
+    const int next = LoopIndex(t1, dur, k.loops < 0 ? INT_MAX - 1 : k.loops - 1);
+    if (next != k.loop + 1) return false;
+    const bool inPlace = tag.flags & LaneTag::kInPlace;
+    h.time = to;
+    CallSetter(inPlace ? nullptr : setterCalls_[tag.setter], h.closure, inPlace, LaneValueOf(tag, h, k, dur));
+    if (laneTag_[slot].run == 0) {
         FinishWrap(slot, next, t1);
         return true;
     }
-    m.loop = next;
+    LaneTag& mt = laneTag_[slot];
+    LaneHot& m = lane_[slot];
+    LaneCold& mk = laneCold_[slot];
+    mk.loop = next;
     m.loopStart = dur * static_cast<float>(next);
-    m.loopEnd = dur * static_cast<float>(next + 1);
-    CallSetter(m.set, LaneValue(m, next, t1 - m.loopStart));
+    mk.loopEnd = dur * static_cast<float>(next + 1);
+    m.limit = LaneLimit(mk.delay, mk.loopEnd, mk.total);
+    SetLaneLoop(mt, m, mk, LaneLoopType(mt.run), next);
+    CallSetter(inPlace ? nullptr : setterCalls_[mt.setter], m.closure, inPlace, LaneValueOf(mt, m, mk, t1 - m.loopStart));
     return true;
 }
 
 void Manager::FinishWrap(std::size_t slot, int loop, float t1) {
     Core& c = *active_[slot];
-    const std::uint32_t move = lane_[slot].settledMoves;
+    const std::uint32_t move = laneCold_[slot].settledMoves;
     auto stale = [&] { return !c.alive || c.moves != move; };
     if (stale()) return;  // killed or moved from the setter
     // What the general move does after the end of a loop (the setter may have set callbacks).
@@ -1033,27 +1106,24 @@ void Manager::Update(float dt, float unscaledDt) {
     updating_ = true;
     // Index loop up to the count at the start: tweens created by callbacks start next pass.
     const std::size_t n = active_.size();
-    constexpr std::size_t kBatch = 64;
-    LanePlan plan[kBatch];
+    static constexpr auto kMovers = LaneRunMovers<false>(std::make_index_sequence<kLaneRunCount>{});
+    static constexpr auto kPlainMovers = LaneRunMovers<true>(std::make_index_sequence<kLaneRunCount>{});
+    constexpr std::uint8_t kNotPlain = LaneTag::kDelayed | LaneTag::kSnapping | LaneTag::kUnscaled;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i % kBatch == 0) {
-            const std::size_t done = PlanLane(i, std::min(n, i + kBatch), dt, unscaledDt, plan);
-            if (done > i) {  // moved already
-                i = done - 1;
+        if (const LaneTag tag = laneTag_[i]; tag.run != 0) {
+            // The plain moves of the run starting here; a record it stops at that is of another run (or, for
+            // the plain mover, has a delay, snapping or unscaled time) starts the next one.
+            const auto& movers = (tag.flags & kNotPlain) ? kMovers : kPlainMovers;
+            const std::size_t stop = (this->*movers[tag.run - 1])(i, n, dt, unscaledDt);
+            if (stop != i) {
+                i = stop - 1;
                 continue;
             }
         }
         Core* c = nullptr;
         try {
             // Tweens whose target died were killed by the destroy notification (no liveness check per update).
-            if (lane_[i].live) {
-                const LanePlan& p = plan[i % kBatch];
-                if (p.ready) {
-                    FloatLane& l = lane_[i];
-                    l.time = p.to;
-                    CallSetter(l.set, p.value);
-                    continue;
-                }
+            if (laneTag_[i].run != 0) {
                 if (WrapLane(i, dt, unscaledDt)) continue;
                 c = active_[i];
                 SettleLane(*c, i);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,6 +84,68 @@ TEST_F(TweenLane, LaneAndGeneralPathWriteTheSameValues) {
         EXPECT_EQ(a.Elapsed(), b.Elapsed());
         EXPECT_EQ(a.CompletedLoops(), b.CompletedLoops());
         EXPECT_EQ(lane, general);
+    }
+}
+
+// The lane tells a move inside the loop from one across its end by the timeline time alone. With a delay,
+// the time after the delay is rounded: a move landing on the last float before the loop end, or on the first
+// one at it, must go the way the general path's own test sends it.
+TEST_F(TweenLane, AMoveLandingOneFloatEitherSideOfADelayedLoopEnd) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float delays[] = {0.1f, 0.7f, 3.3f, 1000.3f};
+    const float duration = 0.25f;
+    for (const float delay : delays) {
+        // The first timeline time whose rounded time after the delay reaches the end of loop 0.
+        float edge = delay + duration;
+        while (edge - delay >= duration) edge = std::nextafter(edge, -kInf);
+        while (!(edge - delay >= duration)) edge = std::nextafter(edge, kInf);
+        for (const float to : {std::nextafter(edge, -kInf), edge, std::nextafter(edge, kInf)}) {
+            SCOPED_TRACE(std::to_string(delay) + " to " + std::to_string(to - edge));
+            Tweening::Clear();
+            float lane = 0.0f, general = 0.0f;
+            Tween a = To(Get(lane), Set(lane), 1.0f, duration).SetLoops(-1).SetEase(Ease::Linear).SetDelay(delay);
+            Tween b = To(Get(general), Set(general), 1.0f, duration).SetLoops(-1).SetEase(Ease::Linear).SetDelay(delay)
+                          .OnUpdate([] {});
+            // Into the first loop (the lane takes `a` from here), then a step that lands exactly on `to`.
+            const float first = delay + 0.1f;
+            Tweening::Update(first, first);
+            float step = to - first;
+            while (first + step < to) step = std::nextafter(step, kInf);
+            while (first + step > to) step = std::nextafter(step, -kInf);
+            ASSERT_EQ(first + step, to);
+            Tweening::Update(step, step);
+            EXPECT_EQ(lane, general);
+            EXPECT_EQ(a.Elapsed(), b.Elapsed());
+            EXPECT_EQ(a.CompletedLoops(), b.CompletedLoops());
+            // And on through a few more loop ends.
+            for (int f = 0; f < 40; ++f) Tweening::Update(0.03f, 0.03f);
+            EXPECT_EQ(lane, general);
+            EXPECT_EQ(a.CompletedLoops(), b.CompletedLoops());
+        }
+    }
+}
+
+// Plain tweens (no delay, snapping or unscaled time) are moved by a leaner loop that hands over at any
+// other: mixed in one run of the same ease and loop type, each must still move by its own options.
+TEST_F(TweenLane, PlainAndOptionedTweensMixedInOneRunMoveByTheirOwnOptions) {
+    constexpr int kKinds = 5;  // plain, snapping, unscaled, delayed, all three
+    std::vector<float> lane(4 * kKinds, 3.0f), general(lane);
+    // The lane tweens first, so they make one run; their twins on the general path after them.
+    for (std::vector<float>* values : {&lane, &general}) {
+        for (std::size_t i = 0; i < lane.size(); ++i) {
+            const int kind = static_cast<int>(i) % kKinds;
+            float& v = (*values)[i];
+            Tween t = To(Get(v), Set(v), 40.0f, 0.3f + 0.01f * static_cast<float>(i))
+                          .SetLoops(-1, LoopType::Yoyo)
+                          .SetSnapping(kind == 1 || kind == 4)
+                          .SetUpdate(kind == 2 || kind == 4)
+                          .SetDelay(kind == 3 || kind == 4 ? 0.05f : 0.0f);
+            if (values == &general) t.OnUpdate([] {});
+        }
+    }
+    for (int f = 0; f < 120; ++f) {
+        Tweening::Update(Step(f) * 0.5f, Step(f));
+        ASSERT_EQ(lane, general) << "frame " << f;
     }
 }
 
@@ -216,9 +280,9 @@ TEST_F(TweenLane, AFloatTweenedInPlace) {
     EXPECT_EQ(capture.lines()[0].type, LogType::Error);
 }
 
-// Floats in place at the head of a pass's batch are moved while the batch is planned. Whatever comes first
-// in the pass (a loop end, another tween on the same float, a setter that reads them or kills one), the
-// values must land as on the general path, in creation order.
+// Floats in place are written by the pass itself, between the setters of the tweens around them. Whatever
+// comes first in the pass (a loop end, another tween on the same float, a setter that reads them or kills
+// one), the values must land as on the general path, in creation order.
 TEST_F(TweenLane, FloatsInPlaceLandInCreationOrderAsOnTheGeneralPath) {
     auto run = [&](bool general) {
         Tweening::Clear();
