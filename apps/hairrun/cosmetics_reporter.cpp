@@ -11,9 +11,19 @@ namespace HairRun {
 CosmeticsReporter::~CosmeticsReporter() { connection_.Disconnect(); }
 
 void CosmeticsReporter::AfterFrame() {
+    if (!verbose_) return;
+    const std::uint64_t liveness = Engine::Object::livenessRevision();
+    if (liveness != bothAt_) [[unlikely]] Look(liveness);
+}
+
+void CosmeticsReporter::Look(std::uint64_t liveness) {
     using HalvixGames::CharacterUpgradeService;
-    if (verbose_ && themes_.get() == nullptr) ReportTheme();
-    if (!verbose_ || service_.get() != nullptr || !HalvixGames::Halvix::HasService<CharacterUpgradeService>()) return;
+    if (themes_.get() != nullptr && service_.get() != nullptr) {
+        bothAt_ = liveness;
+        return;
+    }
+    if (themes_.get() == nullptr) ReportTheme();
+    if (service_.get() != nullptr || !HalvixGames::Halvix::HasService<CharacterUpgradeService>()) return;
     CharacterUpgradeService* service = HalvixGames::Halvix::GetService<CharacterUpgradeService>();
     if (service == nullptr || service->UpgradeableObjectControllers().empty()) return;  // no runner dressed yet
     service_ = service;

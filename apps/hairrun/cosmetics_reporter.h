@@ -3,6 +3,7 @@
 // cosmetics service has dressed it, and again after every change (a shop choice, a chest's accessory); the
 // colour theme and colour set the level plays in.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,6 +32,8 @@ public:
 private:
     void Report(const HalvixGames::CharacterUpgradeService& service);
     void ReportTheme();
+    /// Follows the theme and cosmetics services unless both held live (the look when the liveness revision moved).
+    [[gnu::noinline]] void Look(std::uint64_t liveness);
 
     bool verbose_;
     std::FILE* out_;
@@ -38,6 +41,8 @@ private:
     Engine::Ref<HalvixGames::ThemeService> themes_;
     Engine::Connection connection_;
     std::string last_;
+    // The liveness revision at which both services were held alive (they stay so while that holds).
+    std::uint64_t bothAt_ = ~std::uint64_t{0};
 };
 
 }  // namespace HairRun

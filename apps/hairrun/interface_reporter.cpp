@@ -44,8 +44,22 @@ std::string InterfaceReporter::DescribeStrip(const HalvixGames::ThemePanelContro
     return text;
 }
 
+bool InterfaceReporter::Quiet() const {
+    if (settledAt_ != Engine::Object::livenessRevision()) return false;
+    if (!swipeHeld_ && (swipeSeen_ || swipes_.MayFind())) return false;
+    if (!boosterHeld_ && boosters_.MayFind()) return false;
+    // The runner (alive while settledAt_ holds) carries what it did until a booster gives a carrier.
+    return carrierAt_ == HalvixGames::CarrierBooster::CarrierRevision();
+}
+
 void InterfaceReporter::AfterFrame() {
     if (!verbose_) return;
+    if (Quiet()) [[likely]] return;
+    Look();
+}
+
+void InterfaceReporter::Look() {
+    const std::uint64_t liveness = Engine::Object::livenessRevision();
     // The swipe hint leaves once play starts (each game scene has its own).
     // Most frames change nothing here: the branches that report are marked so, to keep the checks compact.
     if (swipe_.get() != nullptr) {
@@ -67,6 +81,7 @@ void InterfaceReporter::AfterFrame() {
     }
     if (!runner_) runner_ = Engine::FindAnyObjectOfType<HalvixGames::PlayerController>();
     HalvixGames::PlayerController* runner = runner_.get();
+    carrierAt_ = HalvixGames::CarrierBooster::CarrierRevision();
     const bool carried = runner != nullptr && runner->GetCarrierBooster().CarrierController() != nullptr;
     if (carried && !boosterCarried_) [[unlikely]] Line("carrier booster claimed: the runner carries a carrier");
     boosterCarried_ = carried;
@@ -82,6 +97,9 @@ void InterfaceReporter::AfterFrame() {
         }
     }
     if (shop_.get() == nullptr) [[unlikely]] WatchShop();
+    swipeHeld_ = swipe_.get() != nullptr;
+    boosterHeld_ = booster_.get() != nullptr;
+    settledAt_ = runner_.get() != nullptr && stripReported_ && shop_.get() != nullptr ? liveness : ~std::uint64_t{0};
 }
 
 void InterfaceReporter::WatchShop() {

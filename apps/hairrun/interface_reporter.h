@@ -3,6 +3,7 @@
 // --verbose`: the swipe hint leaving when play starts, the carrier booster offered and claimed, the strip's
 // slots once built, and every shop opening, buy and closing with what the runner then wears.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ public:
 private:
     void Line(const std::string& text);
     void WatchShop();
+    /// True when this frame's watching would do nothing (see settledAt_).
+    bool Quiet() const;
+    /// The frame's watching in full.
+    [[gnu::noinline]] void Look();
 
     bool verbose_;
     std::FILE* out_;
@@ -52,6 +57,12 @@ private:
     bool stripReported_ = false;
     Engine::Ref<HalvixGames::ShopPanelController> shop_;
     std::vector<Engine::Connection> connections_;
+    // The liveness revision at which the runner and the shop were held, the strip told, and the swipe hint
+    // and the booster button held (swipeHeld_, boosterHeld_) or gone: while it holds they read as then.
+    std::uint64_t settledAt_ = ~std::uint64_t{0};
+    bool swipeHeld_ = false;
+    bool boosterHeld_ = false;
+    std::uint64_t carrierAt_ = 0;  // the carrier revision when boosterCarried_ was read
 };
 
 }  // namespace HairRun

@@ -16,6 +16,7 @@ LevelReporter::LevelReporter(std::FILE* out)
 
 void LevelReporter::LookUp() {
     service_ = Engine::FindAnyObjectOfType<HalvixGames::LevelService>();
+    doneAt_ = ~std::uint64_t{0};
     game_ = Engine::FindAnyObjectOfType<HalvixGames::GameService>();
 }
 
@@ -33,8 +34,17 @@ bool LevelReporter::ended() {
 }
 
 void LevelReporter::AfterFrame() {
+    const std::uint64_t liveness = Engine::Object::livenessRevision();
+    if (liveness != doneAt_) [[unlikely]] Look(liveness);
+}
+
+void LevelReporter::Look(std::uint64_t liveness) {
     HalvixGames::LevelService* service = service_.get();
-    if (service == nullptr || service == reportedFor_.get()) return;
+    if (service == nullptr) return;
+    if (service == reportedFor_.get()) {
+        doneAt_ = liveness;
+        return;
+    }
     HalvixGames::ILevel* level = service->CurrentLevel();
     auto* controller = dynamic_cast<HalvixGames::TemplateLevelController*>(service->CurrentLevelController());
     const bool up = controller != nullptr ? controller->CurrentLevelRef() != nullptr

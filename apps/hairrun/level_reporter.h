@@ -2,6 +2,7 @@
 // Says which level the game scene's level service put up (`hairrun: level <id> (number N) loaded`), once per
 // level service: each load of the game scene makes a new one.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/event.h"
@@ -31,11 +32,15 @@ public:
 
 private:
     void LookUp();
+    /// Reports the held service's level once it is up (the look when the liveness revision moved).
+    [[gnu::noinline]] void Look(std::uint64_t liveness);
 
     std::FILE* out_;
     Engine::Ref<HalvixGames::LevelService> service_;
     Engine::Ref<HalvixGames::LevelService> reportedFor_;
     Engine::Ref<HalvixGames::GameService> game_;
+    // The liveness revision at which the held service was alive and reported (it stays so while that holds).
+    std::uint64_t doneAt_ = ~std::uint64_t{0};
     Engine::ScopedConnection loaded_;
     bool reported_ = false;
     bool ended_ = false;

@@ -42,6 +42,18 @@ void MenuDriver::Line(const std::string& text) {
 }
 
 void MenuDriver::AfterFrame() {
+    // Both services held live on until some object's liveness ends.
+    if (const std::uint64_t liveness = Engine::Object::livenessRevision(); liveness != servicesAt_) [[unlikely]] {
+        LookUpServices();
+        servicesAt_ = game_ && menus_ ? liveness : ~std::uint64_t{0};
+    }
+    if (popupsRevision_ != HalvixGames::BasePanel::StateRevision()) WatchPopups();
+    if (!tapPlay_) return;
+    AcceptVipOffer();
+    TapPlay();
+}
+
+void MenuDriver::LookUpServices() {
     if (!game_) [[unlikely]] {
         if (auto* game = Engine::FindAnyObjectOfType<HalvixGames::GameService>()) {
             game_ = game;
@@ -65,10 +77,9 @@ void MenuDriver::AfterFrame() {
             }));
         }
     }
-    if (popupsRevision_ != HalvixGames::BasePanel::StateRevision()) WatchPopups();
-    if (!tapPlay_) return;
-    AcceptVipOffer();
+}
 
+void MenuDriver::TapPlay() {
     // The autopilot's finger taps play once the home menu is on screen (once per home menu).
     HalvixGames::MenuService* menus = menus_.get();
     if (menus == nullptr) return;

@@ -48,8 +48,12 @@ public:
 private:
     void Line(const std::string& text);
     void WatchPopups();
+    /// Finds the game and menu services and follows them (each until it is found).
+    [[gnu::noinline]] void LookUpServices();
     const HalvixGames::PanelService* LivePanels();
     void AcceptVipOffer();
+    /// Taps the play button of a home menu that shows (once per home menu).
+    void TapPlay();
 
     bool tapPlay_;
     bool verbose_;
@@ -72,6 +76,7 @@ private:
     std::vector<std::string> menusShown_;
     std::string lastState_;
     bool levelStarted_ = false;
+    std::uint64_t servicesAt_ = ~std::uint64_t{0};  // the liveness revision at which both services were held
     double nextOfferTap_ = 0.0;  ///< game time of the next tap on a VIP offer
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "effects/audio.h"
@@ -200,8 +201,18 @@ void AccountLine(std::FILE* out, const std::string& text) {
     char* end = r.ptr;
     *end++ = 's';
     *end++ = ' ';
-    std::fwrite(stamp, 1, static_cast<std::size_t>(end - stamp), out);
-    std::fwrite(text.data(), 1, std::min(text.size(), text.find('\0')), out);
+    const std::size_t head = static_cast<std::size_t>(end - stamp);
+    const std::size_t length = std::min(text.size(), text.find('\0'));
+    // Most lines are short: one write of the whole line.
+    if (char line[256]; head + length < sizeof line) {
+        std::memcpy(line, stamp, head);
+        std::memcpy(line + head, text.data(), length);
+        line[head + length] = '\n';
+        std::fwrite(line, 1, head + length + 1, out);
+        return;
+    }
+    std::fwrite(stamp, 1, head, out);
+    std::fwrite(text.data(), 1, length, out);
     std::fputc('\n', out);
 }
 
@@ -238,6 +249,10 @@ bool IsMusic(const Effects::AudioPlay& play) { return play.channel == "Music"; }
 
 void RunDriver::AudioLines() {
     const std::vector<Effects::AudioPlay>& plays = Effects::Audio::plays();
+    // Read after the look (which may make this runtime's record): until it moves, the list reads the same.
+    audioRevision_ = Effects::Audio::playsRevision();
+    audioRuntime_ = Engine::Runtime::Current();
+    audioRead_ = true;
     if (audioSeen_ > plays.size()) audioSeen_ = 0;  // the record dropped its oldest entries
     for (; audioSeen_ < plays.size(); ++audioSeen_) {
         const Effects::AudioPlay& p = plays[audioSeen_];
@@ -340,7 +355,24 @@ void RunDriver::FollowRunner() {
     }
 }
 
+bool RunDriver::Quiet() const {
+    if (!started_ || settledAt_ != Engine::Object::livenessRevision()) return false;
+    if (verbose_ && (!audioRead_ || audioRevision_ != Effects::Audio::playsRevision() ||
+                     hintsRevision_ != HalvixGames::BasePanel::StateRevision() || audioRuntime_ != Engine::Runtime::Current()))
+        return false;
+    if (!brushWatched_ && brushes_.MayFind()) return false;
+    if (Engine::Time::timeAsDouble() + 1e-9 >= static_cast<double>(nextSecond_)) return false;
+    // The look read last (through objects that live while settledAt_ holds) stays until the look revision moves.
+    return !runnerAlive_ || hairLookAt_ == HalvixGames::HairData::LookRevision();
+}
+
 void RunDriver::AfterFrame() {
+    // Most frames change nothing: their checks touch the least memory that tells so.
+    if (Quiet()) [[likely]] return;
+    Look();
+}
+
+void RunDriver::Look() {
     if (verbose_) AudioLines();  // only the account reads the sounds
     // Each watcher is entered only when it may have something to do (a frame's reporting is mostly these
     // checks, and calls into code the frame has pushed out of the caches cost more than the checks).
@@ -362,6 +394,9 @@ void RunDriver::AfterFrame() {
         return;
     }
     const PlayerController* runner = runner_.get();
+    runnerAlive_ = runner != nullptr;
+    settledAt_ = manager_ ? Engine::Object::livenessRevision() : kUnsettled;
+    hairLookAt_ = HalvixGames::HairData::LookRevision();
     if (const HalvixGames::PlayerHairController* hair = runner ? runner->PlayerHairController() : nullptr) {
         if (HalvixGames::BaseHairController* worn = hair->CurrentIHairOperation()) {
             const HalvixGames::HairData& data = worn->GetHairData();

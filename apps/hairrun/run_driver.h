@@ -117,6 +117,11 @@ private:
     void WatchBrush();
     /// Finds the runner and follows it (once found, started_).
     [[gnu::noinline]] void FollowRunner();
+    /// True when this frame's watching would do nothing: the sounds, panels and held objects are as the
+    /// last frame left them, the runner's hair look is the one told and no second boundary was passed.
+    bool Quiet() const;
+    /// The frame's watching in full.
+    [[gnu::noinline]] void Look();
 
     bool startGame_;
     bool verbose_;
@@ -141,6 +146,16 @@ private:
     std::vector<int> hintsSeen_;  // instance ids of the hints already told
     Engine::Ref<HalvixGames::PanelService> panels_;  // the registered one, asked for again once it is gone
     std::optional<std::uint64_t> hintsRevision_;     // the panels' state revision at the last look for hints
+    // The sound record's revision and the runtime at the last look at it.
+    std::uint64_t audioRevision_ = 0;
+    const Engine::Runtime* audioRuntime_ = nullptr;
+    bool audioRead_ = false;
+    // The liveness revision at which the manager was seen alive and the runner alive (runnerAlive_) or gone;
+    // while it holds, both read as then. kUnsettled: not known.
+    static constexpr std::uint64_t kUnsettled = ~std::uint64_t{0};
+    std::uint64_t settledAt_ = kUnsettled;
+    bool runnerAlive_ = false;
+    std::uint64_t hairLookAt_ = kUnsettled;  // the hair look revision when hairKey_ was last read
 };
 
 }  // namespace HairRun

@@ -47,6 +47,14 @@ void GameSceneReporter::QualityLine(int level) {
 
 void GameSceneReporter::AfterFrame() {
     if (!verbose_) return;
+    if (settledAt_ == Engine::Object::livenessRevision() && panelRevision_ == HalvixGames::BasePanel::StateRevision() &&
+        quality_ == Engine::QualitySettings::GetQualityLevel()) [[likely]]
+        return;
+    Look();
+}
+
+void GameSceneReporter::Look() {
+    const std::uint64_t liveness = Engine::Object::livenessRevision();
     if (!service_) FollowSceneService();
 
     if (!panel_) panel_ = HalvixGames::PanelLoadingCover::Panel();
@@ -70,6 +78,9 @@ void GameSceneReporter::AfterFrame() {
         const int level = Engine::QualitySettings::GetQualityLevel();
         if (!quality_ || *quality_ != level) QualityLine(level);
     }
+    const bool held = service_ && panel != nullptr && panel_.get() == panel && optimization != nullptr &&
+                      optimization->IsInitialized() && quality_.has_value();
+    settledAt_ = held ? liveness : ~std::uint64_t{0};
 }
 
 }  // namespace HairRun

@@ -33,6 +33,8 @@ private:
     [[gnu::noinline]] void Line(const std::string& text);
     [[gnu::noinline]] void FollowSceneService();
     [[gnu::noinline]] void QualityLine(int level);
+    /// The frame's watching in full.
+    [[gnu::noinline]] void Look();
 
     bool verbose_;
     std::FILE* out_;
@@ -46,6 +48,10 @@ private:
     bool panelReadVisible_ = false;
     std::optional<int> quality_;
     Engine::Ref<HalvixGames::OptimizationService> optimization_;  // looked up again once it is gone
+    // The liveness revision at which the scene service, the panel (read at panelRevision_) and an initialised
+    // adaptive-quality service were all held; while it holds and the panels' revision stays, only the
+    // quality level can change.
+    std::uint64_t settledAt_ = ~std::uint64_t{0};
 };
 
 }  // namespace HairRun

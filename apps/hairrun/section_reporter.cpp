@@ -13,7 +13,17 @@ namespace HairRun {
 SectionReporter::~SectionReporter() { connection_.Disconnect(); }
 
 void SectionReporter::AfterFrame() {
-    if (!verbose_ || runner_.get() != nullptr) return;
+    if (!verbose_) return;
+    // A runner seen alive lives on until some object's liveness ends.
+    const std::uint64_t liveness = Engine::Object::livenessRevision();
+    if (liveness != runnerSeenAt_) [[unlikely]] Look(liveness);
+}
+
+void SectionReporter::Look(std::uint64_t liveness) {
+    if (runner_.get() != nullptr) {
+        runnerSeenAt_ = liveness;
+        return;
+    }
     HalvixGames::PlayerController* runner = Engine::FindAnyObjectOfType<HalvixGames::PlayerController>();
     if (runner == nullptr) return;
     runner_ = runner;

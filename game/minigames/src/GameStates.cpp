@@ -163,6 +163,7 @@ void CarrierBooster::ActivateBoosterCarrier() {
         return;
     }
     _carrierController = carrier;
+    ++s_carrierRevision;
     Engine::Transform* runnerTransform = runner->transform();
     carrier->transform()->SetPosition(runnerTransform->position());
     if (::HalvixGames::ItemService* items = _itemService.get()) items->DeactivateCarriers();

@@ -395,10 +395,13 @@ void HalvixCarrierBooster::CheckBooster(bool vip) {
     CarrierBooster& booster = runner_->GetCarrierBooster();
     ASSERT_EQ(booster.BasePlayerController(), runner_);
     log_.Clear();
+    const auto revision = CarrierBooster::CarrierRevision();
     booster.ActivateBoosterCarrier();
 
     CarrierController* carrier = booster.CarrierController();
     ASSERT_NE(carrier, nullptr);
+    // Watchers of CarrierController() read it again only once the revision moved.
+    EXPECT_NE(CarrierBooster::CarrierRevision(), revision);
     EXPECT_EQ(carrier->name(), std::string(vip ? "AfroCarrier" : "PlainCarrier") + "(Clone)");
     EXPECT_EQ(runner_->CarrierController(), carrier);
     EXPECT_EQ(hair_->CarrierController(), carrier);

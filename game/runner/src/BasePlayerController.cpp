@@ -44,6 +44,7 @@ void BasePlayerController::Initialize() {
     _cameraFollower = Engine::FindObjectOfType<::HalvixGames::CameraFollower>();
     if (!_cameraFollower) LogRunnerMissing("no CameraFollower in the scene; the camera rig stays where it is");
     _playerHairController = GetComponent<::HalvixGames::PlayerHairController>();
+    ::HalvixGames::HairData::NoteLookChanged();  // the runner's look is read through this controller
     _playerParticleController = GetComponent<::HalvixGames::PlayerParticleController>();
 
     if (Engine::GameObject* gauge = Engine::FindWithTag(::HalvixGames::BalanceBarController::kTag))

@@ -72,6 +72,7 @@ void HairData::ResetData() {
     _blendValue = 100.0f;
     _hairType = ::HalvixGames::HairType::Braid;
     _colorType = ::HalvixGames::ColorType::Brown;
+    NoteLookChanged();
 }
 
 // Authored records are read field by field, so a step outside 0..14 in content is kept as written.

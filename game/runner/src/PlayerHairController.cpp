@@ -95,6 +95,7 @@ void PlayerHairController::SetCurrentHair() {
         if (controller == nullptr) continue;
         if (controller->HairData().HairType() == wornCopy.HairType() && _currentIHairOperation.get() == nullptr) {
             _currentIHairOperation = controller;
+            ::HalvixGames::HairData::NoteLookChanged();
             controller->ActivateHair(wornCopy);
             if (ItemService* service = GetItemService()) {
                 service->ChangeSlapGameStateTextColor(controller->GetHairData().PartIndex());
@@ -153,6 +154,7 @@ void PlayerHairController::OnHairTypeCollectableTriggerEnter(HairType hairType) 
     carried.SetHairType(hairType);
     if (current != nullptr) current->DeactivateHair();
     _currentIHairOperation = next;
+    ::HalvixGames::HairData::NoteLookChanged();
     next->ActivateHair(carried);
     if (_carrierController.get() != nullptr) next->ActivateAutoGrow();
     if (ProgressBarController* label = _progressBarController.get()) label->SetProgressBar(_basePlayerController.get());

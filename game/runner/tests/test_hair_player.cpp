@@ -311,6 +311,45 @@ TEST_F(HalvixPlayerHair, TypeChangeKeepsLengthDirtAndMessAndRebindsTheLabel) {
     EXPECT_EQ(label_->AfroHairOffset(), 0.0f);
 }
 
+// A watcher of the runner's look (worn controller, type, colour, dirt) reads it again only once the look
+// revision moved: every pick-up that changes the look must move it.
+TEST_F(HalvixPlayerHair, EveryChangeOfTheWornLookMovesTheLookRevision) {
+    Build();
+    Settle();
+    struct Look {
+        const BaseHairController* worn;
+        HairType type;
+        ColorType colour;
+        bool dirty;
+        bool operator==(const Look&) const = default;
+    };
+    const auto look = [this] {
+        const BaseHairController* worn = hair_->CurrentIHairOperation();
+        const HairData& d = const_cast<BaseHairController*>(worn)->GetHairData();
+        return Look{worn, d.HairType(), d.ColorType(), d.IsDirty()};
+    };
+    const ColorData red(Engine::Color(1, 0, 0, 1), ColorType::Red);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"dirt", [this] { hair_->OnDirtCollectableTriggerEnter(); }},
+        {"soap", [this] { hair_->OnSoapCollectableTriggerEnter(); }},
+        {"colour", [&] { hair_->OnHairColorCollectableTriggerEnter(&red); }},
+        {"type", [this] { hair_->OnHairTypeCollectableTriggerEnter(HairType::Afro); }},
+        {"type back", [this] { hair_->OnHairTypeCollectableTriggerEnter(HairType::Braid); }},
+        {"dirt on the new hair", [this] { hair_->OnDirtCollectableTriggerEnter(); }},
+    };
+    for (const auto& step : steps) {
+        const Look before = look();
+        const auto revision = HairData::LookRevision();
+        step.act();
+        Settle();
+        ASSERT_FALSE(look() == before) << step.what << " changes the look";
+        EXPECT_NE(HairData::LookRevision(), revision) << step.what;
+    }
+}
+
 TEST_F(HalvixPlayerHair, TypeChangeOnACarrierKeepsGrowingOnTheNewHair) {
     Build();
     GameObject* carrierGo = GameObject::Create("Carrier");

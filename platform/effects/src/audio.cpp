@@ -62,6 +62,7 @@ void Audio::ClearRecords() {
     state->audio.transitions.clear();
     state->audio.current.clear();
     state->audio.plays.clear();
+    NotePlaysChanged();
 }
 
 // --- source ---
@@ -81,6 +82,7 @@ void AudioSource::Record(AudioCallKind kind, const AudioClip* c, float volumeSca
                                     group ? group->name() : std::string(), volume_,
                                     kind == AudioCallKind::PlayOneShot, detail::Frame(),
                                     rt ? rt->frameTime().time : 0.0});
+    Audio::NotePlaysChanged();
 }
 
 int AudioSource::CountCalls(AudioCallKind kind) const {

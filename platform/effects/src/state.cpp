@@ -24,6 +24,9 @@ const std::shared_ptr<RuntimeState>& Fallback() {
 }
 }  // namespace
 
+RuntimeState::RuntimeState() { Audio::NotePlaysChanged(); }
+RuntimeState::~RuntimeState() { Audio::NotePlaysChanged(); }
+
 std::shared_ptr<RuntimeState> CurrentState() {
     Engine::Runtime* rt = Engine::Runtime::Current();
     if (rt == nullptr) return Fallback();

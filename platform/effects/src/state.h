@@ -39,6 +39,10 @@ struct AudioState {
 };
 
 struct RuntimeState {
+    RuntimeState();  // a runtime's records made or dropped: what Audio::plays() reads may change
+    ~RuntimeState();
+    RuntimeState(const RuntimeState&) = delete;
+    RuntimeState& operator=(const RuntimeState&) = delete;
     HapticsState haptics;
     AudioState audio;
     std::vector<Renderer*> renderers;

@@ -149,6 +149,34 @@ TEST_F(AudioTest, ValuesAreClampedAndBadOnesRefused) {
     EXPECT_EQ(log.Count("is refused"), 2u);
 }
 
+// A reader of the play record looks again only once the revision moved (under the same runtime): every
+// change to what plays() answers must move it.
+TEST_F(AudioTest, PlaysRevisionMovesWithEveryChangeToThePlayRecord) {
+    AudioSource* s = Source(AudioClip::Create("Theme", 1.0f));
+    const std::size_t before = Effects::Audio::plays().size();
+    const auto r0 = Effects::Audio::playsRevision();
+    Frames(2);
+    s->Pause();
+    EXPECT_EQ(Effects::Audio::playsRevision(), r0) << "frames and non-play calls leave the record as it was";
+    s->Play();
+    const auto r1 = Effects::Audio::playsRevision();
+    EXPECT_NE(r1, r0);
+    EXPECT_EQ(Effects::Audio::plays().size(), before + 1);
+    Effects::Audio::ClearRecords();
+    const auto r2 = Effects::Audio::playsRevision();
+    EXPECT_NE(r2, r1);
+    EXPECT_TRUE(Effects::Audio::plays().empty());
+    {
+        Engine::Runtime other;  // its own record, made on first use and dropped with it
+        EXPECT_TRUE(Effects::Audio::plays().empty());
+        EXPECT_NE(Effects::Audio::playsRevision(), r2);
+    }
+    const auto r3 = Effects::Audio::playsRevision();
+    s->PlayOneShot(AudioClip::Create("Ping", 0.5f));
+    EXPECT_NE(Effects::Audio::playsRevision(), r3);
+    EXPECT_EQ(Effects::Audio::plays().size(), 1u);
+}
+
 TEST_F(AudioTest, SnapshotTransitionsAreRecordedPerRuntime) {
     auto* menu = Engine::ScriptableObject::CreateInstance<Effects::AudioMixerSnapshot>();
     menu->SetName("Menu");

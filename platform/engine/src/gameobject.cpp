@@ -38,7 +38,9 @@ Object::Object(std::string name) : name_(std::move(name)), token_(std::make_shar
         instanceId_ = g_nextLooseId.fetch_sub(1);
 }
 
-Object::~Object() = default;
+Object::~Object() {
+    if (token_) s_livenessRevision.fetch_add(1, std::memory_order_relaxed);  // freed alive: its Refs read null now
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Per-frame lists

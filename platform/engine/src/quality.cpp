@@ -10,8 +10,7 @@ namespace Engine {
 namespace {
 
 struct QualityState {
-    std::vector<std::string> names;
-    int level = 0;
+    std::vector<std::string> names;  // the current level is detail::g_qualityLevel
     bool lastExpensive = true;
     std::shared_ptr<RenderPipelineAsset> pipeline;
     int pipelineApplies = 0;
@@ -19,7 +18,7 @@ struct QualityState {
 
 void ApplyDefaults(QualityState& s) {
     s.names = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
-    s.level = 2;
+    detail::g_qualityLevel = 2;
     s.lastExpensive = true;
     s.pipeline = std::make_shared<MultisamplePipelineAsset>("DefaultPipeline");
     s.pipelineApplies = 0;
@@ -47,15 +46,13 @@ bool QualitySettings::SetLevelNames(std::vector<std::string> levelNames) {
     }
     QualityState& s = QualityStore();
     s.names = std::move(levelNames);
-    s.level = std::clamp(s.level, 0, count() - 1);
+    detail::g_qualityLevel = std::clamp(detail::g_qualityLevel, 0, count() - 1);
     return true;
 }
 
-int QualitySettings::GetQualityLevel() { return QualityStore().level; }
-
 const std::string& QualitySettings::CurrentLevelName() {
     const QualityState& s = QualityStore();
-    return s.names[static_cast<std::size_t>(s.level)];
+    return s.names[static_cast<std::size_t>(detail::g_qualityLevel)];
 }
 
 bool QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
@@ -65,7 +62,7 @@ bool QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
         return false;
     }
     QualityState& s = QualityStore();
-    s.level = index;
+    detail::g_qualityLevel = index;
     s.lastExpensive = applyExpensiveChanges;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine_probes.h"
@@ -144,6 +145,44 @@ TEST_F(Destruction, ComponentRevisionChangesExactlyWhenTheListChanges) {
     const auto r3 = go->componentRevision();
     DestroyImmediate(b);
     EXPECT_NE(go->componentRevision(), r3);
+}
+
+// Watchers skip testing the Refs they hold while the liveness revision stays: it must move whenever any Ref
+// could turn null, and by then the Ref reads null already.
+TEST_F(Destruction, LivenessRevisionMovesWheneverARefTurnsNull) {
+    struct Asset : Object {
+        Asset() : Object("Settings") {}
+    };
+    GameObject* go = GameObject::Create("A");
+    auto* a = go->AddComponent<Recorder>(&j, "a");
+    Ref<GameObject> goRef = go;
+    Ref<Recorder> aRef = a;
+    const auto r0 = Object::livenessRevision();
+    GameObject* other = GameObject::Create("B");
+    other->SetActive(false);
+    a->SetEnabled(false);
+    Destroy(go);
+    EXPECT_EQ(Object::livenessRevision(), r0) << "made, hidden, disabled or pending: every Ref still reads";
+    rt.Step();
+    const auto r1 = Object::livenessRevision();
+    EXPECT_NE(r1, r0);
+    EXPECT_FALSE(goRef);
+    EXPECT_FALSE(aRef);
+    rt.Step();  // the memory is freed now: dead objects do not move it again
+    EXPECT_EQ(Object::livenessRevision(), r1);
+
+    auto* b = other->AddComponent<Recorder>(&j, "b");
+    Ref<Recorder> bRef = b;
+    DestroyImmediate(b);  // a component alone, at once
+    const auto r2 = Object::livenessRevision();
+    EXPECT_NE(r2, r1);
+    EXPECT_FALSE(bRef);
+
+    auto asset = std::make_unique<Asset>();
+    Ref<Asset> assetRef = asset.get();
+    asset.reset();  // freed while alive: no destroy ever ran
+    EXPECT_NE(Object::livenessRevision(), r2);
+    EXPECT_FALSE(assetRef);
 }
 
 TEST_F(Destruction, TransformCannotBeDestroyedAlone) {

@@ -2,6 +2,7 @@
 // The carrier booster: a record serialised inside the runner that gives the runner a carrier at once once
 // the player earned it (rewarded booster button).
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/object.h"
@@ -31,6 +32,9 @@ public:
 
     /// The carrier the booster created, once it has (null before).
     ::HalvixGames::CarrierController* CarrierController() const { return _carrierController.get(); }
+    /// Moves (process-wide) each time a booster gives its runner a carrier: while it and the liveness
+    /// revision stay, every booster's CarrierController() reads as before.
+    static std::uint64_t CarrierRevision() { return s_carrierRevision; }
     /// The ordinary carrier template.
     Engine::Template* CarrierControllerTemplate() const { return _carrierControllerTemplate.get(); }
     void SetCarrierControllerTemplate(Engine::Template* value) { _carrierControllerTemplate = value; }
@@ -46,6 +50,7 @@ public:
 
 private:
     Engine::Ref<::HalvixGames::CarrierController> _carrierController;
+    static inline std::uint64_t s_carrierRevision = 0;
     Engine::Ref<Engine::Template> _carrierControllerTemplate;
     Engine::Ref<Engine::Template> _afroCarrierControllerTemplate;
     Engine::Ref<::HalvixGames::ItemService> _itemService;

@@ -7,6 +7,7 @@
 // the hair family (line hair: blend weight 100 = drawn in, 0 = grown; sphere hair: 0 at rest, up to 0.05
 // while growing on a carrier).
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/asset.h"
@@ -25,10 +26,28 @@ public:
     HairData() = default;
     /// Copies all six fields as they are, a step outside 0..14 included (authored data is not clamped).
     HairData(const HairData& hairData) = default;
-    HairData& operator=(const HairData& hairData) = default;
+    HairData& operator=(const HairData& hairData) {
+        _isDirty = hairData._isDirty;
+        _isMessy = hairData._isMessy;
+        _partIndex = hairData._partIndex;
+        _blendValue = hairData._blendValue;
+        _hairType = hairData._hairType;
+        _colorType = hairData._colorType;
+        NoteLookChanged();
+        return *this;
+    }
+
+    /// Moves (process-wide) whenever a record's type, colour or dirt may have been written (its setters,
+    /// an assignment, ResetData) or a runner wears another hair controller: a watcher of a runner's look
+    /// need read it again only once it moved. Records read from content are new ones and do not move it.
+    static std::uint64_t LookRevision() { return s_lookRevision; }
+    static void NoteLookChanged() { ++s_lookRevision; }
 
     bool IsDirty() const { return _isDirty; }
-    void SetIsDirty(bool value) { _isDirty = value; }
+    void SetIsDirty(bool value) {
+        _isDirty = value;
+        NoteLookChanged();
+    }
     bool IsMessy() const { return _isMessy; }
     void SetIsMessy(bool value) { _isMessy = value; }
     /// Current length step as stored.
@@ -38,9 +57,15 @@ public:
     float BlendValue() const { return _blendValue; }
     void SetBlendValue(float value) { _blendValue = value; }
     ::HalvixGames::HairType HairType() const { return _hairType; }
-    void SetHairType(::HalvixGames::HairType value) { _hairType = value; }
+    void SetHairType(::HalvixGames::HairType value) {
+        _hairType = value;
+        NoteLookChanged();
+    }
     ::HalvixGames::ColorType ColorType() const { return _colorType; }
-    void SetColorType(::HalvixGames::ColorType value) { _colorType = value; }
+    void SetColorType(::HalvixGames::ColorType value) {
+        _colorType = value;
+        NoteLookChanged();
+    }
 
     /// Not dirty, not messy, step 0, blend 100, Braid, Brown.
     void ResetData();
@@ -55,7 +80,8 @@ private:
     int _partIndex = 0;
     float _blendValue = 0.0f;
     ::HalvixGames::HairType _hairType = ::HalvixGames::HairType::Afro;
-    ::HalvixGames::ColorType _colorType = ::HalvixGames::ColorType::Cyan;
+    ::HalvixGames::ColorType _colorType = ::HalvixGames::ColorType::Cyan;  // every field is copied by operator=
+    static inline std::uint64_t s_lookRevision = 0;
 };
 
 /// Designer data asset holding one authored hair record (a level's own hair). Never written in play.

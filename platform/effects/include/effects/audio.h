@@ -10,6 +10,7 @@
 // active and enabled, from the frame after it started; disabling it stops it, enabling it with
 // playOnAwake plays its clip. Main-thread; every member is callback-safe.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@
 #include "engine/registry.h"
 
 namespace Effects {
+
+namespace detail {
+struct RuntimeState;
+}
 
 /// A sound asset: only its length matters headless.
 class AudioClip : public Engine::ScriptableObject {
@@ -89,11 +94,21 @@ class Audio {
 public:
     /// Every accepted Play and PlayOneShot of every source, in order (the latest 1024 are kept).
     static const std::vector<AudioPlay>& plays();
+    /// Moves whenever plays() may answer differently while the same runtime is current: a play recorded, the
+    /// records cleared, a runtime's records made or dropped. A reader that looked at revision R under the
+    /// runtime it still runs in need not look again while the revision reads R.
+    static std::uint64_t playsRevision() { return s_playsRevision; }
     /// Every snapshot transition in order (the latest 1024 are kept).
     static const std::vector<SnapshotTransition>& snapshotTransitions();
     /// Name of the snapshot last transitioned to ("" before any).
     static std::string currentSnapshot();
     static void ClearRecords();
+
+private:
+    friend class AudioSource;
+    friend struct detail::RuntimeState;
+    static void NotePlaysChanged() { ++s_playsRevision; }
+    static inline std::uint64_t s_playsRevision = 0;
 };
 
 enum class AudioCallKind { Play, PlayOneShot, Pause, UnPause, Stop };

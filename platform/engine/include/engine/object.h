@@ -1,6 +1,8 @@
 #pragma once
 // Base of every engine object (game objects, components, designer data assets) and the weak handle Ref<T>.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,13 +36,21 @@ public:
     bool alive() const { return token_ != nullptr; }
     /// The liveness token (null once dead); used by Ref.
     const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
+    /// Moves (process-wide) each time an object's liveness ends: a destroy taking effect, or an object freed
+    /// while alive. A Ref that read an object at revision R reads it still while the revision reads R, so a
+    /// watcher holding several Refs need test them only once it moved.
+    static std::uint64_t livenessRevision() { return s_livenessRevision.load(std::memory_order_relaxed); }
 
 protected:
     /// Destroy request for objects that are neither game objects nor components (designer data assets).
     /// Default: marks the object dead. Called at the time the destroy takes effect.
     virtual void OnDestroyRequested() { MarkDead(); }
     /// Ends liveness: every Ref to this object reads null afterwards. Idempotent.
-    void MarkDead() { token_.reset(); }
+    void MarkDead() {
+        if (!token_) return;
+        token_.reset();
+        s_livenessRevision.fetch_add(1, std::memory_order_relaxed);
+    }
 
 private:
     friend void DestroyImmediate(Object* obj);
@@ -48,6 +58,7 @@ private:
     int instanceId_;
     std::string name_;
     std::shared_ptr<LifeToken> token_;
+    static inline std::atomic<std::uint64_t> s_livenessRevision{0};
 };
 
 namespace detail {

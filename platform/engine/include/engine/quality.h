@@ -11,6 +11,12 @@
 
 namespace Engine {
 
+namespace detail {
+/// The current level, kept apart from the rest of the state so that reading it costs a load (watchers
+/// read it every frame).
+inline int g_qualityLevel = 2;
+}  // namespace detail
+
 /// Base of render-pipeline assets. Owned by whoever creates it; QualitySettings shares ownership.
 class RenderPipelineAsset {
 public:
@@ -43,7 +49,7 @@ public:
     static bool SetLevelNames(std::vector<std::string> levelNames);
 
     /// Index of the current level.
-    static int GetQualityLevel();
+    static int GetQualityLevel() { return detail::g_qualityLevel; }
     /// Name of the current level.
     static const std::string& CurrentLevelName();
     /// Switches to level index. An index outside [0, count) is refused with an error line and the level

@@ -131,7 +131,7 @@ public:
     // --- operations the base serves directly ---
 
     /// The controller's own record (not a copy).
-    ::HalvixGames::HairData& GetHairData() override { return _hairData; }
+    ::HalvixGames::HairData& GetHairData() final { return _hairData; }
     /// Fires "HairSlap" on the animator when one is set.
     void PlayHairSlapAnimation() override;
     /// Enables or disables every hair bone chain of the list (missing entries skipped).
