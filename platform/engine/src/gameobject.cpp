@@ -31,7 +31,7 @@ detail::ComponentList& ListOf(detail::World& w, detail::ListKind kind) {
 
 Object::Object() : Object(std::string()) {}
 
-Object::Object(std::string name) : name_(std::move(name)), token_(std::make_shared<LifeToken>()) {
+Object::Object(std::string name) : name_(std::move(name)), token_(std::allocate_shared<LifeToken>(detail::BlockAllocator<LifeToken>())) {
     if (detail::World* w = detail::CurrentWorld())
         instanceId_ = w->nextInstanceId++;
     else

@@ -186,7 +186,7 @@ private:
     Scene* scene_ = nullptr;
     int sceneSlot_ = -1;  // index in the owning scene's storage
     int rootSlot_ = -1;   // index in the owning scene's root list while a root
-    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<Component>, detail::BlockAllocator<std::unique_ptr<Component>>> components_;
     std::uint64_t componentRevision_ = 0;
 };
 

@@ -2,8 +2,10 @@
 // Base of every engine object (game objects, components, designer data assets) and the weak handle Ref<T>.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,6 +19,28 @@ class Component;
 /// Liveness token: every live Object owns one; weak handles watch it. Reset when a destroy takes effect.
 struct LifeToken {};
 
+namespace detail {
+// The engine's block pool (engine/memory.h): objects and their small parts come from it.
+void* AllocateBlock(std::size_t size);
+void FreeBlock(void* block, std::size_t size) noexcept;
+
+/// Standard allocator over the engine's block pool.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    static_assert(alignof(T) <= 16, "the block pool aligns to 16");
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept {}  // NOLINT: rebinding is implicit
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+}  // namespace detail
+
 class Object {
 public:
     /// Takes the next instance id of the current runtime (negative ids when no runtime exists).
@@ -25,6 +49,16 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Every object comes from the engine's block pool (a destroy frees without touching other objects).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
+    }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
     /// Unique per runtime (per run); stays readable after destroy while the memory exists.
     int GetInstanceID() const { return instanceId_; }
