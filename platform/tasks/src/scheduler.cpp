@@ -30,7 +30,8 @@ void Drive(std::coroutine_handle<> h) noexcept {
     while (h) {
         tl_current = h.address();
         h.resume();
-        h = std::exchange(tl_next, nullptr);
+        h = tl_next;
+        if (h) tl_next = nullptr;  // most resumes leave none: no store
     }
     tl_current = saved;
 }
@@ -95,7 +96,7 @@ void LogRoutineFailure(const std::exception_ptr& error) noexcept {
 // Takes a node out of the list or scheduler array that holds it.
 void Leave(WaitNode& n) noexcept {
     n.Unlink();
-    if (n.place != WaitPlace::None) n.frame->scheduler->Unschedule(n);
+    if (n.place != WaitPlace::None) static_cast<Scheduler*>(n.frame->scheduler)->Unschedule(n);
 }
 
 PromiseBase* Fire(WaitNode& n) noexcept {
@@ -105,16 +106,17 @@ PromiseBase* Fire(WaitNode& n) noexcept {
 }
 
 // A pass walks frames scattered over the heap, each for a few cache lines: the lines of the frames a few
-// places ahead are asked for early, so a resume rarely waits for memory. Only a hint (a gone or null node
-// is harmless).
+// places ahead are asked for early, so a resume rarely waits for memory. Only a hint: it never faults, so
+// a gone or null entry is harmless and not tested for.
 constexpr std::size_t kPrefetchAhead = 8;
-inline void PrefetchWaiter(const WaitNode* n) noexcept {
-    if (n == nullptr) return;
-    const char* at = reinterpret_cast<const char*>(n);
-    __builtin_prefetch(at, 1, 3);        // the node's link and the promise's start (the frame's first line)
-    __builtin_prefetch(at + 64, 1, 3);   // the rest of the node and the flags
-    __builtin_prefetch(at + 128, 1, 3);  // the coroutine's own state after the promise
+inline void PrefetchWaiter(const PromiseBase* p) noexcept {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    __builtin_prefetch(reinterpret_cast<const void*>(at), 1, 3);  // the frame's first line: flags and WaitSlot
+    __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(PromiseBase)), 1, 3);  // the coroutine's state
 }
+
+WaitNode& WaitOf(WaitNode& n) noexcept { return n; }
+WaitNode& WaitOf(PromiseBase& p) noexcept { return p.wait; }
 
 bool Earlier(const WaitNode* a, const WaitNode* b) noexcept {
     return a->due < b->due || (a->due == b->due && a->order < b->order);
@@ -127,10 +129,12 @@ bool PrepareResume(PromiseBase& p, bool silent) noexcept {
     if (silent) {
         reason = kShutdown;
     } else if (p.owned) {
-        if (!p.cold->owner.IsAlive())
-            reason = p.cold->owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed;
-        else if (p.isRoutine && !p.cold->owner.IsActive())
-            reason = kDeactivated;
+        const Owner& owner = p.cold->owner;
+        // A routine's owner must be active, which holds only while it is alive: one look in the common case.
+        if (p.isRoutine ? !owner.IsActive() : !owner.IsAlive()) {
+            if (!owner.IsAlive()) reason = owner.kind() == Owner::Kind::Scene ? kSceneUnloaded : kOwnerDestroyed;
+            else reason = kDeactivated;
+        }
     }
     if (reason) {
         CancelFrame(p, reason);
@@ -166,13 +170,14 @@ bool ApplyPendingCancel(PromiseBase& p) noexcept {
 
 Scheduler* SchedulerOf(PromiseBase& p) noexcept {
     if (!p.scheduler) RegisterFrame(p);
-    return p.scheduler;
+    return static_cast<Scheduler*>(p.scheduler);
 }
 
 bool Refuse(PromiseBase& p, const char* what) noexcept {
     try {
         p.wait.error = std::make_exception_ptr(
             TaskError(std::string(what) + " needs a running frame loop (no Engine::Runtime exists)."));
+        p.waitFailed = true;
     } catch (...) {
     }
     return false;
@@ -262,9 +267,15 @@ Scheduler* Scheduler::Current() {
 }
 
 void Scheduler::SweepRoutines() {
-    // Most passes stop nothing: look first, without moving a link.
-    const bool anyToStop = routineFrames.Any([](const Link& l) {
-        return !static_cast<const FrameLink&>(l).frame->cold->owner.IsActive();  // gone or inactive
+    // Most passes stop nothing: look first, without moving a link. Nothing changes during the look, and
+    // routines of one owner mostly follow one another: an owner just found active is not asked again.
+    const Owner* active = nullptr;
+    const bool anyToStop = routineFrames.Any([&active](const Link& l) {
+        const Owner& owner = static_cast<const FrameLink&>(l).frame->cold->owner;
+        if (active != nullptr && owner == *active) return false;
+        if (!owner.IsActive()) return true;  // gone or inactive
+        active = &owner;
+        return false;
     });
     if (!anyToStop) return;
     List pending;
@@ -282,17 +293,6 @@ void Scheduler::SweepRoutines() {
 }
 
 // --- parked waits ---
-
-void Scheduler::PlaceGrowing(std::vector<WaitNode*>& v, WaitPlace place, WaitNode& n) noexcept {
-    try {
-        v.push_back(&n);
-    } catch (...) {
-        n.place = WaitPlace::None;
-        return;
-    }
-    n.place = place;
-    n.slot = static_cast<std::uint32_t>(v.size() - 1);
-}
 
 void Scheduler::ScheduleTime(WaitNode& n) noexcept {
     if (std::isnan(n.due)) n.due = HUGE_VAL;  // never due (and keeps the heap ordered)
@@ -318,15 +318,15 @@ void Scheduler::Unschedule(WaitNode& n) noexcept {
 
 std::size_t Scheduler::ScheduledCount() const noexcept {
     std::size_t n = scaledTimes_.size() + unscaledTimes_.size();
-    auto live = [](const std::vector<WaitNode*>& v) {
-        return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](const WaitNode* w) { return w != nullptr; }));
+    auto live = [](const auto& v) {
+        return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](const auto* w) { return w != nullptr; }));
     };
     for (const auto& v : arrays_) n += live(v);
     return n + live(due_);
 }
 
 void Scheduler::HeapPush(Heap& h, WaitPlace place, WaitNode& n) noexcept {
-    Place(h, place, n);
+    Place(h, place, n, n);
     if (n.place != WaitPlace::None) SiftUp(h, n.slot);
 }
 
@@ -399,32 +399,33 @@ void Scheduler::UpdatePass() {
     // during the pass land in the new incoming array and are first looked at next frame.
     std::swap(kept_, passingKept_);
     std::swap(incoming_, passingIncoming_);
-    incomingArray_ = &arrays_[static_cast<std::size_t>(incoming_)];
+    incoming = &arrays_[static_cast<std::size_t>(incoming_)];
+    incomingPlace = ArrayPlace(incoming_);
     arrays_[kept_].clear();
     arrays_[incoming_].clear();
     std::size_t d = 0;
-    // Looks at one wait: resumes it, keeps it, or (a predicate that stopped its frame) lets it go.
-    auto visit = [&](WaitNode* n, std::vector<WaitNode*>& from, std::size_t i) {
-        from[i] = nullptr;
+    // Looks at one wait (already taken from its slot): resumes it, keeps it, or (a predicate that stopped
+    // its frame) lets it go.
+    auto visit = [&](WaitNode* n) {
+        PromiseBase& p = *n->frame;
         bool ready = true;
-        if (n->registeredFrame >= frame) {
+        if (n->kind == WaitKind::Frame) {
+            ready = frame >= n->targetFrame;  // its target is at least one frame after the one it was made in
+        } else if (n->registeredFrame >= frame) {
             ready = false;
         } else {
             switch (n->kind) {
-                case WaitKind::Frame:
-                    ready = frame >= n->targetFrame;
-                    break;
                 case WaitKind::Time:  // due: taken from its heap
                     if (n->partner) n->timedOut = true;
                     break;
                 case WaitKind::Predicate: {
-                    PromiseBase& p = *n->frame;
                     p.suspended = false;  // a cancel raised by the predicate waits until the check is over
                     bool matched = true;
                     try {
                         matched = (*n->predicate)() == n->untilValue;
                     } catch (...) {
                         n->error = std::current_exception();
+                        p.waitFailed = true;
                     }
                     p.suspended = true;
                     if (p.cancelRequested) {
@@ -444,13 +445,12 @@ void Scheduler::UpdatePass() {
             }
         }
         if (!ready) {
-            Place(arrays_[kept_], ArrayPlace(kept_), *n);
+            Place(arrays_[kept_], ArrayPlace(kept_), p, *n);
             return;
         }
         n->place = WaitPlace::None;  // fired (it is in no list)
         if (n->partner) Leave(*n->partner);
-        PromiseBase* p = n->frame;
-        if (PrepareResume(*p, false)) Drive(p->handle);
+        if (PrepareResume(p, false)) Drive(p.handle);
     };
     // Registration order: the passing kept waits, then the passing incoming ones, with the due time waits
     // merged in by order. A wait that leaves during the pass leaves a null behind.
@@ -459,32 +459,34 @@ void Scheduler::UpdatePass() {
             WaitNode* t = due_[d];
             if (t == nullptr) continue;
             if (t->order > order) return;
-            visit(t, due_, d);
+            due_[d] = nullptr;
+            visit(t);
         }
     };
+    const std::size_t dueCount = due_.size();  // fixed during the pass (a wait that leaves nulls its entry)
     for (const int array : {passingKept_, passingIncoming_}) {
-        std::vector<WaitNode*>& v = arrays_[static_cast<std::size_t>(array)];
+        std::vector<PromiseBase*>& v = arrays_[static_cast<std::size_t>(array)];
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (i + kPrefetchAhead < v.size()) PrefetchWaiter(v[i + kPrefetchAhead]);
-            WaitNode* n = v[i];
-            if (n == nullptr) continue;
-            if (d < due_.size()) {
+            PromiseBase* p = v[i];
+            if (p == nullptr) continue;
+            WaitNode* n = &p->wait;
+            if (d < dueCount) {
                 dueBefore(n->order);
-                if (v[i] != n) continue;  // a due wait resumed just now stopped this one
+                if (v[i] != p) continue;  // a due wait resumed just now stopped this one
             }
-            // The common case inline: a frame wait made before this frame (visit does the same for it).
-            if (n->kind == WaitKind::Frame && n->registeredFrame < frame) {
-                v[i] = nullptr;
+            v[i] = nullptr;
+            // The common case inline, reading only the frame's first line (visit does the same for it).
+            if (n->kind == WaitKind::Frame) {
                 if (frame < n->targetFrame) {
-                    Place(arrays_[kept_], ArrayPlace(kept_), *n);
+                    Place(arrays_[kept_], ArrayPlace(kept_), *p, *n);
                     continue;
                 }
                 n->place = WaitPlace::None;  // fired (frame waits have no partner)
-                PromiseBase* p = n->frame;
                 if (PrepareResume(*p, false)) Drive(p->handle);
                 continue;
             }
-            visit(n, v, i);
+            visit(n);
         }
     }
     dueBefore(UINT64_MAX);
@@ -535,9 +537,9 @@ void Scheduler::Shutdown() {
     if (shuttingDown) return;
     shuttingDown = true;
     // Nothing parked is resumed any more: let go of every node first (the frames are destroyed below).
-    auto release = [](std::vector<WaitNode*>& v) {
-        for (WaitNode* n : v)
-            if (n != nullptr) n->place = WaitPlace::None;
+    auto release = [](auto& v) {
+        for (auto* n : v)
+            if (n != nullptr) WaitOf(*n).place = WaitPlace::None;
         v.clear();
     };
     for (auto& v : arrays_) release(v);
@@ -766,33 +768,22 @@ void ThrowOutcome(TaskStateBase& s) {
     throw TaskError("The task succeeded; there is no error to throw.");
 }
 
-void ThrowWaitError(PromiseBase* p) { std::rethrow_exception(std::exchange(p->wait.error, nullptr)); }
-
-namespace {
-void ParkFrameWait(Scheduler& s, PromiseBase& p, int frames) noexcept {
-    const Engine::FrameTime& ft = *s.frameTime;
-    Arm(p.wait, WaitKind::Frame, ft);
-    p.wait.targetFrame = static_cast<long long>(ft.frameCount) + frames;
-    s.Schedule(p.wait);
-    p.suspended = true;
+void ThrowWaitError(PromiseBase* p) {
+    p->waitFailed = false;
+    std::rethrow_exception(std::exchange(p->wait.error, nullptr));
 }
 
-// WaitFrames' rare start (a pending cancel, no frame loop yet), apart so the common path is a leaf that
-// saves no registers: it is left by a tail call.
-[[gnu::noinline]] bool FrameWaitRare(PromiseBase& p, int frames) noexcept {
+// The cases TryParkFrameWait leaves: a pending cancel, no frame loop yet, an incoming array that must grow.
+// Like it, writes only the frame's first line: a frame wait reads none of the node's other fields (the pass
+// tells it by kind and target alone; at least one frame keeps it from resuming in the frame it was made in).
+bool WaitFrames(PromiseBase& p, int frames) noexcept {
     if (ApplyPendingCancel(p)) return true;
     Scheduler* s = SchedulerOf(p);
     if (!s) return Refuse(p, "A frame wait");
-    ParkFrameWait(*s, p, frames);
-    return true;
-}
-}  // namespace
-
-bool WaitFrames(PromiseBase& p, int frames) noexcept {
-    Scheduler* s = p.scheduler;
-    if (p.cancelRequested || !s) [[unlikely]]
-        return FrameWaitRare(p, frames);
-    ParkFrameWait(*s, p, frames);
+    p.wait.kind = WaitKind::Frame;
+    p.wait.targetFrame = static_cast<long long>(*s->frameCount) + std::max(frames, 1);
+    s->Schedule(p);
+    p.suspended = true;
     return true;
 }
 
@@ -804,7 +795,7 @@ bool WaitTime(PromiseBase& p, double seconds, DelayType clock) noexcept {
     Arm(p.wait, WaitKind::Time, ft);
     p.wait.clock = clock;
     p.wait.due = Now(ft, clock) + seconds;
-    s->Schedule(p.wait);
+    s->Schedule(p);
     p.suspended = true;
     return true;
 }
@@ -825,7 +816,7 @@ bool WaitPredicate(PromiseBase& p, const std::function<bool()>* predicate, bool 
     p.wait.limited = limited;
     p.wait.clock = clock;
     p.wait.due = limited ? Now(ft, clock) + limitSeconds : 0.0;
-    s->Schedule(p.wait);
+    s->Schedule(p);
     p.suspended = true;
     return true;
 }
@@ -864,7 +855,7 @@ bool WaitRace(PromiseBase& p, TaskStateBase& st, double seconds, DelayType clock
     p.cold->aux.kind = WaitKind::Task;
     p.cold->aux.partner = &p.wait;
     p.cold->aux.timedOut = false;
-    s->Schedule(p.wait);
+    s->Schedule(p);
     st.waiters.PushBack(&p.cold->aux);
     p.suspended = true;
     return true;
@@ -896,7 +887,7 @@ std::coroutine_handle<> StartNested(PromiseBase& parent, PromiseBase& child) noe
     }
     if (parent.scheduler && !child.scheduler) {
         child.scheduler = parent.scheduler;
-        parent.scheduler->allFrames.PushBack(&child.cold->allLink);
+        static_cast<Scheduler*>(parent.scheduler)->allFrames.PushBack(&child.cold->allLink);
     } else {
         RegisterFrame(child);
     }

@@ -23,9 +23,13 @@ inline constexpr const char* kDeactivated = "its owner was deactivated";
 inline constexpr const char* kStopped = "it was stopped";
 inline constexpr const char* kShutdown = "the frame loop shut down";
 
-class Scheduler {
+class Scheduler : public SchedulerBase {
 public:
-    explicit Scheduler(Engine::Runtime* rt) : runtime(rt), frameTime(&rt->frameTime()) {}
+    explicit Scheduler(Engine::Runtime* rt) : runtime(rt), frameTime(&rt->frameTime()) {
+        incoming = &arrays_[static_cast<std::size_t>(incoming_)];
+        incomingPlace = ArrayPlace(incoming_);
+        frameCount = &frameTime->frameCount;
+    }
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -42,12 +46,13 @@ public:
     /// Destroys every frame without resuming anything (runtime teardown).
     void Shutdown();
 
-    /// Parks n for the update phase: frame and predicate waits in the incoming array, time waits (and race
-    /// deadlines) in the heap of their clock.
-    void Schedule(WaitNode& n) noexcept {
-        n.order = nextOrder_++;
+    /// Parks p's wait for the update phase: frame and predicate waits in the incoming array, time waits (and
+    /// race deadlines) in the heap of their clock.
+    void Schedule(PromiseBase& p) noexcept {
+        WaitNode& n = p.wait;
+        n.order = nextOrder++;
         if (n.kind == WaitKind::Time) ScheduleTime(n);
-        else Place(*incomingArray_, ArrayPlace(incoming_), n);
+        else Place(*incoming, incomingPlace, p, n);
     }
     /// Takes n out of whichever array or heap holds it (no-op when none).
     void Unschedule(WaitNode& n) noexcept;
@@ -75,34 +80,45 @@ private:
     /// Moves the due time waits of one clock (made before this frame) into `out`.
     void TakeDue(Heap& h, double now, int frame, std::vector<WaitNode*>& out);
     void ScheduleTime(WaitNode& n) noexcept;
-    /// Appends n to v (out of memory: n stays parked where nothing resumes it, as a wait that never ends).
-    static void Place(std::vector<WaitNode*>& v, WaitPlace place, WaitNode& n) noexcept {
+    /// Appends `entry` (n, or the promise holding it) to v and records where n sits (out of memory: n stays
+    /// parked where nothing resumes it, as a wait that never ends).
+    template <class E>
+    static void Place(std::vector<E*>& v, WaitPlace place, E& entry, WaitNode& n) noexcept {
         if (v.size() == v.capacity()) {
-            PlaceGrowing(v, place, n);  // out of line: keeps the common path lean
+            PlaceGrowing(v, place, entry, n);  // out of line: keeps the common path lean
             return;
         }
-        v.push_back(&n);
+        v.push_back(&entry);
         n.place = place;
         n.slot = static_cast<std::uint32_t>(v.size() - 1);
     }
-    [[gnu::noinline]] static void PlaceGrowing(std::vector<WaitNode*>& v, WaitPlace place, WaitNode& n) noexcept;
+    template <class E>
+    [[gnu::noinline]] static void PlaceGrowing(std::vector<E*>& v, WaitPlace place, E& entry, WaitNode& n) noexcept {
+        try {
+            v.push_back(&entry);
+        } catch (...) {
+            n.place = WaitPlace::None;
+            return;
+        }
+        n.place = place;
+        n.slot = static_cast<std::uint32_t>(v.size() - 1);
+    }
 
     static WaitPlace ArrayPlace(int array) noexcept {
         return static_cast<WaitPlace>(static_cast<int>(WaitPlace::Array0) + array);
     }
 
-    // Contiguous arrays of node pointers; a node that leaves one leaves a null behind. Frame and predicate
+    // Contiguous arrays of the promises whose `wait` is parked there (a pass reads a frame wait's promise
+    // first, and its node beside it); a wait that leaves one leaves a null behind. Frame and predicate
     // waits sit in two arrays, `kept_` (older, still waiting after a pass) and `incoming_` (made since the
     // last pass began); both are in registration order and every kept wait is older than every incoming
     // one. A pass walks those two (they become the passing pair) and fills the other two: roles swap, nodes
     // are not touched for it.
-    std::array<std::vector<WaitNode*>, 4> arrays_;
+    std::array<std::vector<PromiseBase*>, 4> arrays_;
     int kept_ = 0, incoming_ = 1, passingKept_ = 2, passingIncoming_ = 3;
-    std::vector<WaitNode*>* incomingArray_ = &arrays_[1];  // arrays_[incoming_], read at every wait
     std::vector<WaitNode*> due_;    // the due time waits of the running pass, in registration order
     std::vector<WaitNode*> later_;  // scratch: due time waits made in this frame (back to their heap)
     Heap scaledTimes_, unscaledTimes_;
-    std::uint64_t nextOrder_ = 1;
 };
 
 /// True while nothing may be resumed (scheduler shutdown, runtime teardown).

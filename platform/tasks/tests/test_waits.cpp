@@ -347,3 +347,45 @@ TEST_F(TasksFixture, ManyFrameWaitersKeepTheirOrderWhileTheListsGrow) {
     for (int i = 0; i < kTasks; ++i)
         EXPECT_EQ(tasks[static_cast<std::size_t>(i)].Status(), i % 2 ? TaskStatus::Cancelled : TaskStatus::Succeeded) << i;
 }
+
+namespace {
+// One frame going through every kind of wait in turn: a frame wait sets only what it reads, so what a time
+// limit, a throwing predicate or a count of frames left on the frame must not leak into the waits after it.
+Task<void> MixedWaits(Journal* j, const bool* flag) {
+    auto never = WaitUntilOrTimeout([] { return false; }, 0.25);
+    j->push_back(At((co_await never) ? "met" : "timed out"));
+    co_await NextFrame();
+    j->push_back(At("next"));
+    int calls = 0;
+    auto breaks = WaitUntil([&calls]() -> bool {
+        if (++calls > 1) throw std::runtime_error("broke");
+        return false;
+    });
+    try {
+        co_await breaks;
+    } catch (const std::runtime_error&) {
+        j->push_back(At("caught"));
+    }
+    co_await NextFrame();
+    j->push_back(At("next"));
+    co_await DelayFrame(2);
+    j->push_back(At("two later"));
+    auto flagged = WaitUntilOrTimeout([flag] { return *flag; }, 10.0);
+    j->push_back(At((co_await flagged) ? "met" : "timed out"));
+    co_await Delay(0.25);
+    j->push_back(At("delayed"));
+    co_await NextFrame();
+    j->push_back(At("next"));
+}
+}  // namespace
+
+TEST_F(TasksFixture, EachWaitOfAFrameStartsClean) {
+    bool flag = false;
+    auto t = MixedWaits(&j, &flag);
+    rt.RunFrames(8, 0.125f);
+    flag = true;
+    rt.RunFrames(6, 0.125f);
+    ASSERT_TRUE(t.IsSucceeded());
+    EXPECT_THAT(j, ElementsAre("timed out@2", "next@3", "caught@4", "next@5", "two later@7", "met@9",
+                               "delayed@11", "next@12"));
+}

@@ -28,14 +28,16 @@ PromiseBase& PromiseOf(std::coroutine_handle<P> h) noexcept {
 
 struct FrameAwaiter {
     int frames = 1;
-    PromiseBase* p = nullptr;
+    PromiseBase* refused = nullptr;  // only a refused frame wait has an error to throw (a parked one never does)
     bool await_ready() const noexcept { return frames <= 0; }
     template <class P>
     bool await_suspend(std::coroutine_handle<P> h) noexcept {
-        p = &PromiseOf(h);
-        return WaitFrames(*p, frames);
+        PromiseBase& p = PromiseOf(h);
+        if (TryParkFrameWait(p, frames) || WaitFrames(p, frames)) return true;
+        refused = &p;
+        return false;
     }
-    void await_resume() { AfterWait(p); }
+    void await_resume() { AfterWait(refused); }
 };
 
 struct TimeAwaiter {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "tasks/owner.h"
 
@@ -124,27 +125,39 @@ enum class WaitKind : std::uint8_t { None, Frame, Time, Predicate, EndOfFrame, T
 /// pass, or a time-wait heap.
 enum class WaitPlace : std::uint8_t { None, Array0, Array1, Array2, Array3, Due, ScaledHeap, UnscaledHeap };
 
-/// One registration of a waiting frame. Lives in the frame's promise. It sits in a list (end-of-frame waits,
-/// a state's awaiters) through its link, or in one of its scheduler's arrays at `slot` (see WaitPlace).
-struct WaitNode : Link {
-    // What parking, a pass and a resume read come first: with the link they share the frame's first lines.
-    // The link, `frame` and `error` are only read by a frame wait (with the promise's handle they fill the
-    // frame's first line, which then stays clean); what a wait writes follows.
-    PromiseBase* frame = nullptr;
-    std::exception_ptr error;  // thrown by the predicate, or a refused wait; rethrown on resume
+/// What parking a wait writes and an update pass reads: kept apart from the rest of the node so that, with
+/// the promise's own hot fields, it fills the frame's first cache line (see PromiseBase).
+struct WaitSlot {
     std::uint64_t order = 0;  // registration order: waits resumed in one pass go in this order
     long long targetFrame = 0;
-    int registeredFrame = 0;  // update-phase waits are first checked in a later frame
     std::uint32_t slot = 0;
     WaitPlace place = WaitPlace::None;
     WaitKind kind = WaitKind::None;
+};
+
+/// One registration of a waiting frame. Lives in the frame's promise. It sits in a list (end-of-frame waits,
+/// a state's awaiters) through its link, or in one of its scheduler's arrays at `slot` (see WaitPlace).
+/// A frame wait writes only the WaitSlot part; the fields below are set by the waits that read them.
+struct WaitNode : WaitSlot, Link {
+    PromiseBase* frame = nullptr;
+    std::exception_ptr error;  // thrown by the predicate, or a refused wait; rethrown on resume
+    WaitNode* partner = nullptr;  // the other half of a race; unlinked when this one fires
+    double due = 0.0;
+    const std::function<bool()>* predicate = nullptr;
+    int registeredFrame = 0;  // time and predicate waits are first checked in a later frame
     DelayType clock = DelayType::Scaled;
     bool untilValue = true;   // predicate waits resume when the predicate returns this
     bool limited = false;     // predicate wait with a deadline (`due` on `clock`)
     bool timedOut = false;    // set when a deadline fired
-    WaitNode* partner = nullptr;  // the other half of a race; unlinked when this one fires
-    double due = 0.0;
-    const std::function<bool()>* predicate = nullptr;
+};
+
+/// The part of a scheduler that parking a frame wait writes, reachable from the promise so the awaiter
+/// parks the common case inline (see TryParkFrameWait); the scheduler derives from it.
+struct SchedulerBase {
+    std::vector<PromiseBase*>* incoming = nullptr;  // the array new frame and predicate waits join
+    const int* frameCount = nullptr;                // the frame loop's, read at every wait
+    std::uint64_t nextOrder = 1;                    // registration order of the next wait
+    WaitPlace incomingPlace = WaitPlace::None;      // where `incoming` is
 };
 
 /// Outcome shared by a frame and its handles. Main thread only.
@@ -236,18 +249,19 @@ struct PromiseBase {
     /// allocation did not make) one of its own.
     void AttachCold() noexcept;
 
-    // Laid out for the common wait (park, pass, resume): what it touches is at the start of the frame, in
-    // as few cache lines as possible; the coroutine's own state follows right after.
-    // The first line holds only what a frame wait reads (handle, scheduler, the node's link and error);
-    // the flags, written at every wait, sit with the node's written fields in the next one.
+    // Laid out for the common wait (park, pass, resume): the frame's first cache line holds the coroutine's
+    // resume pointer and everything a frame wait and its resume read or write (handle, scheduler, flags and
+    // the node's WaitSlot); the rest of the promise fills the next line, which a frame wait never touches,
+    // and the coroutine's own state follows.
     std::coroutine_handle<> handle;
-    Scheduler* scheduler = nullptr;  // set when registered with a frame loop
-    WaitNode wait;
+    SchedulerBase* scheduler = nullptr;  // set when registered with a frame loop
     bool suspended = false;        // parked at one of this library's waits (or not started)
     bool cancelRequested = false;  // cancel arrived while running: stop at the next wait
-    bool isRoutine = false;
     bool owned = false;            // owner is not None (read before every resume, beside the rest)
+    bool waitFailed = false;       // wait.error is set (read after every resume, beside the rest)
+    bool isRoutine = false;
     bool ownsCold = false;         // `cold` was allocated apart (freed with the promise)
+    WaitNode wait;
     TaskStateBase* state = nullptr;  // one reference held
     FrameCold* cold = nullptr;       // set by AttachCold (always, before the frame first runs)
 };
@@ -276,17 +290,36 @@ void ForgetState(TaskStateBase& s) noexcept;
 [[noreturn]] void ThrowWaitError(PromiseBase* p);
 /// After a resume: rethrows an error parked on the wait node, if any (inline: most waits have none).
 inline void AfterWait(PromiseBase* p) {
-    if (p && p->wait.error) ThrowWaitError(p);
+    if (p && p->waitFailed) ThrowWaitError(p);
 }
 
 // await_suspend bodies: true = parked (or destroyed), false = go on at once.
-bool WaitFrames(PromiseBase& p, int frames) noexcept;
+bool WaitFrames(PromiseBase& p, int frames) noexcept;  // what TryParkFrameWait leaves
 bool WaitTime(PromiseBase& p, double seconds, DelayType clock) noexcept;
 bool WaitPredicate(PromiseBase& p, const std::function<bool()>* predicate, bool untilValue, bool limited,
                    double limitSeconds, DelayType clock) noexcept;
 bool WaitEndOfFrame(PromiseBase& p) noexcept;
 bool WaitState(PromiseBase& p, TaskStateBase& s) noexcept;
 bool WaitRace(PromiseBase& p, TaskStateBase& s, double seconds, DelayType clock) noexcept;
+/// A frame wait's common case, inline: parks p on its scheduler's incoming array for `frames` (at least one)
+/// frames. False, touching nothing, when the full WaitFrames must decide (a pending cancel, no frame loop
+/// yet, an array that must grow).
+inline bool TryParkFrameWait(PromiseBase& p, int frames) noexcept {
+    SchedulerBase* s = p.scheduler;
+    if (p.cancelRequested || s == nullptr) [[unlikely]]
+        return false;
+    std::vector<PromiseBase*>& v = *s->incoming;
+    if (v.size() == v.capacity()) [[unlikely]]
+        return false;
+    p.wait.kind = WaitKind::Frame;
+    p.wait.targetFrame = static_cast<long long>(*s->frameCount) + (frames > 1 ? frames : 1);
+    p.wait.order = s->nextOrder++;
+    v.push_back(&p);
+    p.wait.place = s->incomingPlace;
+    p.wait.slot = static_cast<std::uint32_t>(v.size() - 1);
+    p.suspended = true;
+    return true;
+}
 /// Starts a not yet started routine frame nested in `parent` (same owner); `parent` resumes when it ends.
 std::coroutine_handle<> StartNested(PromiseBase& parent, PromiseBase& child) noexcept;
 /// Starts a not yet started routine frame from ordinary code; false when the owner refuses it (logged).
