@@ -5,6 +5,10 @@
 #include <new>
 #include <thread>
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
 #include "world.h"
 
 #if __has_include(<sys/single_threaded.h>)
@@ -26,7 +30,9 @@ namespace detail {
 
 namespace {
 constexpr std::size_t kPoolSlabBytes = std::size_t{64} << 10;  // a power of two: a block finds its slab by mask
-constexpr std::size_t kPoolRegionBytes = 16 * kPoolSlabBytes;
+// Regions are huge-page sized and aligned, and asked for as huge pages where the system allows: a large
+// scene's objects then sit on a few pages, not on thousands of small ones the address cache cannot hold.
+constexpr std::size_t kPoolRegionBytes = 32 * kPoolSlabBytes;
 
 // Taken only once the process has a second thread (as the standard library skips its reference-count
 // atomics): a single-threaded program pays no locked instruction per block.
@@ -76,16 +82,18 @@ BlockPool::~BlockPool() {
         slab->~Slab();
         slab = next;
     }
-    for (void* region : regions_) ::operator delete(region);
+    for (void* region : regions_) ::operator delete(region, std::align_val_t{kPoolRegionBytes});
 }
 
 BlockPool::Slab* BlockPool::NewSlab(std::size_t classIndex) {
     if (regionNext_ == regionEnd_) {
         regions_.reserve(regions_.size() + 1);
-        char* region = static_cast<char*>(::operator new(kPoolRegionBytes + kPoolSlabBytes));
+        char* region = static_cast<char*>(::operator new(kPoolRegionBytes, std::align_val_t{kPoolRegionBytes}));
         regions_.push_back(region);
-        const auto start = (reinterpret_cast<std::uintptr_t>(region) + kPoolSlabBytes - 1) & ~(kPoolSlabBytes - 1);
-        regionNext_ = reinterpret_cast<char*>(start);
+#if defined(MADV_HUGEPAGE)
+        ::madvise(region, kPoolRegionBytes, MADV_HUGEPAGE);  // a hint: refused or unsupported changes nothing
+#endif
+        regionNext_ = region;
         regionEnd_ = regionNext_ + kPoolRegionBytes;
     }
     void* memory = regionNext_;
