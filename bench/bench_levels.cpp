@@ -9,10 +9,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 #include "bench_demo.h"
+#include "bench_support.h"
 #include "level_loop.h"
 #include "menu_driver.h"
 #include "run_driver.h"
@@ -23,11 +23,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMaxFramesPerLevel = 60 * 300;
 
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::CpuSeconds;
 
 void BM_DemoLevel(benchmark::State& state) {
     bench::Demo demo;

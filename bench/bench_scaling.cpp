@@ -1,15 +1,18 @@
 // Costs that must stay linear, each printed as a ratio to a baseline measured in the same run (the tween
 // and task ratios are printed by bench_tween and bench_tasks):
 //   - destroying a tenth of 10k and of 100k tweened objects, destroying a tenth of 10k and 100k colliders,
-//     tearing down a scene of 10k and 100k objects (target: the 100k case at most 12 times the 10k case);
+//     tearing down a scene of 10k and 100k objects, the two sizes timed by turns (target: the 100k case at
+//     most 12 times the 10k case);
 //   - reloading the demo game scene (reloads from the 50th on against the first ones: no growth across levels);
 //   - a frame of the demo run with the command line's reporting on, against one without (within 10%).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench_demo.h"
@@ -28,6 +31,7 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kPairs = 10;  // timed pairs of a removal (even: each size comes first equally often)
 
 // --- removals that must cost what they remove ---
 
@@ -41,10 +45,51 @@ void EvictCaches() {
     benchmark::ClobberMemory();
 }
 
-void BM_DestroyTenthOfTweenedObjects(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+// The 10k and the 100k case of one removal, timed by turns in one run, the first of each pair alternating: a
+// stretch of machine noise, or what the process ran before, then falls on both. The ratio is the median of
+// the pairs' own ratios, so one pair that a burst of noise hit does not move it. `once(n)` sets up n objects
+// untimed and gives the processor seconds of its timed part.
+template <class Once>
+void TimePairs(benchmark::State& state, Once&& once) {
+    std::vector<double> small, large, ratios;
+    bool largeFirst = false;
     for (auto _ : state) {
-        state.PauseTiming();
+        double s = 0.0, l = 0.0;
+        if (largeFirst) {
+            l = once(100000);
+            s = once(10000);
+        } else {
+            s = once(10000);
+            l = once(100000);
+        }
+        largeFirst = !largeFirst;
+        small.push_back(s);
+        large.push_back(l);
+        if (s > 0.0) ratios.push_back(l / s);
+        state.SetIterationTime(s + l);
+    }
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        const std::size_t h = v.size() / 2;
+        return v.size() % 2 == 1 ? v[h] : (v[h - 1] + v[h]) / 2.0;
+    };
+    state.counters["ms_10k"] = 1e3 * median(small);
+    state.counters["ms_100k"] = 1e3 * median(large);
+    if (!ratios.empty()) state.counters["ratio"] = median(ratios);
+}
+
+// Processor seconds of `work`, run with the caches emptied first.
+template <class Work>
+double TimeOnce(Work&& work) {
+    EvictCaches();
+    const double start = bench::CpuSeconds();
+    work();
+    return bench::CpuSeconds() - start;
+}
+
+void BM_DestroyTenthOfTweenedObjects(benchmark::State& state) {
+    TimePairs(state, [](int n) {
         auto rt = std::make_unique<Engine::Runtime>();
         Engine::Debug::SetConsoleEnabled(false);
         Tweening::Clear();
@@ -56,21 +101,17 @@ void BM_DestroyTenthOfTweenedObjects(benchmark::State& state) {
             objects.push_back(go);
         }
         rt->Step(kFrame);
-        EvictCaches();
-        state.ResumeTiming();
-        for (int i = 0; i < n; i += 10) Engine::DestroyImmediate(objects[static_cast<std::size_t>(i)]);
-        state.PauseTiming();
+        const double seconds = TimeOnce([&] {
+            for (int i = 0; i < n; i += 10) Engine::DestroyImmediate(objects[static_cast<std::size_t>(i)]);
+        });
         Tweening::Clear();
-        rt.reset();
-        state.ResumeTiming();
-    }
+        return seconds;
+    });
 }
-BENCHMARK(BM_DestroyTenthOfTweenedObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DestroyTenthOfTweenedObjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 
 void BM_DestroyTenthOfColliders(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimePairs(state, [](int n) {
         auto rt = std::make_unique<Engine::Runtime>();
         Engine::Debug::SetConsoleEnabled(false);
         Physics::World& world = Physics::Install(*rt);
@@ -84,30 +125,22 @@ void BM_DestroyTenthOfColliders(benchmark::State& state) {
             objects.push_back(go);
         }
         world.Simulate(0.0f);
-        EvictCaches();
-        state.ResumeTiming();
-        for (int i = 0; i < n; i += 10) Engine::DestroyImmediate(objects[static_cast<std::size_t>(i)]);
-        state.PauseTiming();
-        state.counters["pairs"] = world.pairCount();
-        rt.reset();
-        state.ResumeTiming();
-    }
+        return TimeOnce([&] {
+            for (int i = 0; i < n; i += 10) Engine::DestroyImmediate(objects[static_cast<std::size_t>(i)]);
+        });
+    });
 }
-BENCHMARK(BM_DestroyTenthOfColliders)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DestroyTenthOfColliders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 
 void BM_TearDownScene(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimePairs(state, [](int n) {
         auto rt = std::make_unique<Engine::Runtime>();
         Engine::Debug::SetConsoleEnabled(false);
         for (int i = 0; i < n; ++i) Engine::GameObject::Create("R")->AddComponent<Engine::Component>();
-        EvictCaches();
-        state.ResumeTiming();
-        rt.reset();
-    }
+        return TimeOnce([&] { rt.reset(); });
+    });
 }
-BENCHMARK(BM_TearDownScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TearDownScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPairs);
 
 // --- the demo run ---
 
@@ -150,12 +183,7 @@ void BM_DemoFrameReporting(benchmark::State& state) {
     HairRun::GameSceneReporter scenes(true, sink);
     HairRun::InterfaceReporter interface(true, sink);
     HairRun::CosmeticsReporter cosmetics(true, sink);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration stepping{}, reporting{};
-    for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
-        demo.runtime().Step(kFrame);
-        const Clock::time_point t1 = Clock::now();
+    auto watch = [&] {
         driver.AfterFrame();
         reporter.AfterFrame();
         menus.AfterFrame();
@@ -163,6 +191,18 @@ void BM_DemoFrameReporting(benchmark::State& state) {
         interface.AfterFrame();
         cosmetics.AfterFrame();
         scenes.AfterFrame();
+    };
+    // The watchers' first frame finds what they watch (each type's first look-up), once a run: untimed, as
+    // the demo's own first frames are.
+    demo.runtime().Step(kFrame);
+    watch();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration stepping{}, reporting{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        demo.runtime().Step(kFrame);
+        const Clock::time_point t1 = Clock::now();
+        watch();
         reporting += Clock::now() - t1;
         stepping += t1 - t0;
     }
@@ -179,16 +219,19 @@ void BM_DemoFrameReporting(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoFrameReporting)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
+// The ratio counter of a removal's pairs, by the run's name.
+std::string PairRatio(const char* benchmark) {
+    return std::string(benchmark) + "/iterations:" + std::to_string(kPairs) + "/manual_time:ratio";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return bench::RunWithRatios(
         argc, argv,
-        {{"destroy a tenth of tweened objects 100k / 10k", "BM_DestroyTenthOfTweenedObjects/100000/iterations:5",
-          "BM_DestroyTenthOfTweenedObjects/10000/iterations:5", 12.0},
-         {"destroy a tenth of colliders 100k / 10k", "BM_DestroyTenthOfColliders/100000/iterations:5",
-          "BM_DestroyTenthOfColliders/10000/iterations:5", 12.0},
-         {"tear down a scene 100k / 10k", "BM_TearDownScene/100000/iterations:5", "BM_TearDownScene/10000/iterations:5", 12.0},
+        {{"destroy a tenth of tweened objects 100k / 10k", PairRatio("BM_DestroyTenthOfTweenedObjects"), "", 12.0},
+         {"destroy a tenth of colliders 100k / 10k", PairRatio("BM_DestroyTenthOfColliders"), "", 12.0},
+         {"tear down a scene 100k / 10k", PairRatio("BM_TearDownScene"), "", 12.0},
          {"game scene reload: 50th on / 1st on", "BM_ReloadGameScene/50/iterations:20", "BM_ReloadGameScene/1/iterations:20", 1.5},
          {"demo frame reporting / quiet", "BM_DemoFrameReporting/iterations:3000:reporting_ratio", "", 1.10}});
 }

@@ -2,6 +2,7 @@
 // Shared by the benchmark programs: ratios to a baseline measured in the same run.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cstdio>
 #include <map>
@@ -9,6 +10,13 @@
 #include <vector>
 
 namespace bench {
+
+/// Processor time of the whole process, in seconds.
+inline double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 /// The console output, plus each run's mean CPU time per iteration, kept for the ratios. CPU time, not wall
 /// time: every benchmark here is single-threaded, and on a shared machine wall time also counts the time the
