@@ -33,6 +33,13 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kPairs = 10;  // timed pairs of a removal (even: each size comes first equally often)
 
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t h = v.size() / 2;
+    return v.size() % 2 == 1 ? v[h] : (v[h - 1] + v[h]) / 2.0;
+}
+
 // --- removals that must cost what they remove ---
 
 // Objects made a moment ago sit in the processor's caches when 10k of them fit there, and not when 100k do:
@@ -68,15 +75,9 @@ void TimePairs(benchmark::State& state, Once&& once) {
         if (s > 0.0) ratios.push_back(l / s);
         state.SetIterationTime(s + l);
     }
-    auto median = [](std::vector<double> v) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        const std::size_t h = v.size() / 2;
-        return v.size() % 2 == 1 ? v[h] : (v[h - 1] + v[h]) / 2.0;
-    };
-    state.counters["ms_10k"] = 1e3 * median(small);
-    state.counters["ms_100k"] = 1e3 * median(large);
-    if (!ratios.empty()) state.counters["ratio"] = median(ratios);
+    state.counters["ms_10k"] = 1e3 * Median(small);
+    state.counters["ms_100k"] = 1e3 * Median(large);
+    if (!ratios.empty()) state.counters["ratio"] = Median(ratios);
 }
 
 // Processor seconds of `work`, run with the caches emptied first.
@@ -146,25 +147,34 @@ BENCHMARK(BM_TearDownScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 using bench::Demo;
 
-// The game scene loaded again and again, as each level does: the cost of a reload must not grow.
+// The game scene loaded again and again, as each level does: the cost of a reload must not grow. One demo
+// makes every reload; the median of reloads 50 to 69 against that of reloads 1 to 20 is the ratio, so a burst
+// of machine noise during a few reloads does not move it.
+constexpr int kReloads = 69;
 void BM_ReloadGameScene(benchmark::State& state) {
     Demo demo;
     if (!demo.ready()) {
         state.SkipWithError("the demo did not reach the game scene");
         return;
     }
-    for (int i = 1; i < state.range(0); ++i) {
-        Engine::SceneManager::LoadScene(demo.gameScene());
-        demo.runtime().Step(kFrame);
-    }
+    std::vector<double> first, later;
+    int reload = 0;
     for (auto _ : state) {
+        const double start = bench::CpuSeconds();
         Engine::SceneManager::LoadScene(demo.gameScene());
         demo.runtime().Step(kFrame);
+        const double seconds = bench::CpuSeconds() - start;
+        ++reload;
+        if (reload <= 20) first.push_back(seconds);
+        if (reload >= 50) later.push_back(seconds);
+        state.SetIterationTime(seconds);
     }
+    state.counters["ms_1st_20"] = 1e3 * Median(first);
+    state.counters["ms_50th_on"] = 1e3 * Median(later);
+    if (Median(first) > 0.0) state.counters["ratio"] = Median(later) / Median(first);
     state.counters["roots"] = Engine::SceneManager::GetActiveScene()->rootCount();
 }
-// Reloads 1 to 20, and reloads 50 to 69 after 49 unmeasured ones.
-BENCHMARK(BM_ReloadGameScene)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ReloadGameScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kReloads);
 
 // The frames of one demo run, each timed twice: the engine step alone, and the step with every per-frame
 // watcher of `hairrun play --verbose` after it (none of them taps or starts anything here). Both figures come
@@ -232,6 +242,6 @@ int main(int argc, char** argv) {
         {{"destroy a tenth of tweened objects 100k / 10k", PairRatio("BM_DestroyTenthOfTweenedObjects"), "", 12.0},
          {"destroy a tenth of colliders 100k / 10k", PairRatio("BM_DestroyTenthOfColliders"), "", 12.0},
          {"tear down a scene 100k / 10k", PairRatio("BM_TearDownScene"), "", 12.0},
-         {"game scene reload: 50th on / 1st on", "BM_ReloadGameScene/50/iterations:20", "BM_ReloadGameScene/1/iterations:20", 1.5},
+         {"game scene reload: 50th on / 1st on", "BM_ReloadGameScene/iterations:" + std::to_string(kReloads) + "/manual_time:ratio", "", 1.5},
          {"demo frame reporting / quiet", "BM_DemoFrameReporting/iterations:3000:reporting_ratio", "", 1.10}});
 }
