@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -31,14 +30,9 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kPairs = 10;  // timed pairs of a removal (even: each size comes first equally often)
+constexpr int kPairs = 10;  // timed pairs of a removal (even: each size comes first as often)
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t h = v.size() / 2;
-    return v.size() % 2 == 1 ? v[h] : (v[h - 1] + v[h]) / 2.0;
-}
+using bench::Median;
 
 // --- removals that must cost what they remove ---
 
@@ -52,32 +46,18 @@ void EvictCaches() {
     benchmark::ClobberMemory();
 }
 
-// The 10k and the 100k case of one removal, timed by turns in one run, the first of each pair alternating: a
-// stretch of machine noise, or what the process ran before, then falls on both. The ratio is the median of
-// the pairs' own ratios, so one pair that a burst of noise hit does not move it. `once(n)` sets up n objects
+// The 10k and the 100k case of one removal, timed by turns (bench::TimedPairs). `once(n)` sets up n objects
 // untimed and gives the processor seconds of its timed part.
 template <class Once>
 void TimePairs(benchmark::State& state, Once&& once) {
-    std::vector<double> small, large, ratios;
-    bool largeFirst = false;
+    bench::TimedPairs pairs;
     for (auto _ : state) {
-        double s = 0.0, l = 0.0;
-        if (largeFirst) {
-            l = once(100000);
-            s = once(10000);
-        } else {
-            s = once(10000);
-            l = once(100000);
-        }
-        largeFirst = !largeFirst;
-        small.push_back(s);
-        large.push_back(l);
-        if (s > 0.0) ratios.push_back(l / s);
-        state.SetIterationTime(s + l);
+        const double large = pairs.Time([&] { return once(100000); }, [&] { return once(10000); });
+        state.SetIterationTime(large);
     }
-    state.counters["ms_10k"] = 1e3 * Median(small);
-    state.counters["ms_100k"] = 1e3 * Median(large);
-    if (!ratios.empty()) state.counters["ratio"] = Median(ratios);
+    state.counters["ms_10k"] = 1e3 * pairs.baselineMedian();
+    state.counters["ms_100k"] = 1e3 * pairs.measuredMedian();
+    state.counters["ratio"] = pairs.ratio();
 }
 
 // Processor seconds of `work`, run with the caches emptied first.
@@ -147,34 +127,41 @@ BENCHMARK(BM_TearDownScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 using bench::Demo;
 
-// The game scene loaded again and again, as each level does: the cost of a reload must not grow. One demo
-// makes every reload; the median of reloads 50 to 69 against that of reloads 1 to 20 is the ratio, so a burst
-// of machine noise during a few reloads does not move it.
+// The game scene loaded again and again, as each level does: the cost of a reload must not grow. In each of a
+// few boots of the demo, the median of reloads 50 to 69 against that of reloads 1 to 20; the ratio is the
+// median of the boots' own, so a stretch of machine noise over one boot's reloads does not move it.
 constexpr int kReloads = 69;
+constexpr int kBoots = 5;
 void BM_ReloadGameScene(benchmark::State& state) {
-    Demo demo;
-    if (!demo.ready()) {
-        state.SkipWithError("the demo did not reach the game scene");
-        return;
-    }
-    std::vector<double> first, later;
-    int reload = 0;
+    std::vector<double> first, later, ratios;
     for (auto _ : state) {
-        const double start = bench::CpuSeconds();
-        Engine::SceneManager::LoadScene(demo.gameScene());
-        demo.runtime().Step(kFrame);
-        const double seconds = bench::CpuSeconds() - start;
-        ++reload;
-        if (reload <= 20) first.push_back(seconds);
-        if (reload >= 50) later.push_back(seconds);
-        state.SetIterationTime(seconds);
+        Demo demo;
+        if (!demo.ready()) {
+            state.SkipWithError("the demo did not reach the game scene");
+            return;
+        }
+        std::vector<double> bootFirst, bootLater;
+        double measured = 0.0;
+        for (int reload = 1; reload <= kReloads; ++reload) {
+            const double start = bench::CpuSeconds();
+            Engine::SceneManager::LoadScene(demo.gameScene());
+            demo.runtime().Step(kFrame);
+            const double seconds = bench::CpuSeconds() - start;
+            if (reload <= 20) bootFirst.push_back(seconds);
+            if (reload >= 50) bootLater.push_back(seconds);
+            measured += seconds;
+        }
+        state.counters["roots"] = Engine::SceneManager::GetActiveScene()->rootCount();
+        state.SetIterationTime(measured / kReloads);  // a reload's mean
+        if (Median(bootFirst) > 0.0) ratios.push_back(Median(bootLater) / Median(bootFirst));
+        first.insert(first.end(), bootFirst.begin(), bootFirst.end());
+        later.insert(later.end(), bootLater.begin(), bootLater.end());
     }
     state.counters["ms_1st_20"] = 1e3 * Median(first);
     state.counters["ms_50th_on"] = 1e3 * Median(later);
-    if (Median(first) > 0.0) state.counters["ratio"] = Median(later) / Median(first);
-    state.counters["roots"] = Engine::SceneManager::GetActiveScene()->rootCount();
+    if (!ratios.empty()) state.counters["ratio"] = Median(ratios);
 }
-BENCHMARK(BM_ReloadGameScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kReloads);
+BENCHMARK(BM_ReloadGameScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kBoots);
 
 // The frames of one demo run, each timed twice: the engine step alone, and the step with every per-frame
 // watcher of `hairrun play --verbose` after it (none of them taps or starts anything here). Both figures come
@@ -229,10 +216,7 @@ void BM_DemoFrameReporting(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoFrameReporting)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
-// The ratio counter of a removal's pairs, by the run's name.
-std::string PairRatio(const char* benchmark) {
-    return std::string(benchmark) + "/iterations:" + std::to_string(kPairs) + "/manual_time:ratio";
-}
+std::string PairRatio(const char* benchmark) { return bench::ManualTimeCounter(benchmark, kPairs, "ratio"); }
 
 }  // namespace
 
@@ -242,6 +226,6 @@ int main(int argc, char** argv) {
         {{"destroy a tenth of tweened objects 100k / 10k", PairRatio("BM_DestroyTenthOfTweenedObjects"), "", 12.0},
          {"destroy a tenth of colliders 100k / 10k", PairRatio("BM_DestroyTenthOfColliders"), "", 12.0},
          {"tear down a scene 100k / 10k", PairRatio("BM_TearDownScene"), "", 12.0},
-         {"game scene reload: 50th on / 1st on", "BM_ReloadGameScene/iterations:" + std::to_string(kReloads) + "/manual_time:ratio", "", 1.5},
+         {"game scene reload: 50th on / 1st on", bench::ManualTimeCounter("BM_ReloadGameScene", kBoots, "ratio"), "", 1.5},
          {"demo frame reporting / quiet", "BM_DemoFrameReporting/iterations:3000:reporting_ratio", "", 1.10}});
 }

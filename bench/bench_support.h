@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,6 +18,54 @@ inline double CpuSeconds() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+/// The median (0 for none).
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t h = v.size() / 2;
+    return v.size() % 2 == 1 ? v[h] : (v[h - 1] + v[h]) / 2.0;
+}
+
+/// Processor seconds per call, over `calls` calls of fn.
+template <class Fn>
+double SecondsPerCall(int calls, Fn&& fn) {
+    const double start = CpuSeconds();
+    for (int i = 0; i < calls; ++i) fn();
+    return (CpuSeconds() - start) / calls;
+}
+
+/// Two cases timed by turns in one run, the first of each pair alternating: a stretch of machine noise, or what
+/// the process ran before, then falls on both. Each case is a callable giving the processor seconds of its
+/// timed part. The ratio is the median of the pairs' own, so one pair that a burst of noise hit does not move it.
+class TimedPairs {
+public:
+    /// Times one pair; gives the measured case's seconds.
+    template <class Measured, class Baseline>
+    double Time(Measured&& measured, Baseline&& baseline) {
+        double m = 0.0, b = 0.0;
+        if (baselineFirst_) {
+            b = baseline();
+            m = measured();
+        } else {
+            m = measured();
+            b = baseline();
+        }
+        baselineFirst_ = !baselineFirst_;
+        measured_.push_back(m);
+        baseline_.push_back(b);
+        if (b > 0.0) ratios_.push_back(m / b);
+        return m;
+    }
+    double measuredMedian() const { return Median(measured_); }
+    double baselineMedian() const { return Median(baseline_); }
+    /// The median of the pairs' ratios (0 before any pair).
+    double ratio() const { return Median(ratios_); }
+
+private:
+    std::vector<double> measured_, baseline_, ratios_;
+    bool baselineFirst_ = true;
+};
 
 /// The console output, plus each run's mean CPU time per iteration, kept for the ratios. CPU time, not wall
 /// time: every benchmark here is single-threaded, and on a shared machine wall time also counts the time the
@@ -53,6 +102,11 @@ inline void PrintRatio(const RatioReporter& r, const char* what, const std::stri
         ratio = x->second / y->second;
     }
     std::printf("ratio %-48s %7.2f  (target at most %.2f: %s)\n", what, ratio, target, ratio <= target ? "met" : "NOT met");
+}
+
+/// The name under which a counter of a run with a fixed number of iterations and manual time is kept.
+inline std::string ManualTimeCounter(const std::string& benchmark, int iterations, const char* counter) {
+    return benchmark + "/iterations:" + std::to_string(iterations) + "/manual_time:" + counter;
 }
 
 struct Ratio {

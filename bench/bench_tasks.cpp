@@ -74,22 +74,62 @@ RawCoroutine RawSpin(const bool* stop, std::vector<std::coroutine_handle<>>* nex
     while (!*stop) co_await RawNextPass{next};
 }
 
-void RawHandlesResumed(benchmark::State& state) {
-    bool stop = false;
-    std::vector<std::coroutine_handle<>> all, now, next;
-    for (int i = 0; i < state.range(0); ++i) all.push_back(RawSpin(&stop, &next).handle);
-    now = all;  // not started yet
-    now.reserve(all.size());
-    next.reserve(all.size());
-    for (auto _ : state) {
-        for (std::coroutine_handle<> h : now) h.resume();
-        now.swap(next);
-        next.clear();
-        benchmark::DoNotOptimize(now.data());
+// n bare coroutines and their two lists; Pass() resumes each once.
+class RawSpinners {
+public:
+    explicit RawSpinners(int n) {
+        for (int i = 0; i < n; ++i) all_.push_back(RawSpin(&stop_, &next_).handle);
+        now_ = all_;  // not started yet
+        now_.reserve(all_.size());
+        next_.reserve(all_.size());
     }
-    for (std::coroutine_handle<> h : all) h.destroy();
+    ~RawSpinners() {
+        for (std::coroutine_handle<> h : all_) h.destroy();
+    }
+    RawSpinners(const RawSpinners&) = delete;
+    RawSpinners& operator=(const RawSpinners&) = delete;
+    void Pass() {
+        for (std::coroutine_handle<> h : now_) h.resume();
+        now_.swap(next_);
+        next_.clear();
+        benchmark::DoNotOptimize(now_.data());
+    }
+
+private:
+    bool stop_ = false;
+    std::vector<std::coroutine_handle<>> all_, now_, next_;
+};
+
+void RawHandlesResumed(benchmark::State& state) {
+    RawSpinners raw(static_cast<int>(state.range(0)));
+    for (auto _ : state) raw.Pass();
 }
 BENCHMARK(RawHandlesResumed)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The ratio: 10k tasks resumed by the frame loop against 10k raw handles, blocks of frames of each timed by
+// turns (bench::TimedPairs). The time is a task frame's.
+constexpr int kBlockFrames = 20;
+constexpr int kBlocks = 40;
+void TasksAgainstRawHandles(benchmark::State& state) {
+    Engine::Runtime rt;
+    Engine::Debug::SetConsoleEnabled(false);
+    bool stop = false;
+    std::vector<Tasks::Task<void>> tasks;
+    tasks.reserve(10000);
+    for (int i = 0; i < 10000; ++i) tasks.push_back(SpinTask(&stop));
+    rt.Step();
+    RawSpinners raw(10000);
+    raw.Pass();
+    bench::TimedPairs pairs;
+    for (auto _ : state)
+        state.SetIterationTime(pairs.Time([&] { return bench::SecondsPerCall(kBlockFrames, [&] { rt.Step(); }); },
+                                          [&] { return bench::SecondsPerCall(kBlockFrames, [&] { raw.Pass(); }); }));
+    state.counters["raw_us"] = 1e6 * pairs.baselineMedian();
+    state.counters["ratio"] = pairs.ratio();
+    stop = true;
+    rt.Step();
+}
+BENCHMARK(TasksAgainstRawHandles)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kBlocks);
 
 // For reference: resuming bare handles from a fixed list, with nothing registered again (less than any wait).
 RawCoroutine RawBareSpin(const bool* stop, long* count) {
@@ -156,6 +196,6 @@ BENCHMARK(CompletionChain)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return bench::RunWithRatios(argc, argv,
-                                {{"10k tasks resumed / raw coroutine handles", "TasksResumedEachFrame/10000",
-                                  "RawHandlesResumed/10000", 3.0}});
+                                {{"10k tasks resumed / raw coroutine handles",
+                                  bench::ManualTimeCounter("TasksAgainstRawHandles", kBlocks, "ratio"), "", 3.0}});
 }

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
@@ -13,8 +14,41 @@ namespace {
 constexpr int kTweens = 10000;
 constexpr float kFrame = 1.0f / 60.0f;
 
+// The baseline: the same work by hand (elapsed time, yoyo loops, OutQuad, the value written).
+class PlainFloats {
+public:
+    PlainFloats() : values_(kTweens, 0.0f) {
+        for (int i = 0; i < kTweens; ++i) items_.push_back({0.0f, 0.5f + 0.0001f * static_cast<float>(i), false});
+    }
+    void Frame() {
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            Item& it = items_[i];
+            it.elapsed += kFrame;
+            if (it.elapsed >= it.duration) {
+                it.elapsed -= it.duration;
+                it.back = !it.back;
+            }
+            const float t = it.elapsed / it.duration;
+            values_[i] = Tweening::Evaluate(Tweening::Ease::OutQuad, it.back ? 1.0f - t : t);
+        }
+        benchmark::DoNotOptimize(values_.data());
+    }
+
+private:
+    struct Item {
+        float elapsed, duration;
+        bool back;
+    };
+    std::vector<Item> items_;
+    std::vector<float> values_;
+};
+
+constexpr int kBlockFrames = 20;  // frames of each kind in one timed pair of blocks
+constexpr int kBlocks = 40;
+
 // 10,000 float tweens looping for ever (the common case: no allocation, no engine objects), each made by
-// `make(value, duration)`.
+// `make(value, duration)`, against the plain loop: blocks of frames of each timed by turns (bench::TimedPairs).
+// The time is a tween frame's.
 template <class Make>
 void FloatTweenPass(benchmark::State& state, Make make) {
     Engine::Runtime rt;
@@ -25,11 +59,19 @@ void FloatTweenPass(benchmark::State& state, Make make) {
         make(&values[static_cast<std::size_t>(i)], 0.5f + 0.0001f * static_cast<float>(i))
             .SetLoops(-1, Tweening::LoopType::Yoyo);
     Tweening::Update(kFrame, kFrame);
-    for (auto _ : state) {
+    PlainFloats plain;
+    plain.Frame();
+    auto tweenFrame = [&] {
         Tweening::Update(kFrame, kFrame);
         benchmark::DoNotOptimize(values.data());
-    }
+    };
+    bench::TimedPairs pairs;
+    for (auto _ : state)
+        state.SetIterationTime(pairs.Time([&] { return bench::SecondsPerCall(kBlockFrames, tweenFrame); },
+                                          [&] { return bench::SecondsPerCall(kBlockFrames, [&] { plain.Frame(); }); }));
     state.counters["tweens"] = static_cast<double>(Tweening::TotalPlayingTweens());
+    state.counters["plain_us"] = 1e6 * pairs.baselineMedian();
+    state.counters["ratio"] = pairs.ratio();
     Tweening::Clear();
 }
 
@@ -39,38 +81,13 @@ void BM_TweenPass_10kFloatTweens(benchmark::State& state) {
         return Tweening::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, duration);
     });
 }
-BENCHMARK(BM_TweenPass_10kFloatTweens)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenPass_10kFloatTweens)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kBlocks);
 
 // The floats in place (To(float*, ...)): the pass writes each float itself.
 void BM_TweenPass_10kFloatsInPlace(benchmark::State& state) {
     FloatTweenPass(state, [](float* v, float duration) { return Tweening::To(v, 1.0f, duration); });
 }
-BENCHMARK(BM_TweenPass_10kFloatsInPlace)->Unit(benchmark::kMicrosecond);
-
-// The baseline: the same work by hand (elapsed time, yoyo loops, OutQuad, the value written).
-void BM_PlainLoop_10kFloats(benchmark::State& state) {
-    struct Item {
-        float elapsed, duration;
-        bool back;
-    };
-    std::vector<Item> items;
-    std::vector<float> values(kTweens, 0.0f);
-    for (int i = 0; i < kTweens; ++i) items.push_back({0.0f, 0.5f + 0.0001f * static_cast<float>(i), false});
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            Item& it = items[i];
-            it.elapsed += kFrame;
-            if (it.elapsed >= it.duration) {
-                it.elapsed -= it.duration;
-                it.back = !it.back;
-            }
-            const float t = it.elapsed / it.duration;
-            values[i] = Tweening::Evaluate(Tweening::Ease::OutQuad, it.back ? 1.0f - t : t);
-        }
-        benchmark::DoNotOptimize(values.data());
-    }
-}
-BENCHMARK(BM_PlainLoop_10kFloats)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenPass_10kFloatsInPlace)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kBlocks);
 
 // Transform shortcuts on 10,000 objects: local moves with the default ease, writing into the engine's
 // transforms (the engine's own write cost is part of the figure).
@@ -133,12 +150,12 @@ void BM_Frame_10kMixedTweens(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_10kMixedTweens)->Unit(benchmark::kMicrosecond);
 
+std::string PairRatio(const char* benchmark) { return bench::ManualTimeCounter(benchmark, kBlocks, "ratio"); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return bench::RunWithRatios(argc, argv,
-                                {{"10k float tweens / plain loop of the same ease", "BM_TweenPass_10kFloatTweens",
-                                  "BM_PlainLoop_10kFloats", 2.0},
-                                 {"10k floats tweened in place / plain loop", "BM_TweenPass_10kFloatsInPlace",
-                                  "BM_PlainLoop_10kFloats", 2.0}});
+                                {{"10k float tweens / plain loop of the same ease", PairRatio("BM_TweenPass_10kFloatTweens"), "", 2.0},
+                                 {"10k floats tweened in place / plain loop", PairRatio("BM_TweenPass_10kFloatsInPlace"), "", 2.0}});
 }
