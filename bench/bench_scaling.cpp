@@ -64,9 +64,7 @@ void TimePairs(benchmark::State& state, Once&& once) {
 template <class Work>
 double TimeOnce(Work&& work) {
     EvictCaches();
-    const double start = bench::CpuSeconds();
-    work();
-    return bench::CpuSeconds() - start;
+    return bench::SecondsPerCall(1, work);
 }
 
 void BM_DestroyTenthOfTweenedObjects(benchmark::State& state) {
@@ -153,7 +151,8 @@ void BM_ReloadGameScene(benchmark::State& state) {
         }
         state.counters["roots"] = Engine::SceneManager::GetActiveScene()->rootCount();
         state.SetIterationTime(measured / kReloads);  // a reload's mean
-        if (Median(bootFirst) > 0.0) ratios.push_back(Median(bootLater) / Median(bootFirst));
+        if (const double firstMedian = Median(bootFirst); firstMedian > 0.0)
+            ratios.push_back(Median(bootLater) / firstMedian);
         first.insert(first.end(), bootFirst.begin(), bootFirst.end());
         later.insert(later.end(), bootLater.begin(), bootLater.end());
     }
